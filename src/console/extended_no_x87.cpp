@@ -1,0 +1,8 @@
+// On a CPU without the 80-bit unit the software path is the only one.
+#include "console/extended.h"
+
+namespace vornellumbrik {
+
+const ExtendedOps* hardwareExtendedOps() { return nullptr; }
+
+}  // namespace vornellumbrik

@@ -1,0 +1,145 @@
+// The working precision on the x87 unit: the 80-bit long double of x86, with the
+// exception flags read from the floating-point environment after each operation.
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "console/extended.h"
+
+namespace vornellumbrik {
+namespace {
+
+static_assert(std::numeric_limits<long double>::digits == 64, "x87 long double expected");
+
+// The x87 register format in memory: the significand, then sign and exponent.
+long double toNative(Extended x) {
+  unsigned char bytes[sizeof(long double)] = {};
+  std::memcpy(bytes, &x.significand, 8);
+  std::memcpy(bytes + 8, &x.signExponent, 2);
+  long double v = 0;
+  std::memcpy(&v, bytes, sizeof v);
+  return v;
+}
+
+Extended fromNative(long double v) {
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &v, sizeof v);
+  Extended x;
+  std::memcpy(&x.significand, bytes, 8);
+  std::memcpy(&x.signExponent, bytes + 8, 2);
+  return x;
+}
+
+ExtendedFlags takeFlags() {
+  const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+  ExtendedFlags f = 0;
+  if (raised & FE_INVALID) f |= kFlagInvalid;
+  if (raised & FE_DIVBYZERO) f |= kFlagDivideByZero;
+  if (raised & FE_OVERFLOW) f |= kFlagOverflow;
+  if (raised & FE_UNDERFLOW) f |= kFlagUnderflow;
+  if (raised & FE_INEXACT) f |= kFlagInexact;
+  return f;
+}
+
+// Runs one x87 operation with clean flags and collects what it raised.
+template <typename F>
+auto measured(ExtendedFlags& flags, F&& op) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  auto result = op();
+  flags |= takeFlags();
+  return result;
+}
+
+long double opaque(long double v) {
+  asm volatile("" : "+t"(v));  // keeps the compiler from folding or reordering
+  return v;
+}
+
+Extended add(Extended a, Extended b, ExtendedFlags& flags) {
+  return fromNative(measured(flags, [&] { return opaque(opaque(toNative(a)) + toNative(b)); }));
+}
+Extended subtract(Extended a, Extended b, ExtendedFlags& flags) {
+  return fromNative(measured(flags, [&] { return opaque(opaque(toNative(a)) - toNative(b)); }));
+}
+Extended multiply(Extended a, Extended b, ExtendedFlags& flags) {
+  return fromNative(measured(flags, [&] { return opaque(opaque(toNative(a)) * toNative(b)); }));
+}
+Extended divide(Extended a, Extended b, ExtendedFlags& flags) {
+  return fromNative(measured(flags, [&] { return opaque(opaque(toNative(a)) / toNative(b)); }));
+}
+
+Ordering compare(Extended a, Extended b, ExtendedFlags& flags) {
+  return measured(flags, [&] {
+    const long double x = opaque(toNative(a));
+    const long double y = opaque(toNative(b));
+    if (x < y) return Ordering::less;  // a signalling comparison: NaN raises invalid
+    if (x > y) return Ordering::greater;
+    if (x == y) return Ordering::equal;
+    return Ordering::unordered;
+  });
+}
+
+Extended fromSingle(float v, ExtendedFlags& flags) {
+  return fromNative(measured(flags, [&] { return opaque(static_cast<long double>(v)); }));
+}
+Extended fromDouble(double v, ExtendedFlags& flags) {
+  return fromNative(measured(flags, [&] { return opaque(static_cast<long double>(v)); }));
+}
+Extended fromInteger(std::int64_t v) { return fromNative(static_cast<long double>(v)); }
+
+float toSingle(Extended x, ExtendedFlags& flags) {
+  return measured(flags, [&] {
+    volatile float f = static_cast<float>(opaque(toNative(x)));
+    return static_cast<float>(f);
+  });
+}
+double toDouble(Extended x, ExtendedFlags& flags) {
+  return measured(flags, [&] {
+    volatile double d = static_cast<double>(opaque(toNative(x)));
+    return static_cast<double>(d);
+  });
+}
+
+template <typename Int>
+Int toInteger(Extended x, ExtendedFlags& flags) {
+  return measured(flags, [&] {
+    Int result;
+    asm volatile("fistp%Z0 %0" : "=m"(result) : "t"(toNative(x)) : "st");
+    return result;
+  });
+}
+std::int16_t toInteger16(Extended x, ExtendedFlags& flags) { return toInteger<std::int16_t>(x, flags); }
+std::int32_t toInteger32(Extended x, ExtendedFlags& flags) { return toInteger<std::int32_t>(x, flags); }
+
+Extended log2(Extended x, ExtendedFlags& flags) {
+  return fromNative(measured(flags, [&] {
+    long double result;
+    asm volatile("fyl2x" : "=t"(result) : "0"(toNative(x)), "u"(1.0L) : "st(1)");
+    return result;
+  }));
+}
+Extended exp2Minus1(Extended f, ExtendedFlags& flags) {
+  return fromNative(measured(flags, [&] {
+    long double result;
+    asm volatile("f2xm1" : "=t"(result) : "0"(toNative(f)));
+    return result;
+  }));
+}
+Extended scale(Extended x, std::int32_t n, ExtendedFlags& flags) {
+  return fromNative(measured(flags, [&] {
+    long double result;
+    asm volatile("fscale" : "=t"(result) : "0"(toNative(x)), "u"(static_cast<long double>(n)));
+    return result;
+  }));
+}
+
+constexpr ExtendedOps kX87Ops{add,        subtract,    multiply,    divide,      compare,
+                              fromSingle, fromDouble,  fromInteger, toSingle,    toDouble,
+                              toInteger16, toInteger32, log2,       exp2Minus1, scale};
+
+}  // namespace
+
+const ExtendedOps* hardwareExtendedOps() { return &kX87Ops; }
+
+}  // namespace vornellumbrik

@@ -1,0 +1,60 @@
+// The check points of the dialogue and the key watcher behind them: the user's
+// break, pause and printer-echo keys are noted by KeyWatcher as one-byte flags
+// on the keyboard's thread, and take effect at the next pollBreak or
+// checkKeyEvents on the dialogue's thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "console/program_stop.h"
+#include "platform/doorbell.h"
+#include "platform/keyboard.h"
+
+namespace vornellumbrik {
+
+class KeyEvents final : public platform::KeyWatcherHook {
+ public:
+  KeyEvents(platform::Keyboard& keyboard, platform::Doorbell& doorbell);
+
+  // What a printer-echo toggle does: flips the console's printer echo.
+  void setPrinterEchoToggle(std::function<void()> toggle) { togglePrinterEcho_ = std::move(toggle); }
+
+  // Records `line` as the line in progress, then checks for key events; does
+  // not return when the user has broken in.
+  void pollBreak(std::uint16_t line);
+  // The same check without recording a line: run inside the waits for a key
+  // and for the tone before.
+  void checkKeyEvents();
+
+  std::uint16_t currentLine() const { return currentLine_; }
+  bool paused() const { return paused_.load(std::memory_order_relaxed) != 0; }
+
+  // KeyWatcher: runs on the keyboard's thread for every key press and release.
+  bool watchKey(const platform::KeyStroke& stroke) override;
+
+  // A termination signal from the platform: taken at the next check like a
+  // break, but it stops the program with `reason`. Any thread.
+  void requestStop(StopReason reason);
+
+  // Removes the watcher again (the stop sequence).
+  void uninstall();
+
+ private:
+  platform::Keyboard& keyboard_;
+  platform::Doorbell& doorbell_;
+  std::function<void()> togglePrinterEcho_;
+  std::uint16_t currentLine_ = 0;
+  bool installed_ = false;
+
+  std::atomic<std::uint8_t> eventPending_{0};
+  std::atomic<std::uint8_t> breakRequested_{0};
+  std::atomic<std::uint8_t> pauseToggleRequested_{0};
+  std::atomic<std::uint8_t> printerToggleRequested_{0};
+  std::atomic<std::uint8_t> paused_{0};
+  std::atomic<std::uint8_t> stopRequested_{0};
+  std::atomic<int> stopSignal_{0};
+};
+
+}  // namespace vornellumbrik

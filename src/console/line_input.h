@@ -1,0 +1,54 @@
+// The dialogue's only way to read the keyboard: a prompt, one edited entry line,
+// converted to one single-precision number; anything that is not exactly one
+// number is answered with "Redo from start" and asked again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/key_events.h"
+#include "platform/keyboard.h"
+#include "platform/standard_streams.h"
+
+namespace vornellumbrik {
+
+// The state of the line being edited; reset at the start of every entry.
+struct EntryLine {
+  static constexpr std::uint16_t kCapacity = 255;
+  std::array<std::uint8_t, kCapacity + 1> text{};  // always followed by a zero byte
+  std::uint16_t length = 0;
+  std::uint16_t cursor = 0;
+  bool insertMode = false;
+  std::array<std::uint8_t, 16> pending{};
+  std::uint8_t pendingCount = 0;
+  bool finished = false;
+  std::uint16_t markCursor = 0;
+  std::uint16_t markFrom = 0;
+  std::uint16_t markLength = 0;
+
+  std::string_view view() const {
+    return {reinterpret_cast<const char*>(text.data()), length};
+  }
+};
+
+class LineInput {
+ public:
+  LineInput(Console& console, platform::Keyboard& keyboard, platform::StandardStreams& streams,
+            KeyEvents& keyEvents);
+
+  // The prompt, "? " when asked for, one accepted number.
+  float inputNumber(Text prompt, bool showQuestionMark);
+  // The line editor; the entry starts at the console cursor.
+  std::string_view readEntryLine();
+
+ private:
+  Console& console_;
+  platform::Keyboard& keyboard_;
+  platform::StandardStreams& streams_;
+  KeyEvents& keyEvents_;
+  EntryLine entry_;
+};
+
+}  // namespace vornellumbrik

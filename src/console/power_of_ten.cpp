@@ -1,0 +1,1 @@
+// The powers of ten of the number text and the scanner. (Placeholder.)

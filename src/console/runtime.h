@@ -1,0 +1,59 @@
+// The console services wired together for one run, on a platform that the
+// caller builds: the real one in main, the in-memory one in the tests.
+#pragma once
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "console/key_events.h"
+#include "console/line_input.h"
+#include "console/program_stop.h"
+#include "console/tone_output.h"
+#include "platform/doorbell.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "platform/process_services.h"
+#include "platform/standard_streams.h"
+#include "platform/text_screen.h"
+#include "platform/tone_generator.h"
+
+namespace vornellumbrik {
+
+struct Platform {
+  platform::TextScreen& screen;
+  platform::Keyboard& keyboard;
+  platform::StandardStreams& streams;
+  platform::Printer& printer;
+  platform::ToneGenerator& toneGenerator;
+  platform::PeriodicTimer& timer;
+  platform::Doorbell& doorbell;
+  platform::ProcessServices& process;
+};
+
+class Runtime {
+ public:
+  explicit Runtime(Platform platform);
+
+  // The start-up steps after the arithmetic settings: the tone queue block,
+  // the break setting, startConsole.
+  void start();
+  // The stop sequence for `stop`; returns the exit status.
+  int stop(const ProgramStop& stop);
+
+  // The dialogue's shorthands.
+  void pollBreak(std::uint16_t line) { keyEvents.pollBreak(line); }
+  float inputNumber(Text prompt, bool showQuestionMark) {
+    return lineInput.inputNumber(prompt, showQuestionMark);
+  }
+
+  Platform platform;
+  KeyEvents keyEvents;
+  ToneOutput tones;
+  Console console;
+  LineInput lineInput;
+};
+
+// Exit status of each way to end.
+int exitStatus(const StopReason& reason);
+
+}  // namespace vornellumbrik
