@@ -21,7 +21,10 @@ int main() {
     return 2;
   }
   Runtime runtime(machine->platform());
-  machine->attach(runtime);
+  machine->onTerminationSignal([&runtime](int signal) {
+    runtime.keyEvents.requestStop(StopReason{StopKind::terminated, 0, signal});
+  });
+  machine->onOutputClosed([] { throw ProgramStop{StopReason{StopKind::outputClosed, 0, 0}, {}}; });
   int status = 0;
   try {
     if (echo) {

@@ -9,26 +9,9 @@
 #include "console/line_input.h"
 #include "console/program_stop.h"
 #include "console/tone_output.h"
-#include "platform/doorbell.h"
-#include "platform/keyboard.h"
-#include "platform/printer.h"
-#include "platform/process_services.h"
-#include "platform/standard_streams.h"
-#include "platform/text_screen.h"
-#include "platform/tone_generator.h"
+#include "platform/platform.h"
 
 namespace vornellumbrik {
-
-struct Platform {
-  platform::TextScreen& screen;
-  platform::Keyboard& keyboard;
-  platform::StandardStreams& streams;
-  platform::Printer& printer;
-  platform::ToneGenerator& toneGenerator;
-  platform::PeriodicTimer& timer;
-  platform::Doorbell& doorbell;
-  platform::ProcessServices& process;
-};
 
 class Runtime {
  public:

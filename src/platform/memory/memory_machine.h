@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "console/runtime.h"
 #include "platform/memory/manual_timer.h"
 #include "platform/memory/memory_doorbell.h"
 #include "platform/memory/memory_printer.h"
@@ -13,6 +12,7 @@
 #include "platform/memory/memory_screen.h"
 #include "platform/memory/memory_streams.h"
 #include "platform/memory/scripted_keyboard.h"
+#include "platform/platform.h"
 
 namespace vornellumbrik::platform {
 

@@ -66,7 +66,8 @@ class StubMachine final : public PosixMachine {
   vornellumbrik::Platform platform() override {
     return {screen_, keyboard_, streams_, printer_, generator_, timer_, doorbell_, process_};
   }
-  void attach(vornellumbrik::Runtime&) override {}
+  void onTerminationSignal(std::function<void(int)>) override {}
+  void onOutputClosed(std::function<void()>) override {}
   void close() override {}
 
  private:

@@ -3,10 +3,11 @@
 // print queue, the signals. main builds one and hands `platform()` down.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "console/runtime.h"
+#include "platform/platform.h"
 
 namespace vornellumbrik::platform {
 
@@ -19,8 +20,12 @@ class PosixMachine {
   virtual ~PosixMachine() = default;
 
   virtual vornellumbrik::Platform platform() = 0;
-  // Connects the platform's signal and key paths to the run's key events.
-  virtual void attach(vornellumbrik::Runtime& runtime) = 0;
+  // What a termination signal (SIGTERM, SIGHUP, SIGQUIT) does: called on a
+  // platform thread with the signal number, never in the signal handler.
+  virtual void onTerminationSignal(std::function<void(int signal)> handler) = 0;
+  // What an output that can no longer be written does: called on the thread
+  // that tried to write; it does not return (it throws).
+  virtual void onOutputClosed(std::function<void()> handler) = 0;
   // Hands everything back: the terminal modes, the keyboard protocol, the
   // sound device, the threads. Safe to call twice.
   virtual void close() = 0;
