@@ -7,8 +7,13 @@
 namespace vornellumbrik {
 
 LineInput::LineInput(Console& console, platform::Keyboard& keyboard,
-                     platform::StandardStreams& streams, KeyEvents& keyEvents)
-    : console_(console), keyboard_(keyboard), streams_(streams), keyEvents_(keyEvents) {}
+                     platform::StandardStreams& streams, KeyEvents& keyEvents,
+                     platform::Doorbell& doorbell)
+    : console_(console),
+      keyboard_(keyboard),
+      streams_(streams),
+      keyEvents_(keyEvents),
+      doorbell_(doorbell) {}
 
 std::string_view LineInput::readEntryLine() {
   entry_ = EntryLine{};

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/key_events.h"
+#include "platform/doorbell.h"
 #include "platform/keyboard.h"
 #include "platform/standard_streams.h"
 
@@ -36,7 +37,7 @@ struct EntryLine {
 class LineInput {
  public:
   LineInput(Console& console, platform::Keyboard& keyboard, platform::StandardStreams& streams,
-            KeyEvents& keyEvents);
+            KeyEvents& keyEvents, platform::Doorbell& doorbell);
 
   // The prompt, "? " when asked for, one accepted number.
   float inputNumber(Text prompt, bool showQuestionMark);
@@ -48,6 +49,7 @@ class LineInput {
   platform::Keyboard& keyboard_;
   platform::StandardStreams& streams_;
   KeyEvents& keyEvents_;
+  platform::Doorbell& doorbell_;
   EntryLine entry_;
 };
 

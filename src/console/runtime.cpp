@@ -8,7 +8,7 @@ Runtime::Runtime(Platform p)
       keyEvents(p.keyboard, p.doorbell),
       tones(p.toneGenerator, p.timer, keyEvents, p.doorbell),
       console(p.screen, p.streams, p.printer, tones),
-      lineInput(console, p.keyboard, p.streams, keyEvents) {
+      lineInput(console, p.keyboard, p.streams, keyEvents, p.doorbell) {
   keyEvents.setPrinterEchoToggle([this] { console.togglePrinterEcho(); });
 }
 

@@ -9,9 +9,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/memory/manual_timer.h"
-#include "platform/memory/memory_printer.h"
 #include "platform/memory/memory_screen.h"
+#include "platform/posix/alsa_tone.h"
+#include "platform/posix/lp_printer.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -64,19 +64,18 @@ class Process final : public ProcessServices {
 class StubMachine final : public PosixMachine {
  public:
   vornellumbrik::Platform platform() override {
-    return {screen_, keyboard_, streams_, printer_, generator_, timer_, doorbell_, process_};
+    return {screen_, keyboard_, streams_, printer_, *tone_, *tone_, doorbell_, process_};
   }
   void onTerminationSignal(std::function<void(int)>) override {}
   void onOutputClosed(std::function<void()>) override {}
-  void close() override {}
+  void close() override { tone_->close(); }
 
  private:
   MemoryScreen screen_;
   NoKeyboard keyboard_;
   Streams streams_;
-  MemoryPrinter printer_;
-  RecordingToneGenerator generator_;
-  ManualTimer timer_{generator_};
+  LpPrinter printer_;
+  std::unique_ptr<ToneDevice> tone_ = openToneDevice();
   SleepDoorbell doorbell_;
   Process process_;
 };
