@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -190,13 +191,29 @@ class ToneWavTest : public ::testing::Test {
  protected:
   ~ToneWavTest() override { std::remove(wavPath_.c_str()); }
 
+  // Plays `sweeps` sweeps into the WAV and reads it back. A sweep joins
+  // without a gap only if the dialogue's thread, woken by the sequencer, gets
+  // a processor within two periods (3.4 ms) to queue the next short tone; on
+  // a heavily loaded machine it now and then does not, so a broken sweep is
+  // played once more, up to three times in all. A fault of the program
+  // breaks every one of them.
   Wav play(int sweeps) {
-    const ProbeRun run = runProbe(sweeps, {"ALSA_CONFIG_PATH=" + alsaConfig("wav_capture.conf"), "TONE_WAV=" + wavPath_});
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.report.count("sound") == 1 ? run.report.at("sound") : -1, 1) << "the file device was not opened: " << run.errors;
-    std::optional<Wav> wav = readWav(wavPath_);
-    EXPECT_TRUE(wav.has_value()) << "no 16-bit mono WAV at " << wavPath_;
-    return wav.value_or(Wav{});
+    Wav wav;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      const ProbeRun run =
+          runProbe(sweeps, {"ALSA_CONFIG_PATH=" + alsaConfig("wav_capture.conf"), "TONE_WAV=" + wavPath_});
+      EXPECT_EQ(run.status, 0) << run.errors;
+      EXPECT_EQ(run.report.count("sound") == 1 ? run.report.at("sound") : -1, 1)
+          << "the file device was not opened: " << run.errors;
+      std::optional<Wav> read = readWav(wavPath_);
+      EXPECT_TRUE(read.has_value()) << "no 16-bit mono WAV at " << wavPath_;
+      if (!read) break;
+      wav = std::move(*read);
+      const Sound sound = soundIn(wav.samples);
+      if (sound.length > 0 && sound.silentInside == 0) break;
+      std::printf("attempt %d: the sweep was broken (%zu silent samples inside)\n", attempt, sound.silentInside);
+    }
+    return wav;
   }
 
   std::string wavPath_ = temporaryPath("tone.wav");

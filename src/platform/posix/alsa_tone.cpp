@@ -234,6 +234,7 @@ class ThreadToneDevice final : public ToneDevice {
         return;
       }
       writeLead();
+      lateness_ = 0;
     }
   }
 
@@ -276,6 +277,30 @@ class ThreadToneDevice final : public ToneDevice {
     firstPeriodAt = monotonicNow();
   }
 
+  // When the next period's handler call is due. A thread woken late does not
+  // make up for it with a burst of calls, which would leave the dialogue no
+  // time to queue its next tone: the schedule moves later instead, eating
+  // into the lead the device holds, and then gains the time back slowly, a
+  // 32nd of a period every period.
+  std::int64_t paceNextPeriod(std::int64_t& firstPeriodAt, std::int64_t sinceFirst) {
+    const std::int64_t period = periodStartNs(1, kDefaultCountsPerPeriod);
+    const std::int64_t leadNs = static_cast<std::int64_t>(setup_.lead) * 1'000'000'000 / kSampleRate;
+    std::int64_t due = firstPeriodAt + sinceFirst;
+    const std::int64_t now = monotonicNow();
+    if (now > due + period / 2) {
+      const std::int64_t late = now - due;
+      firstPeriodAt += late;
+      due = now;
+      lateness_ = std::min(lateness_ + late, leadNs);
+    } else if (lateness_ > 0) {
+      const std::int64_t back = std::min(lateness_, period / 32);
+      firstPeriodAt -= back;
+      due -= back;
+      lateness_ -= back;
+    }
+    return due;
+  }
+
   void run() {
     PeriodClock clock(kSampleRate, kDefaultCountsPerPeriod);
     std::uint16_t clockCounts = kDefaultCountsPerPeriod;
@@ -301,11 +326,12 @@ class ThreadToneDevice final : public ToneDevice {
           clock = PeriodClock(kSampleRate, clockCounts);
         }
         startStream(clock, firstPeriodAt);
+        lateness_ = 0;
         streaming = true;
         idlePeriods = 0;
       }
 
-      sleepUntil(firstPeriodAt + periodStartNs(clock.periodsBegun(), clockCounts));
+      sleepUntil(paceNextPeriod(firstPeriodAt, periodStartNs(clock.periodsBegun(), clockCounts)));
       if (quit_.load(std::memory_order_seq_cst)) break;
 
       const bool begun = runHandler();
@@ -355,7 +381,9 @@ class ThreadToneDevice final : public ToneDevice {
   std::atomic<std::int64_t> startLatency_{-1};
   std::atomic<std::int64_t> handedOverAt_{0};
 
-  std::uint32_t deferred_ = 0;  // the audio thread's own
+  // The audio thread's own.
+  std::uint32_t deferred_ = 0;
+  std::int64_t lateness_ = 0;  // how far the schedule has moved later
 };
 
 }  // namespace
