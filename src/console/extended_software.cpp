@@ -32,32 +32,27 @@ Extended addOrSubtract(Extended a, Extended b, bool subtract, ExtendedFlags& fla
     return infinity(signB);
   }
 
-  // Both significands with one bit of headroom for the carry of a sum.
-  std::int32_t expA = additionExponent(a);
-  std::int32_t expB = additionExponent(b);
-  u128 sigA = u128{a.significand} << 63;
-  u128 sigB = u128{b.significand} << 63;
-  bool negative = signA;
-  if (signA == signB) {
-    if (expA < expB) {
-      std::swap(expA, expB);
-      std::swap(sigA, sigB);
-    }
-    // Shifted out bits are jammed; there are 62 guard bits below the 64
-    // kept ones, so the sticky bit never reaches the rounding position.
-    sigB = shiftRightJam(sigB, expA - expB);
-    return normalizeRoundPack(negative, expA + 1, sigA + sigB, flags);
-  }
-  if (expA < expB || (expA == expB && sigA < sigB)) {
-    std::swap(expA, expB);
-    std::swap(sigA, sigB);
-    negative = signB;
-  } else if (expA == expB && sigA == sigB) {
-    return zero(false);  // x - x is +0 when rounding to nearest
-  }
-  // A jammed difference loses at most two leading bits, far above the sticky bit.
-  sigB = shiftRightJam(sigB, expA - expB);
-  return normalizeRoundPack(negative, expA + 1, sigA - sigB, flags);
+  // The operand of the larger magnitude first, chosen without branches (the
+  // signs and sizes of operands are as good as random to the branch
+  // predictor). Both significands get one bit of headroom for a carry.
+  const std::int32_t expA = additionExponent(a);
+  const std::int32_t expB = additionExponent(b);
+  const u128 keyA = (static_cast<u128>(expA) << 64) | a.significand;
+  const u128 keyB = (static_cast<u128>(expB) << 64) | b.significand;
+  const bool swap = keyA < keyB;
+  const std::int32_t bigExp = swap ? expB : expA;
+  const std::int32_t smallExp = swap ? expA : expB;
+  const u128 big = u128{swap ? b.significand : a.significand} << 63;
+  // Shifted-out bits are jammed into the lowest bit; with 62 guard bits
+  // below the 64 kept ones the sticky bit never reaches the rounding
+  // position, and a difference of jammed values loses at most two leading
+  // bits.
+  const u128 small = shiftRightJam(u128{swap ? a.significand : b.significand} << 63, bigExp - smallExp);
+  const bool sameSign = signA == signB;
+  const u128 result = sameSign ? big + small : big - small;
+  // x - x is +0 when rounding to nearest; -0 + -0 is -0.
+  if (result == 0) return zero(sameSign && signA);
+  return normalizeRoundPack(swap ? signB : signA, bigExp + 1, result, flags);
 }
 
 Extended add(Extended a, Extended b, ExtendedFlags& flags) { return addOrSubtract(a, b, false, flags); }

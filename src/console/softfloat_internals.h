@@ -69,9 +69,10 @@ struct Unpacked {
 };
 // Requires a finite non-zero x.
 inline Unpacked unpackNormalized(Extended x) {
+  if (x.biasedExponent() != 0) return Unpacked{x.negative(), x.biasedExponent(), x.significand};
+  // A subnormal: the leading-zero count is paid only here.
   const int shift = std::countl_zero(x.significand);
-  const std::int32_t exponent = x.biasedExponent() == 0 ? 1 : x.biasedExponent();
-  return Unpacked{x.negative(), exponent - shift, x.significand << shift};
+  return Unpacked{x.negative(), 1 - shift, x.significand << shift};
 }
 
 // Rounds the value significand * 2^(exponent - 16383 - 127) to the working
@@ -83,8 +84,12 @@ Extended roundPack(bool negative, std::int32_t exponent, u128 significand, Exten
 // The same for a significand with any leading bit; zero gives a signed zero.
 inline Extended normalizeRoundPack(bool negative, std::int32_t exponent, u128 significand,
                                    ExtendedFlags& flags) {
-  if (significand == 0) return zero(negative);
+  // Sums and products carry their leading bit at 127 or 126; only
+  // cancellations and subnormals need the count of leading zeros.
   const auto high = static_cast<std::uint64_t>(significand >> 64);
+  if ((high >> 63) != 0) return roundPack(negative, exponent, significand, flags);
+  if ((high >> 62) != 0) return roundPack(negative, exponent - 1, significand << 1, flags);
+  if (significand == 0) return zero(negative);
   const int shift = high != 0 ? std::countl_zero(high)
                               : 64 + std::countl_zero(static_cast<std::uint64_t>(significand));
   return roundPack(negative, exponent - shift, significand << shift, flags);
@@ -105,8 +110,7 @@ constexpr Extended integerToExtended(std::int64_t value) {
 constexpr u128 shiftRightJam(u128 value, std::int32_t count) {
   if (count <= 0) return value;
   if (count >= 128) return value != 0 ? 1 : 0;
-  const u128 lost = value & ((u128{1} << count) - 1);
-  return (value >> count) | (lost != 0 ? 1 : 0);
+  return (value >> count) | ((value << (128 - count)) != 0 ? 1 : 0);
 }
 constexpr std::uint64_t shiftRightJam(std::uint64_t value, std::int32_t count) {
   if (count <= 0) return value;

@@ -38,11 +38,13 @@ Extended roundPack(bool negative, std::int32_t exponent, u128 significand, Exten
     return pack(negative, (high & kIntegerBit) != 0 ? 1 : 0, high);
   }
 
-  if (low != 0) flags |= kFlagInexact;
-  if (roundSignificand(high, low)) {
-    high = kIntegerBit;
-    ++exponent;
-  }
+  // Rounding without branches: whether it goes up is as good as random.
+  flags |= static_cast<ExtendedFlags>(static_cast<unsigned>(low != 0) * kFlagInexact);
+  const std::uint64_t roundUp = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1U));
+  const u128 rounded = u128{high} + roundUp;
+  const auto carry = static_cast<std::uint64_t>(rounded >> 64);  // all ones rounded up
+  high = static_cast<std::uint64_t>(rounded) | (carry << 63);
+  exponent += static_cast<std::int32_t>(carry);
   if (exponent >= kMaxExponent) {
     flags |= kFlagOverflow | kFlagInexact;
     return infinity(negative);
