@@ -34,7 +34,7 @@ struct ScanCase {
 void expectScan(const ScanCase& c, std::size_t start = 0) {
   for (const ExtendedOps* ops : availablePaths()) {
     const ScanResult r = scanNumber(c.text, start, *ops);
-    const std::string label = "\"" + std::string(c.text) + "\"";
+    const std::string_view label = c.text;
     EXPECT_EQ(r.value, c.value) << label;
     EXPECT_EQ(std::signbit(r.value), std::signbit(c.value)) << label;
     EXPECT_EQ(r.stop, c.stop) << label;

@@ -12,6 +12,12 @@
 
 #include "reference/reference.h"
 
+// GCC 12 at -O3 warns of overlapping copies inside std::string's append,
+// which cannot happen here (a false positive of its libstdc++ inlining).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 namespace vornellumbrik::reference {
 namespace {
 
@@ -52,7 +58,9 @@ void scaleByOctalDigits(mpfr_ptr x, long e) {
 }
 
 std::string withSign(bool negative, const std::string& body) {
-  return (negative ? "-" : " ") + body;
+  std::string text(1, negative ? '-' : ' ');
+  text.append(body);
+  return text;
 }
 
 }  // namespace
@@ -140,17 +148,19 @@ std::string numberText(float value) {
   if (e >= -7 && e + n <= 7) {
     const long p = e + n;
     if (p <= 0) {
-      body = "." + std::string(static_cast<std::size_t>(-p), '0') + digits;
+      body.assign(1, '.').append(static_cast<std::size_t>(-p), '0').append(digits);
     } else if (p < n) {
-      body = digits;
-      body.insert(static_cast<std::size_t>(p), ".");
+      const auto before = static_cast<std::size_t>(p);
+      body.assign(digits, 0, before).append(1, '.').append(digits, before);
     } else {
-      body = digits + std::string(static_cast<std::size_t>(p - n), '0');
+      body.assign(digits).append(static_cast<std::size_t>(p - n), '0');
     }
   } else {
     char exponent[32];
     std::snprintf(exponent, sizeof exponent, "E%+03ld", e + n - 1);
-    body = digits.substr(0, 1) + (n > 1 ? "." + digits.substr(1) : "") + exponent;
+    body.assign(digits, 0, 1);
+    if (n > 1) body.append(1, '.').append(digits, 1);
+    body.append(exponent);
   }
   return withSign(negative, body);
 }
