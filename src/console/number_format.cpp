@@ -45,6 +45,27 @@ DecimalForm nonFiniteForm(std::uint32_t bits) {
   return fromText(negative, text, 1 - 5);
 }
 
+// The magnitude of a finite non-zero single, widened exactly to the extended
+// format (a subnormal single becomes a normal extended value).
+Extended widenMagnitude(std::uint32_t bits) {
+  const std::uint32_t field = (bits >> 23) & 0xFFU;
+  const std::uint32_t fraction = bits & 0x7FFFFFU;
+  assert(field != 0xFFU && (field != 0 || fraction != 0));
+  if (field != 0) {
+    return {std::uint64_t{0x800000U | fraction} << 40,
+            static_cast<std::uint16_t>(static_cast<int>(field) - 127 + kExtendedBias)};
+  }
+  const int top = 31 - std::countl_zero(fraction);  // the leading bit: value = fraction * 2^-149
+  return {std::uint64_t{fraction} << (63 - top), static_cast<std::uint16_t>(top - 149 + kExtendedBias)};
+}
+
+// a < b for positive normal extended values: their fields order them.
+bool below(Extended a, Extended b) {
+  assert(!a.negative() && !b.negative() && (a.significand >> 63) != 0 && (b.significand >> 63) != 0);
+  return a.signExponent != b.signExponent ? a.signExponent < b.signExponent
+                                          : a.significand < b.significand;
+}
+
 // Q / 65536 approximates log10 v + 1 from the biased exponent and the top
 // eight significand bits; the result is the decimal exponent k of v
 // (10^(k-1) <= v < 10^k) or one less.
@@ -84,13 +105,14 @@ DecimalForm decimalExpansion(float value, const ExtendedOps& ops) {
 
   // Every product of this stage is rounded to nearest with a 64-bit
   // significand; the flags it raises (inexact at most) do not matter here.
+  // The widening and the comparison are exact and need no arithmetic.
   ExtendedFlags flags = 0;
-  const Extended v = ops.fromSingle(std::bit_cast<float>(bits & 0x7FFFFFFFU), flags);
+  const Extended v = widenMagnitude(bits);
 
   const int k0 = estimateDecimalExponent(v);
   Extended y = scaleByPowerOfTen(ops, v, -k0, flags);
   int k = k0;
-  if (ops.compare(y, kScaledLimit, flags) != Ordering::less) {
+  if (!below(y, kScaledLimit)) {
     y = ops.multiply(y, oneTenth(), flags);
     ++k;
   }

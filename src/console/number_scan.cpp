@@ -22,6 +22,16 @@ constexpr int kLargestExponentValue = 32767;
 constexpr int kSmallestDecimalExponent = -346;
 constexpr int kLargestDecimalExponent = 314;
 
+// The largest double, 1.7976931348623157E+308, in the extended format.
+constexpr Extended kLargestDouble{0xFFFFFFFFFFFFF800ULL, kExtendedBias + 1023};
+
+// a >= b for positive normal extended values: their fields order them.
+bool atLeast(Extended a, Extended b) {
+  assert(!a.negative() && !b.negative() && (a.significand >> 63) != 0 && (b.significand >> 63) != 0);
+  return a.signExponent != b.signExponent ? a.signExponent > b.signExponent
+                                          : a.significand >= b.significand;
+}
+
 // The characters of one scan: the text up to its end or the read limit, and
 // the zero byte after that.
 class Reader {
@@ -152,8 +162,7 @@ ScanResult convertDecimal(const DecimalDigits& d, const ExtendedOps& ops) {
 
   ExtendedFlags flags = 0;
   Extended x = scaleByPowerOfTen(ops, ops.fromInteger(static_cast<std::int64_t>(m)), e, flags);
-  const Extended largestDouble = ops.fromDouble(std::numeric_limits<double>::max(), flags);
-  if (ops.compare(x, largestDouble, flags) != Ordering::less) {
+  if (atLeast(x, kLargestDouble)) {
     r.tooLarge = true;
     r.value = d.negative ? -std::numeric_limits<double>::infinity()
                          : std::numeric_limits<double>::infinity();
