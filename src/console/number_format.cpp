@@ -83,16 +83,23 @@ int estimateDecimalExponent(Extended v) {
 void sixteenDigits(Extended y, char* out) {
   const int shift = y.biasedExponent() - kExtendedBias + kFractionBits - 63;
   assert(shift >= 0 && shift <= kFractionBits - 64);
-  const Unsigned128 one = Unsigned128{1} << kFractionBits;
-  Unsigned128 fraction = (Unsigned128{y.significand} << shift) +
-                         (Unsigned128{kRoundingOffset} << (kFractionBits - 64));
+  [[maybe_unused]] const Unsigned128 one = Unsigned128{1} << kFractionBits;
+  const Unsigned128 fraction = (Unsigned128{y.significand} << shift) +
+                               (Unsigned128{kRoundingOffset} << (kFractionBits - 64));
   assert(fraction < one);
-  for (int i = 0; i < kExpansionDigits; ++i) {
-    fraction *= 10;
-    out[i] = static_cast<char>('0' + static_cast<int>(fraction >> kFractionBits));
-    fraction &= one - 1;
+  // One product with 10^16 (below 2^126) gives the integer part that sixteen
+  // multiplications by ten, one digit each, would leave: both are exact.
+  auto digits = static_cast<std::uint64_t>((fraction * 10000000000000000ULL) >> kFractionBits);
+  assert(digits >= 1000000000000000ULL && digits < 10000000000000000ULL);
+  // Two halves of eight digits, each worked in 32 bits.
+  auto high = static_cast<std::uint32_t>(digits / 100000000U);
+  auto low = static_cast<std::uint32_t>(digits % 100000000U);
+  for (int i = 7; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + high % 10);
+    out[i + 8] = static_cast<char>('0' + low % 10);
+    high /= 10;
+    low /= 10;
   }
-  assert(out[0] != '0');
 }
 
 }  // namespace
@@ -156,7 +163,6 @@ DecimalForm roundForDisplay(DecimalForm form) {
     --n;
     ++form.exponent;
   }
-  for (std::size_t i = static_cast<std::size_t>(n); i < form.digits.size(); ++i) form.digits[i] = 0;
   form.count = static_cast<std::uint8_t>(n);
   return form;
 }
