@@ -593,7 +593,10 @@ std::size_t KeyDecoder::decodeOne(const std::uint8_t* p, std::size_t n, bool fin
       out.push_back(e);
       return used;
     }
-    if (params.marker == 0 && finalByte == 'R' && expectCursorReport_ && params.count == 2) {
+    // xterm's F3 with modifiers is CSI 1 ; m R: a report of a row other than 1
+    // is always a report (one that came too late is dropped by the caller).
+    if (params.marker == 0 && finalByte == 'R' && params.count == 2 &&
+        (expectCursorReport_ || params.get(0, 0, 1) != 1)) {
       TerminalEvent e;
       e.kind = TerminalEvent::Kind::cursorReport;
       e.row = params.get(0, 0, 1);
