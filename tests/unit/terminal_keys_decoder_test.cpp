@@ -29,7 +29,8 @@ std::vector<TerminalEvent> decodeAll(std::string_view bytes) {
 std::vector<int> pressCodes(const std::vector<TerminalEvent>& events) {
   std::vector<int> codes;
   for (const TerminalEvent& e : events) {
-    if (e.kind == TerminalEvent::Kind::key && e.buffered) codes.push_back(e.buffered->scanCode << 8 | e.buffered->character);
+    if (e.kind == TerminalEvent::Kind::key && e.buffered)
+      codes.push_back(e.buffered->scanCode << 8 | e.buffered->character);
   }
   return codes;
 }
@@ -70,10 +71,10 @@ constexpr KeyCase kLegacyKeys[] = {
     {"text", "░", 0x00B0},  // no key of its own
     {"control", "\r", 0x1C0D},
     {"control", "\t", 0x0F09},
-    {"control", "\x7f", 0x0E08},  // Backspace
-    {"control", "\x08", 0x0E7F},  // Ctrl+Backspace
-    {"control", "\x03", 0x2E03},  // Ctrl+C
-    {"control", "\x0a", 0x240A},  // Ctrl+J
+    {"control", "\x7f", 0x0E08},                     // Backspace
+    {"control", "\x08", 0x0E7F},                     // Ctrl+Backspace
+    {"control", "\x03", 0x2E03},                     // Ctrl+C
+    {"control", "\x0a", 0x240A},                     // Ctrl+J
     {"control", std::string_view("\0", 1), 0x0300},  // Ctrl+2
     {"control", "\x1c", 0x2B1C},
     {"control", "\x1d", 0x1B1D},
@@ -81,13 +82,34 @@ constexpr KeyCase kLegacyKeys[] = {
     {"control", "\x1f", 0x0C1F},
     {"control", "\x1b", 0x011B},  // Esc after the timeout
     // Alt as an ESC prefix, and as Meta (the top bit).
-    {"alt", "\x1b" "a", 0x1E00},
-    {"alt", "\x1b" "1", 0x7800},
-    {"alt", "\x1b" "0", 0x8100},
-    {"alt", "\x1b" "-", 0x8200},
-    {"alt", "\x1b" "=", 0x8300},
-    {"alt", "\x1b" "\x7f", 0x0E00},
-    {"alt", "\x1b" "\r", 0x1C00},
+    {"alt",
+     "\x1b"
+     "a",
+     0x1E00},
+    {"alt",
+     "\x1b"
+     "1",
+     0x7800},
+    {"alt",
+     "\x1b"
+     "0",
+     0x8100},
+    {"alt",
+     "\x1b"
+     "-",
+     0x8200},
+    {"alt",
+     "\x1b"
+     "=",
+     0x8300},
+    {"alt",
+     "\x1b"
+     "\x7f",
+     0x0E00},
+    {"alt",
+     "\x1b"
+     "\r",
+     0x1C00},
     {"meta", "\xe1", 0x1E00},
     // xterm.
     {"xterm", "\x1b[A", 0x4800},
@@ -128,9 +150,9 @@ constexpr KeyCase kLegacyKeys[] = {
     {"xterm", "\x1b[24~", 0x8600},
     {"xterm", "\x1b[24;2~", 0x8800},
     {"xterm", "\x1b[15;5~", 0x6200},
-    {"xterm", "\x1b[Z", 0x0F00},  // Shift+Tab
+    {"xterm", "\x1b[Z", 0x0F00},         // Shift+Tab
     {"xterm", "\x1b[27;5;99~", 0x2E03},  // modifyOtherKeys: Ctrl+C
-    {"xterm", "\x1bOM", 0x1C0D},  // keypad Enter in application mode
+    {"xterm", "\x1bOM", 0x1C0D},         // keypad Enter in application mode
     {"konsole", "\x1bO5P", 0x5E00},
     // VT220 and the Linux console.
     {"vt220", "\x1b[1~", 0x4700},
@@ -146,8 +168,8 @@ constexpr KeyCase kLegacyKeys[] = {
     {"rxvt", "\x1b[8~", 0x4F00},
     {"rxvt", "\x1bOd", 0x7300},  // Ctrl+Left
     {"rxvt", "\x1bOc", 0x7400},
-    {"rxvt", "\x1b[d", 0x4B00},  // Shift+Left
-    {"rxvt", "\x1b[3^", 0x9300},  // Ctrl+Del
+    {"rxvt", "\x1b[d", 0x4B00},    // Shift+Left
+    {"rxvt", "\x1b[3^", 0x9300},   // Ctrl+Del
     {"rxvt", "\x1b[11^", 0x5E00},  // Ctrl+F1
     {"rxvt", "\x1b[23$", 0x8700},  // Shift+F11
     {"rxvt", "\x1b[25^", 0x6000},  // Ctrl+Shift+F3: Ctrl goes first
@@ -163,27 +185,27 @@ TEST(TerminalKeysDecoder, LegacySequencesGiveTheirPcKeys) {
 // The progressive keyboard protocol, with releases reported.
 constexpr KeyCase kProtocolKeys[] = {
     {"csi-u", "\x1b[97u", 0x1E61},
-    {"csi-u", "\x1b[97:65;2;65u", 0x1E41},        // Shift+A with its text
-    {"csi-u", "\x1b[97;2u", 0x1E41},              // Shift+A, no text: the shifted key
-    {"csi-u", "\x1b[1081::113;;1081u", 0x10A9},   // й on the Q key
-    {"csi-u", "\x1b[1081::113;5u", 0x1011},       // Ctrl+Й is Ctrl+Q
-    {"csi-u", "\x1b[99;5u", 0x2E03},              // Ctrl+C
-    {"csi-u", "\x1b[97;3u", 0x1E00},              // Alt+A
+    {"csi-u", "\x1b[97:65;2;65u", 0x1E41},       // Shift+A with its text
+    {"csi-u", "\x1b[97;2u", 0x1E41},             // Shift+A, no text: the shifted key
+    {"csi-u", "\x1b[1081::113;;1081u", 0x10A9},  // й on the Q key
+    {"csi-u", "\x1b[1081::113;5u", 0x1011},      // Ctrl+Й is Ctrl+Q
+    {"csi-u", "\x1b[99;5u", 0x2E03},             // Ctrl+C
+    {"csi-u", "\x1b[97;3u", 0x1E00},             // Alt+A
     {"csi-u", "\x1b[13u", 0x1C0D},
-    {"csi-u", "\x1b[13;5u", 0x1C0A},              // Ctrl+Enter
+    {"csi-u", "\x1b[13;5u", 0x1C0A},  // Ctrl+Enter
     {"csi-u", "\x1b[127u", 0x0E08},
-    {"csi-u", "\x1b[127;5u", 0x0E7F},             // Ctrl+Backspace
-    {"csi-u", "\x1b[9;2u", 0x0F00},               // Shift+Tab
+    {"csi-u", "\x1b[127;5u", 0x0E7F},  // Ctrl+Backspace
+    {"csi-u", "\x1b[9;2u", 0x0F00},    // Shift+Tab
     {"csi-u", "\x1b[9;5u", 0x9400},
     {"csi-u", "\x1b[27u", 0x011B},
     {"csi-u", "\x1b[1;5D", 0x7300},
     {"csi-u", "\x1b[1;5:1D", 0x7300},
-    {"csi-u", "\x1b[3;1:2~", 0x5300},             // a repeat is a press
-    {"csi-u", "\x1b[57399;;48u", 0x5230},         // keypad 0 with Num Lock
-    {"csi-u", "\x1b[57417u", 0x4B00},             // keypad Left
-    {"csi-u", "\x1b[57411;5u", 0x9600},           // Ctrl + keypad *
-    {"csi-u", "\x1b[57361;5u", 0x7200},           // Ctrl+Print Screen
-    {"csi-u", "\x1b[57359;5u", 0x0000},           // Ctrl+Scroll Lock: Break
+    {"csi-u", "\x1b[3;1:2~", 0x5300},      // a repeat is a press
+    {"csi-u", "\x1b[57399;;48u", 0x5230},  // keypad 0 with Num Lock
+    {"csi-u", "\x1b[57417u", 0x4B00},      // keypad Left
+    {"csi-u", "\x1b[57411;5u", 0x9600},    // Ctrl + keypad *
+    {"csi-u", "\x1b[57361;5u", 0x7200},    // Ctrl+Print Screen
+    {"csi-u", "\x1b[57359;5u", 0x0000},    // Ctrl+Scroll Lock: Break
 };
 
 TEST(TerminalKeysDecoder, ProtocolEventsGiveTheirPcKeys) {
@@ -205,20 +227,20 @@ struct StrokeCase {
   bool buffered;
 };
 constexpr StrokeCase kStrokes[] = {
-    {"\x1b[57362u", 0x45, true, false, false, false, false},        // Pause: as Ctrl+Num Lock
-    {"\x1b[57362;5u", 0x46, true, false, false, false, true},       // Ctrl+Pause: Break
-    {"\x1b[57359;5u", 0x46, true, false, false, false, true},       // Ctrl+Scroll Lock: Break
-    {"\x1b[57359;5:3u", 0x46, true, false, false, true, false},     // ... released
-    {"\x1b[57360;5u", 0x45, true, false, false, false, false},      // Ctrl+Num Lock
-    {"\x1b[57360;7u", 0x45, true, true, false, false, false},       // Ctrl+Alt+Num Lock
-    {"\x1b[57361u", 0x37, false, false, false, false, false},       // Print Screen
-    {"\x1b[57358u", 0x3A, false, false, false, false, false},       // Caps Lock
-    {"\x1b[57442u", 0x1D, false, false, false, false, false},       // Ctrl itself
-    {"\x1b[57441;2u", 0x2A, false, false, false, false, false},     // Shift itself, held before: none
+    {"\x1b[57362u", 0x45, true, false, false, false, false},     // Pause: as Ctrl+Num Lock
+    {"\x1b[57362;5u", 0x46, true, false, false, false, true},    // Ctrl+Pause: Break
+    {"\x1b[57359;5u", 0x46, true, false, false, false, true},    // Ctrl+Scroll Lock: Break
+    {"\x1b[57359;5:3u", 0x46, true, false, false, true, false},  // ... released
+    {"\x1b[57360;5u", 0x45, true, false, false, false, false},   // Ctrl+Num Lock
+    {"\x1b[57360;7u", 0x45, true, true, false, false, false},    // Ctrl+Alt+Num Lock
+    {"\x1b[57361u", 0x37, false, false, false, false, false},    // Print Screen
+    {"\x1b[57358u", 0x3A, false, false, false, false, false},    // Caps Lock
+    {"\x1b[57442u", 0x1D, false, false, false, false, false},    // Ctrl itself
+    {"\x1b[57441;2u", 0x2A, false, false, false, false, false},  // Shift itself, held before: none
     {"\x1b[57447u", 0x36, false, false, false, false, false},
     {"\x1b[57443u", 0x38, false, false, false, false, false},
-    {"\x1b[97;1:3u", 0x1E, false, false, false, true, false},       // a released
-    {"\x1b[52;5u", 0x05, true, false, false, false, false},         // Ctrl+4: no BIOS code
+    {"\x1b[97;1:3u", 0x1E, false, false, false, true, false},  // a released
+    {"\x1b[52;5u", 0x05, true, false, false, false, false},    // Ctrl+4: no BIOS code
 };
 
 TEST(TerminalKeysDecoder, ProtocolStrokesForTheKeyWatcher) {
@@ -242,7 +264,8 @@ TEST(TerminalKeysDecoder, ModifierKeysSeeTheModifiersHeldBeforeThem) {
   KeyDecoder decoder;
   decoder.setReportsReleases(true);
   // Ctrl down, Shift down, Shift up, Ctrl up.
-  const auto events = decodeAll(decoder, "\x1b[57442;5u\x1b[57441;6u\x1b[57441;6:3u\x1b[57442;5:3u");
+  const auto events =
+      decodeAll(decoder, "\x1b[57442;5u\x1b[57441;6u\x1b[57441;6:3u\x1b[57442;5:3u");
   ASSERT_EQ(events.size(), 4u);
   EXPECT_FALSE(events[0].stroke.ctrl);
   EXPECT_TRUE(events[1].stroke.ctrl);
@@ -274,8 +297,8 @@ TEST(TerminalKeysDecoder, SequencesSplitAcrossReadsWaitForTheirRest) {
   };
   const Split splits[] = {
       {{"\x1b", "[", "1;5", "D"}, {0x7300}},
-      {{"\xd0", "\xb9"}, {0x10A9}},             // й in two reads
-      {{"\xe2\x96", "\x91"}, {0x00B0}},         // ░ in two reads
+      {{"\xd0", "\xb9"}, {0x10A9}},      // й in two reads
+      {{"\xe2\x96", "\x91"}, {0x00B0}},  // ░ in two reads
       {{"12\x1b[", "3~4"}, {0x0231, 0x0332, 0x5300, 0x0534}},
   };
   for (const Split& s : splits) {
@@ -297,11 +320,11 @@ TEST(TerminalKeysDecoder, EscapeTimeoutDecidesWhatAnEscMeans) {
   };
   const Timed cases[] = {
       {"\x1b", {}, {0x011B}},
-      {"\x1b[", {}, {0x1A00}},   // Alt+[
-      {"\x1bO", {}, {0x1800}},   // Alt+Shift+O
+      {"\x1b[", {}, {0x1A00}},  // Alt+[
+      {"\x1bO", {}, {0x1800}},  // Alt+Shift+O
       {"\x1b\x1b", {0x011B}, {0x011B, 0x011B}},
-      {"\x1b[1;5", {}, {}},      // a sequence cut short is dropped
-      {"\xd0", {}, {0x1900}},    // a UTF-8 start cut short: Meta+Shift+P
+      {"\x1b[1;5", {}, {}},    // a sequence cut short is dropped
+      {"\xd0", {}, {0x1900}},  // a UTF-8 start cut short: Meta+Shift+P
   };
   for (const Timed& c : cases) {
     SCOPED_TRACE(std::string(c.bytes.substr(1)));

@@ -76,7 +76,9 @@ class FakeTerminal {
 
   int tty() const { return slave_; }
   const termios& modesBefore() const { return before_; }
-  void type(std::string_view bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void type(std::string_view bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
   void answerCursorAt(int row, int column) {
     std::lock_guard lock(mutex_);
     cursor_ = std::to_string(row) + ";" + std::to_string(column);
@@ -118,7 +120,8 @@ class FakeTerminal {
           if (end == std::string::npos) break;
           const std::string query = written_.substr(at, end + 1 - at);
           scanned = end + 1;
-          if (query == "\x1b[?u" && knowsProtocol_) answer += "\x1b[?" + std::to_string(flags_) + "u";
+          if (query == "\x1b[?u" && knowsProtocol_)
+            answer += "\x1b[?" + std::to_string(flags_) + "u";
           if (query.starts_with("\x1b[>") && knowsProtocol_) flags_ = std::atoi(query.c_str() + 3);
           if (query == "\x1b[<u") flags_ = 0;
           if (query == "\x1b[c") answer += "\x1b[?62;22c";
@@ -142,8 +145,8 @@ class FakeTerminal {
 };
 
 bool sameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 termios modesOf(int fd) {

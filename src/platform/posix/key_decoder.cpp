@@ -57,7 +57,9 @@ constexpr KeyId kKeypadSlash = 0x135;
 constexpr KeyId kKeypadEnter = 0x11C;
 constexpr KeyId kPause = 0x145;  // sends what Ctrl + Num Lock sends
 
-constexpr std::uint8_t makeCode(KeyId key) { return static_cast<std::uint8_t>(key & 0xFF); }
+constexpr std::uint8_t makeCode(KeyId key) {
+  return static_cast<std::uint8_t>(key & 0xFF);
+}
 
 // A BIOS key code: the scan code in the high byte, the character in the low.
 using BiosCode = std::uint16_t;
@@ -143,8 +145,8 @@ struct LetterRow {
 };
 constexpr LetterRow kLetterRows[] = {
     {0x10, "qwertyuiop", U"йцукенгшщзхъ"},  // the Cyrillic row also covers [ and ]
-    {0x1E, "asdfghjkl", U"фывапролджэ"},     // ... and ; and '
-    {0x2C, "zxcvbnm", U"ячсмитьбю"},          // ... and , and .
+    {0x1E, "asdfghjkl", U"фывапролджэ"},    // ... and ; and '
+    {0x2C, "zxcvbnm", U"ячсмитьбю"},        // ... and , and .
 };
 constexpr KeyId kCyrillicYoKey = 0x29;  // ё Ё on the ` key
 constexpr KeyId kNumeroKey = 0x04;      // № is Shift + 3 on the Russian layout
@@ -162,7 +164,8 @@ std::optional<PcKey> pcKey(KeyId key) {
   if (const auto letter = latinLetterOf(key)) {
     const auto scan = static_cast<BiosCode>(key << 8);
     const auto lower = static_cast<BiosCode>(*letter);
-    return PcKey{key, static_cast<BiosCode>(scan | lower), static_cast<BiosCode>(scan | (lower - 0x20)),
+    return PcKey{key, static_cast<BiosCode>(scan | lower),
+                 static_cast<BiosCode>(scan | (lower - 0x20)),
                  static_cast<BiosCode>(scan | (lower - 0x60)), scan};
   }
   for (const PcKey& k : kPcKeys) {
@@ -194,7 +197,8 @@ TypedOn keyOfCharacter(char32_t c) {
   if (c >= 0x20 && c < 0x7F) {
     for (const PcKey& k : kPcKeys) {
       if (k.normal != kNoCode && static_cast<char32_t>(k.normal & 0xFF) == c) return {k.key, false};
-      if (k.shift != kNoCode && static_cast<char32_t>(k.shift & 0xFF) == c && (k.shift >> 8) == makeCode(k.key)) {
+      if (k.shift != kNoCode && static_cast<char32_t>(k.shift & 0xFF) == c &&
+          (k.shift >> 8) == makeCode(k.key)) {
         return {k.key, true};
       }
     }
@@ -244,24 +248,57 @@ struct FinalKey {
   Modifiers implied{};
 };
 constexpr FinalKey kCsiFinalKeys[] = {
-    {'A', kUp},         {'B', kDown},        {'C', kRight},      {'D', kLeft},
-    {'H', kHome},       {'F', kEnd},         {'E', kKeypadCentre}, {'G', kKeypadCentre},
-    {'P', kF1},         {'Q', kF1 + 1},      {'R', kF1 + 2},     {'S', kF1 + 3},
+    {'A', kUp},
+    {'B', kDown},
+    {'C', kRight},
+    {'D', kLeft},
+    {'H', kHome},
+    {'F', kEnd},
+    {'E', kKeypadCentre},
+    {'G', kKeypadCentre},
+    {'P', kF1},
+    {'Q', kF1 + 1},
+    {'R', kF1 + 2},
+    {'S', kF1 + 3},
     {'Z', kTab, {.shift = true}},
-    {'a', kUp, {.shift = true}},   {'b', kDown, {.shift = true}},
-    {'c', kRight, {.shift = true}}, {'d', kLeft, {.shift = true}},
+    {'a', kUp, {.shift = true}},
+    {'b', kDown, {.shift = true}},
+    {'c', kRight, {.shift = true}},
+    {'d', kLeft, {.shift = true}},
 };
 constexpr FinalKey kSs3FinalKeys[] = {
-    {'A', kUp},   {'B', kDown},  {'C', kRight}, {'D', kLeft}, {'H', kHome}, {'F', kEnd},
+    {'A', kUp},
+    {'B', kDown},
+    {'C', kRight},
+    {'D', kLeft},
+    {'H', kHome},
+    {'F', kEnd},
     {'E', kKeypadCentre},
-    {'P', kF1},   {'Q', kF1 + 1}, {'R', kF1 + 2}, {'S', kF1 + 3},
-    {'a', kUp, {.ctrl = true}},    {'b', kDown, {.ctrl = true}},
-    {'c', kRight, {.ctrl = true}}, {'d', kLeft, {.ctrl = true}},
+    {'P', kF1},
+    {'Q', kF1 + 1},
+    {'R', kF1 + 2},
+    {'S', kF1 + 3},
+    {'a', kUp, {.ctrl = true}},
+    {'b', kDown, {.ctrl = true}},
+    {'c', kRight, {.ctrl = true}},
+    {'d', kLeft, {.ctrl = true}},
     // The keypad in application mode.
-    {'M', kKeypadEnter}, {'j', kKeypadStar}, {'k', kKeypadPlus}, {'m', kKeypadMinus},
-    {'o', kKeypadSlash}, {'n', kDelete},     {'p', kInsert},     {'q', kEnd},
-    {'r', kDown},        {'s', kPageDown},   {'t', kLeft},       {'u', kKeypadCentre},
-    {'v', kRight},       {'w', kHome},       {'x', kUp},         {'y', kPageUp},
+    {'M', kKeypadEnter},
+    {'j', kKeypadStar},
+    {'k', kKeypadPlus},
+    {'m', kKeypadMinus},
+    {'o', kKeypadSlash},
+    {'n', kDelete},
+    {'p', kInsert},
+    {'q', kEnd},
+    {'r', kDown},
+    {'s', kPageDown},
+    {'t', kLeft},
+    {'u', kKeypadCentre},
+    {'v', kRight},
+    {'w', kHome},
+    {'x', kUp},
+    {'y', kPageUp},
 };
 // The Linux console's F1-F5: CSI [ A to CSI [ E.
 constexpr FinalKey kLinuxConsoleKeys[] = {
@@ -277,15 +314,34 @@ struct NumberKey {
   Modifiers implied{};
 };
 constexpr NumberKey kTildeKeys[] = {
-    {1, kHome},    {2, kInsert},  {3, kDelete},  {4, kEnd},     {5, kPageUp},  {6, kPageDown},
-    {7, kHome},    {8, kEnd},
-    {11, kF1},     {12, kF1 + 1}, {13, kF1 + 2}, {14, kF1 + 3}, {15, kF1 + 4},
-    {17, kF1 + 5}, {18, kF1 + 6}, {19, kF1 + 7}, {20, kF1 + 8}, {21, kF1 + 9},
-    {23, kF11},    {24, kF12},
-    {25, kF1 + 2, {.shift = true}}, {26, kF1 + 3, {.shift = true}},
-    {28, kF1 + 4, {.shift = true}}, {29, kF1 + 5, {.shift = true}},
-    {31, kF1 + 6, {.shift = true}}, {32, kF1 + 7, {.shift = true}},
-    {33, kF1 + 8, {.shift = true}}, {34, kF1 + 9, {.shift = true}},
+    {1, kHome},
+    {2, kInsert},
+    {3, kDelete},
+    {4, kEnd},
+    {5, kPageUp},
+    {6, kPageDown},
+    {7, kHome},
+    {8, kEnd},
+    {11, kF1},
+    {12, kF1 + 1},
+    {13, kF1 + 2},
+    {14, kF1 + 3},
+    {15, kF1 + 4},
+    {17, kF1 + 5},
+    {18, kF1 + 6},
+    {19, kF1 + 7},
+    {20, kF1 + 8},
+    {21, kF1 + 9},
+    {23, kF11},
+    {24, kF12},
+    {25, kF1 + 2, {.shift = true}},
+    {26, kF1 + 3, {.shift = true}},
+    {28, kF1 + 4, {.shift = true}},
+    {29, kF1 + 5, {.shift = true}},
+    {31, kF1 + 6, {.shift = true}},
+    {32, kF1 + 7, {.shift = true}},
+    {33, kF1 + 8, {.shift = true}},
+    {34, kF1 + 9, {.shift = true}},
 };
 
 // The progressive keyboard protocol's numbers for keys that have no
@@ -295,39 +351,79 @@ struct ProtocolKey {
   KeyId key;
 };
 constexpr ProtocolKey kProtocolKeys[] = {
-    {27, kEsc},  {13, kEnter}, {9, kTab}, {127, kBackspace}, {8, kBackspace}, {32, kSpace},
-    {57358, kCapsLock}, {57359, kScrollLock}, {57360, kNumLock}, {57361, kPrintScreen},
+    {27, kEsc},
+    {13, kEnter},
+    {9, kTab},
+    {127, kBackspace},
+    {8, kBackspace},
+    {32, kSpace},
+    {57358, kCapsLock},
+    {57359, kScrollLock},
+    {57360, kNumLock},
+    {57361, kPrintScreen},
     {57362, kPause},
     // The keypad: 0-9, then . / * - + Enter.
-    {57399, kInsert}, {57400, kEnd}, {57401, kDown}, {57402, kPageDown}, {57403, kLeft},
-    {57404, kKeypadCentre}, {57405, kRight}, {57406, kHome}, {57407, kUp}, {57408, kPageUp},
-    {57409, kDelete}, {57410, kKeypadSlash}, {57411, kKeypadStar}, {57412, kKeypadMinus},
-    {57413, kKeypadPlus}, {57414, kKeypadEnter},
+    {57399, kInsert},
+    {57400, kEnd},
+    {57401, kDown},
+    {57402, kPageDown},
+    {57403, kLeft},
+    {57404, kKeypadCentre},
+    {57405, kRight},
+    {57406, kHome},
+    {57407, kUp},
+    {57408, kPageUp},
+    {57409, kDelete},
+    {57410, kKeypadSlash},
+    {57411, kKeypadStar},
+    {57412, kKeypadMinus},
+    {57413, kKeypadPlus},
+    {57414, kKeypadEnter},
     // The keypad's cursor keys, with Num Lock off.
-    {57417, kLeft}, {57418, kRight}, {57419, kUp}, {57420, kDown}, {57421, kPageUp},
-    {57422, kPageDown}, {57423, kHome}, {57424, kEnd}, {57425, kInsert}, {57426, kDelete},
+    {57417, kLeft},
+    {57418, kRight},
+    {57419, kUp},
+    {57420, kDown},
+    {57421, kPageUp},
+    {57422, kPageDown},
+    {57423, kHome},
+    {57424, kEnd},
+    {57425, kInsert},
+    {57426, kDelete},
     {57427, kKeypadCentre},
     // The modifier keys themselves.
-    {57441, kLeftShift}, {57442, kLeftCtrl}, {57443, kLeftAlt},
-    {57447, kRightShift}, {57448, kRightCtrl}, {57449, kRightAlt},
+    {57441, kLeftShift},
+    {57442, kLeftCtrl},
+    {57443, kLeftAlt},
+    {57447, kRightShift},
+    {57448, kRightCtrl},
+    {57449, kRightAlt},
 };
 
 template <typename Row, std::size_t N, typename Key>
 const Row* findRow(const Row (&table)[N], Key wanted, Key Row::*field) {
-  const auto at = std::find_if(std::begin(table), std::end(table), [&](const Row& r) { return r.*field == wanted; });
+  const auto at = std::find_if(std::begin(table), std::end(table),
+                               [&](const Row& r) { return r.*field == wanted; });
   return at == std::end(table) ? nullptr : at;
 }
 
 // Bits of the modifier keys held, for the CSI u modifier events.
 std::uint8_t modifierBit(KeyId key) {
   switch (key) {
-    case kLeftShift: return 0x01;
-    case kRightShift: return 0x02;
-    case kLeftCtrl: return 0x04;
-    case kRightCtrl: return 0x08;
-    case kLeftAlt: return 0x10;
-    case kRightAlt: return 0x20;
-    default: return 0;
+    case kLeftShift:
+      return 0x01;
+    case kRightShift:
+      return 0x02;
+    case kLeftCtrl:
+      return 0x04;
+    case kRightCtrl:
+      return 0x08;
+    case kLeftAlt:
+      return 0x10;
+    case kRightAlt:
+      return 0x20;
+    default:
+      return 0;
   }
 }
 Modifiers modifiersFromHeld(std::uint8_t held) {
@@ -363,7 +459,8 @@ struct Parameters {
 Parameters parseParameters(const std::uint8_t* from, const std::uint8_t* to) {
   Parameters p;
   for (auto& parameter : p.values) parameter.fill(-1);
-  if (from < to && (*from == '?' || *from == '>' || *from == '<' || *from == '=')) p.marker = static_cast<char>(*from++);
+  if (from < to && (*from == '?' || *from == '>' || *from == '<' || *from == '='))
+    p.marker = static_cast<char>(*from++);
   std::size_t parameter = 0;
   std::size_t part = 0;
   if (from < to) p.count = 1;
@@ -396,7 +493,9 @@ void KeyDecoder::feed(std::span<const std::uint8_t> bytes, std::vector<TerminalE
   decodePending(false, out);
 }
 
-void KeyDecoder::flush(std::vector<TerminalEvent>& out) { decodePending(true, out); }
+void KeyDecoder::flush(std::vector<TerminalEvent>& out) {
+  decodePending(true, out);
+}
 
 void KeyDecoder::decodePending(bool final, std::vector<TerminalEvent>& out) {
   std::size_t at = 0;
@@ -410,11 +509,12 @@ void KeyDecoder::decodePending(bool final, std::vector<TerminalEvent>& out) {
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-std::size_t KeyDecoder::decodeOne(const std::uint8_t* p, std::size_t n, bool final, std::vector<TerminalEvent>& out) {
-
+std::size_t KeyDecoder::decodeOne(const std::uint8_t* p, std::size_t n, bool final,
+                                  std::vector<TerminalEvent>& out) {
   // One key press of a terminal that reports no releases, or a press or
   // release of the CSI u protocol.
-  auto emit = [&](KeyId key, Modifiers mods, std::optional<std::uint8_t> text, bool released, bool withRelease) {
+  auto emit = [&](KeyId key, Modifiers mods, std::optional<std::uint8_t> text, bool released,
+                  bool withRelease) {
     const std::optional<KeyPress> code = biosCode(key, mods, text);
     TerminalEvent e;
     e.stroke.scanCode = key == kNoKey ? std::uint8_t{0} : makeCode(key);
@@ -476,14 +576,17 @@ std::size_t KeyDecoder::decodeOne(const std::uint8_t* p, std::size_t n, bool fin
     }
     if (b < 0x80) {
       const TypedOn on = keyOfCharacter(b);
-      emit(on.key, Modifiers{.shift = on.shift} | extra, extra.alt ? std::nullopt : std::optional<std::uint8_t>(b),
-           false, synthesizeRelease);
+      emit(on.key, Modifiers{.shift = on.shift} | extra,
+           extra.alt ? std::nullopt : std::optional<std::uint8_t>(b), false, synthesizeRelease);
       return 1;
     }
     // UTF-8. A byte that cannot start a sequence, or a sequence cut short by
     // a byte that cannot continue it, is a Meta key (8-bit Alt): the byte
     // without its top bit, with Alt.
-    const std::size_t length = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+    const std::size_t length = b >= 0xF0 && b <= 0xF4  ? 4
+                               : b >= 0xE0             ? 3
+                               : b >= 0xC2 && b < 0xE0 ? 2
+                                                       : 0;
     bool broken = length == 0 || b > 0xF4;
     char32_t c = length == 2 ? b & 0x1Fu : length == 3 ? b & 0x0Fu : b & 0x07u;
     for (std::size_t i = 1; !broken && i < length; ++i) {
@@ -502,13 +605,14 @@ std::size_t KeyDecoder::decodeOne(const std::uint8_t* p, std::size_t n, bool fin
       const auto low = static_cast<std::uint8_t>(b & 0x7F);
       if (low >= 0x20 && low < 0x7F) {
         const TypedOn on = keyOfCharacter(low);
-        emit(on.key, Modifiers{.shift = on.shift, .alt = true}, std::nullopt, false, synthesizeRelease);
+        emit(on.key, Modifiers{.shift = on.shift, .alt = true}, std::nullopt, false,
+             synthesizeRelease);
       }
       return 1;
     }
     const TypedOn on = keyOfCharacter(c);
-    emit(on.key, Modifiers{.shift = on.shift} | extra, extra.alt ? std::nullopt : codePageByte(c), false,
-         synthesizeRelease);
+    emit(on.key, Modifiers{.shift = on.shift} | extra, extra.alt ? std::nullopt : codePageByte(c),
+         false, synthesizeRelease);
     return length;
   };
 
@@ -536,7 +640,8 @@ std::size_t KeyDecoder::decodeOne(const std::uint8_t* p, std::size_t n, bool fin
         emit(0x1A, {.alt = true}, std::nullopt, false, synthesizeRelease);  // Alt + [
         return 2;
       }
-      if (const FinalKey* k = findRow(kLinuxConsoleKeys, static_cast<char>(p[3]), &FinalKey::final)) {
+      if (const FinalKey* k =
+              findRow(kLinuxConsoleKeys, static_cast<char>(p[3]), &FinalKey::final)) {
         emit(k->key, k->implied, std::nullopt, false, synthesizeRelease);
       }
       return 4;
@@ -574,7 +679,8 @@ std::size_t KeyDecoder::decodeOne(const std::uint8_t* p, std::size_t n, bool fin
       if (const FinalKey* k = findRow(kSs3FinalKeys, finalByte, &FinalKey::final)) {
         // Some terminals put the modifier right after the O: ESC O 5 P.
         const int modifier = params.count == 1 ? params.get(0, 0, 1) : params.get(1, 0, 1);
-        emit(k->key, modifiersFromParameter(modifier) | k->implied, std::nullopt, false, releaseFollows);
+        emit(k->key, modifiersFromParameter(modifier) | k->implied, std::nullopt, false,
+             releaseFollows);
       }
       return used;
     }
@@ -633,14 +739,18 @@ std::size_t KeyDecoder::decodeOne(const std::uint8_t* p, std::size_t n, bool fin
       if (!mods.ctrl && !mods.alt) {
         if (textCode >= 0) {
           text = codePageByte(static_cast<char32_t>(textCode));
-        } else if (key != kEnter && key != kTab && key != kBackspace && key != kEsc && code >= 0x20 &&
-                   code < 0xE000) {
+        } else if (key != kEnter && key != kTab && key != kBackspace && key != kEsc &&
+                   code >= 0x20 && code < 0xE000) {
           char32_t c = static_cast<char32_t>(mods.shift && shifted > 0 ? shifted : code);
           if (mods.shift && shifted <= 0) {
-            if (c >= 'a' && c <= 'z') c -= 0x20;
-            else if (c >= 0x430 && c <= 0x44F) c -= 0x20;
-            else if (c == 0x451) c = 0x401;
-            else if (const std::optional<PcKey> k = pcKey(key); k && k->shift != kNoCode && c < 0x80) {
+            if (c >= 'a' && c <= 'z')
+              c -= 0x20;
+            else if (c >= 0x430 && c <= 0x44F)
+              c -= 0x20;
+            else if (c == 0x451)
+              c = 0x401;
+            else if (const std::optional<PcKey> k = pcKey(key);
+                     k && k->shift != kNoCode && c < 0x80) {
               c = k->shift & 0xFF;
             }
           }

@@ -67,7 +67,8 @@ class KeyDecoder {
   // Decodes one event (or nothing) from the n bytes at p; returns the number
   // of bytes used, 0 when they may be the start of a longer sequence (never 0
   // when `final`).
-  std::size_t decodeOne(const std::uint8_t* p, std::size_t n, bool final, std::vector<TerminalEvent>& out);
+  std::size_t decodeOne(const std::uint8_t* p, std::size_t n, bool final,
+                        std::vector<TerminalEvent>& out);
 
   std::vector<std::uint8_t> pending_;
   std::uint8_t backspaceByte_;

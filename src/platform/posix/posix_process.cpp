@@ -5,6 +5,8 @@
 namespace vornellumbrik::platform {
 
 // sleep_for sleeps on through signals to the full length.
-void PosixProcess::pause(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
+void PosixProcess::pause(std::chrono::milliseconds length) {
+  std::this_thread::sleep_for(length);
+}
 
 }  // namespace vornellumbrik::platform

@@ -22,7 +22,8 @@ termios RawMode::rawFrom(const termios& from) {
   // Ctrl+S and Ctrl+Q are keys, not flow control (no IXON/IXOFF); all 8 bits
   // (no ISTRIP), no parity marks. A break condition on the line still sends
   // SIGINT (BRKINT), which the program takes as Ctrl+Break.
-  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | INPCK | PARMRK | IGNBRK);
+  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | INPCK |
+                                        PARMRK | IGNBRK);
   raw.c_iflag |= BRKINT;
   // Output: bytes go out unchanged; the screen writes its own CR LF.
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -47,7 +48,9 @@ std::unique_ptr<RawMode> RawMode::enter(int fd) {
   return mode;
 }
 
-RawMode::~RawMode() { restore(); }
+RawMode::~RawMode() {
+  restore();
+}
 
 void RawMode::restore() {
   if (!raw_) return;
@@ -55,6 +58,8 @@ void RawMode::restore() {
   raw_ = false;
 }
 
-void RawMode::reapply() { raw_ = setModes(fd_, rawFrom(original_)) || raw_; }
+void RawMode::reapply() {
+  raw_ = setModes(fd_, rawFrom(original_)) || raw_;
+}
 
 }  // namespace vornellumbrik::platform

@@ -53,7 +53,9 @@ SignalWatcher::SignalWatcher(Callbacks callbacks) : callbacks_(std::move(callbac
   thread_ = std::thread([this] { run(); });
 }
 
-SignalWatcher::~SignalWatcher() { close(); }
+SignalWatcher::~SignalWatcher() {
+  close();
+}
 
 void SignalWatcher::catchInterrupt() {
   if (closed_ || interruptCaught_) return;

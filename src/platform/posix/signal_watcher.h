@@ -14,12 +14,12 @@ namespace vornellumbrik::platform {
 class SignalWatcher {
  public:
   struct Callbacks {
-    std::function<void()> onInterrupt;          // SIGINT: the user's Ctrl+Break
-    std::function<void(int signal)> onTerminate;  // SIGTERM, SIGHUP, SIGQUIT
-    std::function<void()> onSuspend;            // SIGTSTP: give the terminal back;
-                                                // the watcher then stops the process
-    std::function<void()> onContinue;           // SIGCONT: take the terminal again
-    std::function<void()> onResize;             // SIGWINCH
+    std::function<void()> onInterrupt{};            // SIGINT: the user's Ctrl+Break
+    std::function<void(int signal)> onTerminate{};  // SIGTERM, SIGHUP, SIGQUIT
+    std::function<void()> onSuspend{};              // SIGTSTP: give the terminal back;
+                                                    // the watcher then stops the process
+    std::function<void()> onContinue{};             // SIGCONT: take the terminal again
+    std::function<void()> onResize{};               // SIGWINCH
   };
 
   // Installs the handlers (the callbacks run on the watcher's thread, never in
@@ -39,7 +39,8 @@ class SignalWatcher {
   void close();
 
   // The signals watched, and what is done with SIGPIPE.
-  static constexpr std::array<int, 7> kWatched{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+  static constexpr std::array<int, 7> kWatched{SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
+                                               SIGTSTP, SIGCONT, SIGWINCH};
 
  private:
   void run();
@@ -47,7 +48,7 @@ class SignalWatcher {
 
   Callbacks callbacks_;
   std::array<struct sigaction, kWatched.size()> previous_{};
-  struct sigaction previousPipe_{};
+  struct sigaction previousPipe_ {};
   std::array<int, 2> pipe_{-1, -1};
   bool interruptCaught_ = false;
   bool closed_ = false;

@@ -94,25 +94,31 @@ std::unique_ptr<TerminalInput> TerminalInput::open(int ttyFd, Doorbell& doorbell
   if (!rawMode) return nullptr;
   std::array<int, 2> wake{};
   if (::pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
-  std::unique_ptr<TerminalInput> input(new TerminalInput(ttyFd, doorbell, std::move(rawMode), wake[0], wake[1]));
+  std::unique_ptr<TerminalInput> input(
+      new TerminalInput(ttyFd, doorbell, std::move(rawMode), wake[0], wake[1]));
   input->negotiateProtocol();
   return input;
 }
 
-TerminalInput::TerminalInput(int ttyFd, Doorbell& doorbell, std::unique_ptr<RawMode> rawMode, int wakeRead,
-                             int wakeWrite)
+TerminalInput::TerminalInput(int ttyFd, Doorbell& doorbell, std::unique_ptr<RawMode> rawMode,
+                             int wakeRead, int wakeWrite)
     : tty_(ttyFd),
       keys_(doorbell),
       rawMode_(std::move(rawMode)),
       wakeRead_(wakeRead),
       wakeWrite_(wakeWrite),
-      decoder_(rawMode_->original().c_cc[VERASE] == 0x08 ? std::uint8_t{0x08} : std::uint8_t{0x7F}) {
+      decoder_(rawMode_->original().c_cc[VERASE] == 0x08 ? std::uint8_t{0x08}
+                                                         : std::uint8_t{0x7F}) {
   reader_ = std::thread([this] { readerLoop(); });
 }
 
-TerminalInput::~TerminalInput() { close(); }
+TerminalInput::~TerminalInput() {
+  close();
+}
 
-void TerminalInput::send(const char* sequence) { writeAll(tty_, sequence, std::strlen(sequence)); }
+void TerminalInput::send(const char* sequence) {
+  writeAll(tty_, sequence, std::strlen(sequence));
+}
 
 void TerminalInput::negotiateProtocol() {
   // Every terminal answers the device-attributes request; one that knows the
@@ -134,7 +140,8 @@ void TerminalInput::negotiateProtocol() {
   reportsReleases_ = (flagsAnswer_.value_or(kProtocolFlags) & 2) != 0;
 }
 
-std::optional<std::pair<int, int>> TerminalInput::queryCursorPosition(std::chrono::milliseconds timeout) {
+std::optional<std::pair<int, int>> TerminalInput::queryCursorPosition(
+    std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   if (closed_) return std::nullopt;
   cursorAnswer_.reset();

@@ -91,7 +91,8 @@ class TerminalInput {
   static constexpr int kProtocolFlags = 1 | 2 | 4 | 8 | 16;
 
  private:
-  TerminalInput(int ttyFd, Doorbell& doorbell, std::unique_ptr<RawMode> rawMode, int wakeRead, int wakeWrite);
+  TerminalInput(int ttyFd, Doorbell& doorbell, std::unique_ptr<RawMode> rawMode, int wakeRead,
+                int wakeWrite);
   void negotiateProtocol();
   void readerLoop();
   void dispatch(std::vector<TerminalEvent>& events);
