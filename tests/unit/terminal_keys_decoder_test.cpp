@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -243,20 +244,39 @@ constexpr StrokeCase kStrokes[] = {
     {"\x1b[52;5u", 0x05, true, false, false, false, false},    // Ctrl+4: no BIOS code
 };
 
-TEST(TerminalKeysDecoder, ProtocolStrokesForTheKeyWatcher) {
-  for (const StrokeCase& c : kStrokes) {
-    SCOPED_TRACE(std::string(c.bytes.substr(1)));
-    KeyDecoder decoder;
-    decoder.setReportsReleases(true);
-    const std::vector<TerminalEvent> events = decodeAll(decoder, c.bytes);
-    ASSERT_EQ(events.size(), 1u);
-    const KeyStroke& s = events[0].stroke;
-    EXPECT_EQ(s.scanCode, c.scanCode);
-    EXPECT_EQ(s.ctrl, c.ctrl);
-    EXPECT_EQ(s.alt, c.alt);
-    EXPECT_EQ(s.shift, c.shift);
-    EXPECT_EQ(s.released, c.released);
-    EXPECT_EQ(events[0].buffered.has_value(), c.buffered);
+// Legacy keys: the modifiers come from the byte or the sequence.
+constexpr StrokeCase kLegacyStrokes[] = {
+    {"a", 0x1E, false, false, false, false, true},
+    {"A", 0x1E, false, false, true, false, true},
+    {"й", 0x10, false, false, false, false, true},
+    {"Й", 0x10, false, false, true, false, true},
+    {"\x01", 0x1E, true, false, false, false, true},
+    {"\x1b"
+     "a",
+     0x1E, false, true, false, false, true},
+    {"\x1b[1;6D", 0x4B, true, false, true, false, true},
+    {"\x1b[1;4P", 0x3B, false, true, true, false, true},
+};
+
+TEST(TerminalKeysDecoder, StrokesForTheKeyWatcher) {
+  for (const bool protocol : {true, false}) {
+    const std::span<const StrokeCase> cases = protocol
+                                                  ? std::span<const StrokeCase>(kStrokes)
+                                                  : std::span<const StrokeCase>(kLegacyStrokes);
+    for (const StrokeCase& c : cases) {
+      SCOPED_TRACE(std::string(c.bytes));
+      KeyDecoder decoder;
+      decoder.setReportsReleases(protocol);
+      const std::vector<TerminalEvent> events = decodeAll(decoder, c.bytes);
+      ASSERT_EQ(events.size(), protocol ? 1u : 2u);
+      const KeyStroke& s = events[0].stroke;
+      EXPECT_EQ(s.scanCode, c.scanCode);
+      EXPECT_EQ(s.ctrl, c.ctrl);
+      EXPECT_EQ(s.alt, c.alt);
+      EXPECT_EQ(s.shift, c.shift);
+      EXPECT_EQ(s.released, c.released);
+      EXPECT_EQ(events[0].buffered.has_value(), c.buffered);
+    }
   }
 }
 

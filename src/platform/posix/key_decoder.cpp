@@ -187,11 +187,11 @@ struct TypedOn {
 };
 
 TypedOn keyOfCharacter(char32_t c) {
-  if (c >= 'a' && c <= 'z') c -= 0x20;
-  if (c >= 'A' && c <= 'Z') {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+    const bool upper = c <= 'Z';
     for (const LetterRow& row : kLetterRows) {
-      const auto at = row.latin.find(static_cast<char>(c + 0x20));
-      if (at != std::string_view::npos) return {static_cast<KeyId>(row.firstMake + at), true};
+      const auto at = row.latin.find(static_cast<char>(upper ? c + 0x20 : c));
+      if (at != std::string_view::npos) return {static_cast<KeyId>(row.firstMake + at), upper};
     }
   }
   if (c >= 0x20 && c < 0x7F) {

@@ -53,6 +53,7 @@ class KeyDecoder {
   void flush(std::vector<TerminalEvent>& out);
   // Whether bytes are kept, waiting for more or for the escape timeout.
   bool hasPartial() const { return !pending_.empty(); }
+  std::size_t partialSize() const { return pending_.size(); }
 
   // While a cursor report is expected, CSI row ; column R is taken as one;
   // otherwise it is xterm's F3 with modifiers (CSI 1 ; m R).
