@@ -2,6 +2,7 @@
 // stop sequence with its exit status.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "console/arithmetic.h"
@@ -35,6 +36,12 @@ int main() {
     runDialogue(runtime);
   } catch (const ProgramStop& stop) {
     status = runtime.stop(stop);
+  } catch (const std::bad_alloc&) {
+    status = runtime.stop(ProgramStop{StopReason{StopKind::fatalError, kOutOfMemory, 0}, {}});
+  } catch (...) {
+    // A fault of the program itself: the terminal is still given back.
+    machine->close();
+    throw;
   }
   machine->close();
   return status;
