@@ -12,8 +12,12 @@
 using namespace vornellumbrik;
 
 int main() {
+  // The arithmetic settings come first: NO87 selects the software path, and
+  // its value is echoed before the dialogue's first statement.
   const std::optional<std::string> echo = establishArithmetic(std::getenv("NO87"));
 
+  // The terminal, the keyboard, the streams and the sound device; a terminal
+  // too small for the console is refused before anything is drawn.
   std::string refusal;
   std::unique_ptr<platform::PosixMachine> machine = platform::PosixMachine::open(refusal);
   if (!machine) {
@@ -31,6 +35,9 @@ int main() {
       const std::string line = *echo + "\r\n";
       runtime.console.writeStandardOutput(line);
     }
+    // The tone queue block, the console and redirection checks, the break
+    // setting and the hooks, startConsole; then the dialogue, which ends only
+    // by a stop.
     runtime.start();
     runDialogue(runtime);
   } catch (const ProgramStop& stop) {
