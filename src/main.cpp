@@ -31,14 +31,17 @@ int main() {
   machine->onOutputClosed([] { throw ProgramStop{StopReason{StopKind::outputClosed, 0, 0}, {}}; });
   int status = 0;
   try {
+    // The tone queue block, the console and redirection checks, the break
+    // setting and the hooks, startConsole.
+    runtime.start();
+    // The NO87 echo goes to standard output before the dialogue's first
+    // statement; it is written once the console knows whether that output is
+    // the screen (where the dialogue's first clear removes it) or a file.
     if (echo) {
       const std::string line = *echo + "\r\n";
       runtime.console.writeStandardOutput(line);
     }
-    // The tone queue block, the console and redirection checks, the break
-    // setting and the hooks, startConsole; then the dialogue, which ends only
-    // by a stop.
-    runtime.start();
+    // The dialogue ends only by a stop.
     runDialogue(runtime);
   } catch (const ProgramStop& stop) {
     status = runtime.stop(stop);
