@@ -7,7 +7,10 @@ ManualTimer::ManualTimer(RecordingToneGenerator& generator, MemoryDoorbell* door
   if (doorbell != nullptr) doorbell->addAdvancer([this] { return step(); });
 }
 
-void ManualTimer::startPeriodicTimer(std::uint16_t, PeriodHandler& handler) { handler_ = &handler; }
+void ManualTimer::startPeriodicTimer(std::uint16_t countsPerPeriod, PeriodHandler& handler) {
+  countsPerPeriod_ = countsPerPeriod;
+  handler_ = &handler;
+}
 
 bool ManualTimer::step() {
   if (handler_ == nullptr) return false;

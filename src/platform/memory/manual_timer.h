@@ -36,6 +36,8 @@ class ManualTimer final : public PeriodicTimer {
   void passClockTick() override { ++clockTicks_; }
 
   bool started() const { return handler_ != nullptr; }
+  // The period the timer was last started with, in timer counts.
+  std::uint16_t countsPerPeriod() const { return countsPerPeriod_; }
   // Runs one period; false when the timer is not started.
   bool step();
 
@@ -46,6 +48,7 @@ class ManualTimer final : public PeriodicTimer {
  private:
   RecordingToneGenerator& generator_;
   PeriodHandler* handler_ = nullptr;
+  std::uint16_t countsPerPeriod_ = 0;
   std::vector<std::uint16_t> periods_;
   int clockTicks_ = 0;
 };

@@ -1,24 +1,376 @@
-// The tone device. (Placeholder: a timer that never runs, and no sound.)
+// The tone device: one thread that is both the tone generator's sound and the
+// periodic timer.
+//
+// Time is counted in samples. Every period of the time base (2048 timer
+// counts, 82.386 samples at 48 kHz) the thread runs the period handler, then
+// renders that period's samples with the generator as the handler left it and
+// hands them to ALSA; tone lengths are thus exact to the sample, whatever the
+// scheduler does. The handler calls are also paced on the monotonic clock
+// (absolute deadlines), so the dialogue has the real length of a period to
+// queue its next tone, as on the PC: without the pacing the thread would run
+// many periods at once while it fills the device's buffer, or forever on a
+// device that does not play in real time (ALSA's null device).
+//
+// A run that starts from idle first hands the device a short lead of silence
+// so that scheduling delays of the thread do not starve it; while the timer is
+// stopped the thread writes silence for a little longer (a run starting then
+// joins the stream at once) and then stops writing and sleeps.
+//
+// The dialogue holds the handler off with a flag handshake: it raises `held`
+// and waits for a handler call in progress to finish; the thread raises
+// `inHandler`, and skips the call when it sees `held`, running it at the next
+// period. Both flags are sequentially consistent, so one side always sees the
+// other. The thread never waits for the dialogue.
 #include "platform/posix/alsa_tone.h"
+
+#include <alsa/asoundlib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include "platform/posix/square_wave.h"
 
 namespace vornellumbrik::platform {
 namespace {
 
-class SilentDevice final : public ToneDevice {
+constexpr std::uint32_t kSampleRate = 48'000;
+constexpr unsigned kRequestedLatencyUs = 20'000;  // the device's buffer
+constexpr std::uint32_t kLeadSamples = kSampleRate / 100;  // 10 ms
+constexpr std::uint32_t kLingerPeriods = 150;  // about a quarter of a second
+constexpr std::uint16_t kDefaultCountsPerPeriod = 2048;
+
+std::int64_t monotonicNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void sleepUntil(std::int64_t deadline) {
+  timespec until{};
+  until.tv_sec = static_cast<time_t>(deadline / 1'000'000'000);
+  until.tv_nsec = static_cast<long>(deadline % 1'000'000'000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+// The start of period k of a run, in nanoseconds after its first period.
+std::int64_t periodStartNs(std::uint64_t k, std::uint16_t countsPerPeriod) {
+  const std::uint64_t counts = k * countsPerPeriod;
+  const std::uint64_t seconds = counts / kTimerClockHz;
+  const std::uint64_t rest = counts % kTimerClockHz;
+  return static_cast<std::int64_t>(seconds * 1'000'000'000U + rest * 1'000'000'000U / kTimerClockHz);
+}
+
+// ALSA reports its failures on standard error unless told otherwise; a
+// missing sound device is no error here.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+struct PcmSetup {
+  snd_pcm_uframes_t buffer = 0;
+  snd_pcm_uframes_t lead = 0;
+};
+
+// 16-bit mono at 48 kHz (ALSA converts where the device wants otherwise), a
+// small buffer, and playback starting as soon as the lead is written.
+bool configure(snd_pcm_t* pcm, PcmSetup& setup) {
+  if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
+                         kRequestedLatencyUs) < 0) {
+    return false;
+  }
+  snd_pcm_uframes_t period = 0;
+  if (snd_pcm_get_params(pcm, &setup.buffer, &period) < 0 || setup.buffer == 0) return false;
+  setup.lead = std::min<snd_pcm_uframes_t>(kLeadSamples, setup.buffer / 2);
+  snd_pcm_sw_params_t* sw = nullptr;
+  if (snd_pcm_sw_params_malloc(&sw) < 0) return false;
+  const bool ok = snd_pcm_sw_params_current(pcm, sw) >= 0 &&
+                  snd_pcm_sw_params_set_start_threshold(pcm, sw, std::max<snd_pcm_uframes_t>(setup.lead, 1)) >= 0 &&
+                  snd_pcm_sw_params(pcm, sw) >= 0;
+  snd_pcm_sw_params_free(sw);
+  return ok;
+}
+
+class ThreadToneDevice final : public ToneDevice {
  public:
-  void setToneDivisor(std::uint16_t) override {}
-  void speakerOn() override {}
-  void speakerOff() override {}
-  void startPeriodicTimer(std::uint16_t, PeriodHandler&) override {}
-  void stopPeriodicTimer() override {}
-  void holdOff() override {}
-  void release() override {}
+  ThreadToneDevice(snd_pcm_t* pcm, PcmSetup setup) : pcm_(pcm), setup_(setup), sound_(pcm != nullptr) {
+    thread_ = std::thread([this] { run(); });
+    threadId_ = thread_.get_id();
+  }
+  ~ThreadToneDevice() override { close(); }
+
+  void setToneDivisor(std::uint16_t divisor) override { divisor_.store(divisor, std::memory_order_relaxed); }
+  void speakerOn() override { speaker_.store(true, std::memory_order_relaxed); }
+  void speakerOff() override { speaker_.store(false, std::memory_order_relaxed); }
+
+  void startPeriodicTimer(std::uint16_t countsPerPeriod, PeriodHandler& handler) override {
+    countsPerPeriod_.store(countsPerPeriod == 0 ? kDefaultCountsPerPeriod : countsPerPeriod,
+                           std::memory_order_relaxed);
+    startedAt_.store(monotonicNow(), std::memory_order_relaxed);
+    measureStart_.store(true, std::memory_order_relaxed);
+    begun_.store(false, std::memory_order_seq_cst);
+    handler_.store(&handler, std::memory_order_seq_cst);
+    wake();
+  }
+
+  void stopPeriodicTimer() override {
+    handler_.store(nullptr, std::memory_order_seq_cst);
+    if (std::this_thread::get_id() == threadId_) return;  // from the handler: the run has ended
+    // From the dialogue: the tone is cut, and what the device still holds of
+    // it is dropped.
+    cut_.store(true, std::memory_order_relaxed);
+    waitForHandlerCall();
+    wake();
+  }
+
+  void holdOff() override {
+    held_.store(true, std::memory_order_seq_cst);
+    waitForHandlerCall();
+  }
+
+  void release() override {
+    held_.store(false, std::memory_order_seq_cst);
+    wake();
+  }
+
+  // The operating system keeps the time of day by itself.
   void passClockTick() override {}
-  void close() override {}
+
+  void close() override {
+    if (!thread_.joinable()) return;
+    quit_.store(true, std::memory_order_seq_cst);
+    wake();
+    thread_.join();
+    if (pcm_ != nullptr) {
+      snd_pcm_close(pcm_);
+      pcm_ = nullptr;
+    }
+  }
+
+  ToneDeviceReport report() const override {
+    ToneDeviceReport r;
+    r.sound = sound_.load(std::memory_order_relaxed);
+    r.sampleRate = kSampleRate;
+    r.bufferFrames = r.sound ? setup_.buffer : 0;
+    r.leadFrames = r.sound ? setup_.lead : 0;
+    r.startLatency = std::chrono::nanoseconds(startLatency_.load(std::memory_order_relaxed));
+    r.startHandedOverAt = std::chrono::steady_clock::time_point(
+        std::chrono::nanoseconds(handedOverAt_.load(std::memory_order_relaxed)));
+    return r;
+  }
+
+ private:
+  // A handler call takes a few hundred nanoseconds; yielding covers the case
+  // of the audio thread being descheduled in the middle of one.
+  void waitForHandlerCall() const {
+    while (inHandler_.load(std::memory_order_seq_cst)) std::this_thread::yield();
+  }
+
+  void wake() {
+    wakes_.fetch_add(1, std::memory_order_seq_cst);
+    if (sleeping_.load(std::memory_order_seq_cst)) wakes_.notify_one();
+  }
+
+  // Sleeps until a start, a release or the close.
+  void sleepIdle() {
+    sleeping_.store(true, std::memory_order_seq_cst);
+    const std::uint32_t seen = wakes_.load(std::memory_order_seq_cst);
+    const bool startable = handler_.load(std::memory_order_seq_cst) != nullptr &&
+                           !held_.load(std::memory_order_seq_cst);
+    if (!startable && !quit_.load(std::memory_order_seq_cst)) wakes_.wait(seen, std::memory_order_seq_cst);
+    sleeping_.store(false, std::memory_order_seq_cst);
+  }
+
+  // Runs the handler for one period boundary, with the handshake. Returns
+  // whether the generator's state belongs to a run of the timer: false
+  // before the first call of a run (the speaker may already be on, with the
+  // divisor of the run before) and after its end.
+  bool runHandler() {
+    inHandler_.store(true, std::memory_order_seq_cst);
+    if (held_.load(std::memory_order_seq_cst)) {
+      inHandler_.store(false, std::memory_order_seq_cst);
+      // A run under way makes the period up at the next one; a run not begun
+      // begins then.
+      const bool begun = begun_.load(std::memory_order_seq_cst);
+      if (begun) ++deferred_;
+      return begun;
+    }
+    PeriodHandler* handler = handler_.load(std::memory_order_seq_cst);
+    if (handler == nullptr) {
+      begun_.store(false, std::memory_order_seq_cst);
+      inHandler_.store(false, std::memory_order_seq_cst);
+      deferred_ = 0;
+      return false;
+    }
+    for (std::uint32_t calls = deferred_ + 1; calls > 0 && handler != nullptr; --calls) {
+      handler->onPeriod();
+      handler = handler_.load(std::memory_order_seq_cst);
+    }
+    deferred_ = 0;
+    begun_.store(handler != nullptr, std::memory_order_seq_cst);
+    inHandler_.store(false, std::memory_order_seq_cst);
+    return true;
+  }
+
+  // Hands samples to the device; on a failure it cannot recover from, the
+  // device is given up and the timer goes on silently.
+  void write(const std::int16_t* samples, std::size_t count) {
+    while (count > 0 && pcm_ != nullptr && !quit_.load(std::memory_order_relaxed)) {
+      const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, samples, count);
+      if (n > 0) {
+        samples += n;
+        count -= static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n == 0 || n == -EAGAIN) {
+        snd_pcm_wait(pcm_, 10);
+        continue;
+      }
+      // An underrun or a suspend: prepared again, with a new lead.
+      if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
+        giveUpDevice();
+        return;
+      }
+      writeLead();
+    }
+  }
+
+  void writeLead() {
+    static constexpr std::array<std::int16_t, kLeadSamples> kSilence{};
+    std::size_t left = setup_.lead;
+    while (left > 0 && pcm_ != nullptr) {
+      const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, kSilence.data(), left);
+      if (n > 0) {
+        left -= static_cast<std::size_t>(n);
+      } else if (n == 0 || n == -EAGAIN) {
+        snd_pcm_wait(pcm_, 10);
+      } else if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
+        giveUpDevice();
+      }
+    }
+  }
+
+  void giveUpDevice() {
+    snd_pcm_drop(pcm_);
+    snd_pcm_close(pcm_);
+    pcm_ = nullptr;
+    sound_.store(false, std::memory_order_relaxed);
+  }
+
+  // Stops the stream: what the device still holds is not played.
+  void dropStream() {
+    if (pcm_ != nullptr) snd_pcm_drop(pcm_);
+  }
+
+  // The stream starts: a fresh stream on the device, its lead of silence,
+  // and period 0 due now.
+  void startStream(PeriodClock& clock, std::int64_t& firstPeriodAt) {
+    if (pcm_ != nullptr) {
+      snd_pcm_drop(pcm_);
+      if (snd_pcm_prepare(pcm_) < 0) giveUpDevice();
+      writeLead();
+    }
+    clock.restart();
+    firstPeriodAt = monotonicNow();
+  }
+
+  void run() {
+    PeriodClock clock(kSampleRate, kDefaultCountsPerPeriod);
+    std::uint16_t clockCounts = kDefaultCountsPerPeriod;
+    SquareWave wave(kSampleRate);
+    std::array<std::int16_t, 128> samples{};
+    bool streaming = false;
+    std::uint32_t idlePeriods = 0;
+    std::int64_t firstPeriodAt = 0;
+
+    while (!quit_.load(std::memory_order_seq_cst)) {
+      if (cut_.exchange(false, std::memory_order_relaxed) && streaming) {
+        dropStream();
+        streaming = false;
+      }
+      if (!streaming) {
+        if (handler_.load(std::memory_order_seq_cst) == nullptr || held_.load(std::memory_order_seq_cst)) {
+          sleepIdle();
+          continue;
+        }
+        const std::uint16_t counts = countsPerPeriod_.load(std::memory_order_relaxed);
+        if (counts != clockCounts) {
+          clockCounts = counts;
+          clock = PeriodClock(kSampleRate, clockCounts);
+        }
+        startStream(clock, firstPeriodAt);
+        streaming = true;
+        idlePeriods = 0;
+      }
+
+      sleepUntil(firstPeriodAt + periodStartNs(clock.periodsBegun(), clockCounts));
+      if (quit_.load(std::memory_order_seq_cst)) break;
+
+      const bool begun = runHandler();
+      const std::uint32_t count = clock.nextPeriodSamples();
+      if (begun) {
+        idlePeriods = 0;
+        wave.setDivisor(divisor_.load(std::memory_order_relaxed));
+        wave.render(samples.data(), count, speaker_.load(std::memory_order_relaxed));
+      } else {
+        wave.render(samples.data(), count, false);
+        // Silent timer: nothing to play out; a sound device: a little more
+        // silence, so a run starting soon joins the stream at once.
+        if (pcm_ == nullptr || ++idlePeriods > kLingerPeriods) {
+          streaming = false;
+          continue;
+        }
+      }
+      write(samples.data(), count);
+      if (begun && measureStart_.exchange(false, std::memory_order_relaxed)) {
+        const std::int64_t now = monotonicNow();
+        handedOverAt_.store(now, std::memory_order_relaxed);
+        startLatency_.store(now - startedAt_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+      }
+    }
+    dropStream();
+  }
+
+  snd_pcm_t* pcm_;  // null: the silent timer
+  const PcmSetup setup_;
+  std::thread thread_;
+  std::thread::id threadId_;
+
+  std::atomic<bool> sound_;
+  std::atomic<std::uint16_t> divisor_{0};
+  std::atomic<bool> speaker_{false};
+  std::atomic<std::uint16_t> countsPerPeriod_{kDefaultCountsPerPeriod};
+  std::atomic<PeriodHandler*> handler_{nullptr};
+  std::atomic<bool> begun_{false};  // the handler has been called in the run under way
+  std::atomic<bool> held_{false};
+  std::atomic<bool> inHandler_{false};
+  std::atomic<bool> cut_{false};
+  std::atomic<bool> quit_{false};
+  std::atomic<std::uint32_t> wakes_{0};
+  std::atomic<bool> sleeping_{false};
+  std::atomic<std::int64_t> startedAt_{0};
+  std::atomic<bool> measureStart_{false};
+  std::atomic<std::int64_t> startLatency_{-1};
+  std::atomic<std::int64_t> handedOverAt_{0};
+
+  std::uint32_t deferred_ = 0;  // the audio thread's own
 };
 
 }  // namespace
 
-std::unique_ptr<ToneDevice> openToneDevice() { return std::make_unique<SilentDevice>(); }
+std::unique_ptr<ToneDevice> openToneDevice() {
+  snd_lib_error_set_handler(&quietAlsa);
+  snd_pcm_t* pcm = nullptr;
+  PcmSetup setup;
+  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+    pcm = nullptr;
+  } else if (!configure(pcm, setup)) {
+    snd_pcm_close(pcm);
+    pcm = nullptr;
+  }
+  return std::make_unique<ThreadToneDevice>(pcm, setup);
+}
 
 }  // namespace vornellumbrik::platform

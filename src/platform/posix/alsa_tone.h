@@ -4,16 +4,34 @@
 // same timer runs silently on a thread of its own.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 #include "platform/tone_generator.h"
 
 namespace vornellumbrik::platform {
 
+// What the device is doing, for a diagnosis or a measurement.
+struct ToneDeviceReport {
+  bool sound = false;              // a sound device is open; false: the silent timer
+  std::uint32_t sampleRate = 0;    // samples a second the timer counts in
+  std::uint64_t bufferFrames = 0;  // the device's buffer
+  std::uint64_t leadFrames = 0;    // silence handed over ahead of a run that starts from idle
+  // From the latest start of the timer to the return of the write that handed
+  // the first samples of its first period to the device (to the first period's
+  // handler call on the silent timer); negative before the first run.
+  std::chrono::nanoseconds startLatency{-1};
+  // When that write returned.
+  std::chrono::steady_clock::time_point startHandedOverAt{};
+};
+
 class ToneDevice : public ToneGenerator, public PeriodicTimer {
  public:
-  // Cuts any sound at once and hands the device and the thread back.
+  // Cuts any sound at once and hands the device and the thread back. Calls
+  // after it change nothing.
   virtual void close() = 0;
+  virtual ToneDeviceReport report() const = 0;
 };
 
 // Opens ALSA's default device; never fails (falls back to the silent timer).

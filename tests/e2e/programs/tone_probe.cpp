@@ -1,0 +1,80 @@
+// Plays the error tone sweep N times (N from the command line, 1 if none) on
+// the real platform, waits until the tones have finished, and reports on
+// standard error, in one line of key=value fields, what the tone device did:
+//   sound      1 when a sound device played, 0 for the silent timer
+//   rate, buffer, lead   the device's sample rate, buffer and lead in frames
+//   latency_us from the first tone line to the first samples handed over
+//   wait_cpu_us  the CPU time of the dialogue's thread from the first tone
+//                line until the tones had finished
+//   wall_us    the wall-clock time of the same
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "console/arithmetic.h"
+#include "console/runtime.h"
+#include "dialogue/error_tone.h"
+#include "platform/posix/alsa_tone.h"
+#include "platform/posix/posix_machine.h"
+
+using namespace vornellumbrik;
+
+namespace {
+
+constexpr std::uint16_t kToneLine = 60;
+
+long long threadCpuMicroseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return (static_cast<long long>(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1'000'000LL +
+         usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+}
+
+long long microsecondsBetween(std::chrono::steady_clock::time_point from,
+                              std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(to - from).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int sweeps = argc > 1 ? std::atoi(argv[1]) : 1;
+  establishArithmetic(std::getenv("NO87"));
+  std::string refusal;
+  std::unique_ptr<platform::PosixMachine> machine = platform::PosixMachine::open(refusal);
+  if (!machine) {
+    std::fprintf(stderr, "tone_probe: %s\n", refusal.c_str());
+    return 2;
+  }
+  int status = 0;
+  {
+    Runtime runtime(machine->platform());
+    try {
+      runtime.start();
+      const auto toneLineAt = std::chrono::steady_clock::now();
+      const long long cpuBefore = threadCpuMicroseconds();
+      for (int i = 0; i < sweeps; ++i) playErrorTone(runtime, kToneLine);
+      runtime.tones.waitForSilence();
+      const long long waitCpu = threadCpuMicroseconds() - cpuBefore;
+      const auto silentAt = std::chrono::steady_clock::now();
+
+      const auto* device = dynamic_cast<const platform::ToneDevice*>(&runtime.platform.toneGenerator);
+      const platform::ToneDeviceReport report = device != nullptr ? device->report() : platform::ToneDeviceReport{};
+      std::fprintf(stderr, "tone_probe: sound=%d rate=%u buffer=%llu lead=%llu latency_us=%lld wait_cpu_us=%lld wall_us=%lld\n",
+                   report.sound ? 1 : 0, report.sampleRate,
+                   static_cast<unsigned long long>(report.bufferFrames),
+                   static_cast<unsigned long long>(report.leadFrames),
+                   microsecondsBetween(toneLineAt, report.startHandedOverAt), waitCpu,
+                   microsecondsBetween(toneLineAt, silentAt));
+      endProgram();
+    } catch (const ProgramStop& stop) {
+      status = runtime.stop(stop);
+    }
+  }
+  machine->close();
+  return status;
+}

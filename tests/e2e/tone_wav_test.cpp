@@ -1,0 +1,252 @@
+// The error tone as the program really plays it: the tone probe runs on the
+// real platform with ALSA's default device replaced by its `file` plugin, and
+// the WAV it writes is read back. ALSA's null device behind the file plugin
+// does not play in real time, so lengths are checked in samples, never in
+// wall-clock time.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr double kTimerClockHz = 1'193'182.0;
+constexpr double kCountsPerPeriod = 2048.0;
+constexpr std::size_t kSweepPeriods = 481;
+
+std::string temporaryPath(const std::string& name) {
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir != nullptr ? dir : "/tmp") + "/vornellumbrik-" + std::to_string(getpid()) + "-" + name;
+}
+
+std::string alsaConfig(const char* name) {
+  return std::string(VORNELLUMBRIK_SOURCE_DIR) + "/tests/e2e/alsa/" + name;
+}
+
+struct ProbeRun {
+  int status = -1;                           // exit status; -1 when it did not exit by itself
+  std::map<std::string, long long> report;  // the key=value fields of its report line
+  std::string errors;
+};
+
+// Runs the tone probe with `sweeps`, the extra environment `env`, no input
+// and no output; its standard error is read back.
+ProbeRun runProbe(int sweeps, const std::vector<std::string>& env) {
+  const std::string probe = std::string(VORNELLUMBRIK_TEST_PROGRAMS) + "/tone_probe";
+  const std::string errorsPath = temporaryPath("probe-errors.txt");
+  std::vector<std::string> environment(env);
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    if (entry.rfind("ALSA_CONFIG_PATH=", 0) != 0 && entry.rfind("TONE_WAV=", 0) != 0) environment.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string count = std::to_string(sweeps);
+  std::string program = probe;
+  char* argv[] = {program.data(), count.data(), nullptr};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  ProbeRun run;
+  const int spawned = posix_spawn(&pid, probe.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << probe << ": " << std::strerror(spawned);
+    return run;
+  }
+  int wstatus = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  pid_t done = 0;
+  while ((done = waitpid(pid, &wstatus, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &wstatus, 0);
+    ADD_FAILURE() << "the probe did not finish";
+  } else if (WIFEXITED(wstatus)) {
+    run.status = WEXITSTATUS(wstatus);
+  }
+
+  std::ifstream errors(errorsPath);
+  run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+  std::remove(errorsPath.c_str());
+  const std::size_t line = run.errors.find("tone_probe: ");
+  if (line != std::string::npos) {
+    std::istringstream fields(run.errors.substr(line + 12, run.errors.find('\n', line) - line - 12));
+    std::string field;
+    while (fields >> field) {
+      const std::size_t eq = field.find('=');
+      if (eq != std::string::npos) run.report[field.substr(0, eq)] = std::stoll(field.substr(eq + 1));
+    }
+  }
+  return run;
+}
+
+struct Wav {
+  std::uint32_t rate = 0;
+  std::vector<std::int16_t> samples;
+};
+
+std::uint32_t little(const std::string& bytes, std::size_t at, int size) {
+  std::uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+// 16-bit mono PCM only: what the tone device plays.
+std::optional<Wav> readWav(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return std::nullopt;
+  Wav wav;
+  bool format = false;
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id = bytes.substr(at, 4);
+    std::size_t size = little(bytes, at + 4, 4);
+    const std::size_t body = at + 8;
+    if (id == "fmt " && size >= 16 && body + 16 <= bytes.size()) {
+      format = little(bytes, body, 2) == 1 && little(bytes, body + 2, 2) == 1 && little(bytes, body + 14, 2) == 16;
+      wav.rate = little(bytes, body + 4, 4);
+    } else if (id == "data") {
+      // The size may not be filled in yet; the file's end decides then.
+      if (size == 0 || body + size > bytes.size()) size = bytes.size() - body;
+      for (std::size_t i = 0; i + 1 < size; i += 2) {
+        wav.samples.push_back(static_cast<std::int16_t>(little(bytes, body + i, 2)));
+      }
+      break;
+    }
+    at = body + size + (size & 1U);
+  }
+  if (!format || wav.rate == 0) return std::nullopt;
+  return wav;
+}
+
+// What sounded: the samples from the first to the last that is not silent.
+struct Sound {
+  std::size_t first = 0;
+  std::size_t length = 0;
+  std::size_t silentInside = 0;  // silent samples between them: a gap
+};
+
+Sound soundIn(const std::vector<std::int16_t>& samples) {
+  Sound sound;
+  std::size_t first = samples.size();
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] != 0) {
+      if (first == samples.size()) first = i;
+      last = i;
+    }
+  }
+  if (first == samples.size()) return sound;
+  sound.first = first;
+  sound.length = last - first + 1;
+  for (std::size_t i = first; i <= last; ++i) sound.silentInside += samples[i] == 0 ? 1U : 0U;
+  return sound;
+}
+
+// The frequency of the square wave in [from, from + count), from its zero
+// crossings: the half-waves between the first and the last crossing.
+double frequencyAt(const Wav& wav, std::size_t from, std::size_t count) {
+  std::vector<std::size_t> crossings;
+  for (std::size_t i = from + 1; i < from + count && i < wav.samples.size(); ++i) {
+    if ((wav.samples[i - 1] < 0) != (wav.samples[i] < 0)) crossings.push_back(i);
+  }
+  if (crossings.size() < 3) return 0.0;
+  const double halfWaves = static_cast<double>(crossings.size() - 1);
+  const double span = static_cast<double>(crossings.back() - crossings.front()) / wav.rate;
+  return halfWaves / 2.0 / span;
+}
+
+std::size_t samplesOf(const Wav& wav, double periods) {
+  return static_cast<std::size_t>(periods * kCountsPerPeriod / kTimerClockHz * wav.rate + 0.5);
+}
+
+class ToneWavTest : public ::testing::Test {
+ protected:
+  ~ToneWavTest() override { std::remove(wavPath_.c_str()); }
+
+  Wav play(int sweeps) {
+    const ProbeRun run = runProbe(sweeps, {"ALSA_CONFIG_PATH=" + alsaConfig("wav_capture.conf"), "TONE_WAV=" + wavPath_});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.report.count("sound") == 1 ? run.report.at("sound") : -1, 1) << "the file device was not opened: " << run.errors;
+    std::optional<Wav> wav = readWav(wavPath_);
+    EXPECT_TRUE(wav.has_value()) << "no 16-bit mono WAV at " << wavPath_;
+    return wav.value_or(Wav{});
+  }
+
+  std::string wavPath_ = temporaryPath("tone.wav");
+};
+
+// The sweep sounds unbroken only when the dialogue wakes as soon as the
+// sequencer rings: the two tests below are disabled until the platform's
+// doorbell does (the stand-in one polls every 10 ms).
+
+// Within one period either way: where a period begins is rounded to a sample.
+void expectPeriods(const Wav& wav, const Sound& sound, std::size_t periods) {
+  const double perPeriod = kCountsPerPeriod / kTimerClockHz * wav.rate;
+  EXPECT_NEAR(static_cast<double>(sound.length), static_cast<double>(samplesOf(wav, static_cast<double>(periods))),
+              perPeriod)
+      << "sounded " << static_cast<double>(sound.length) / perPeriod << " periods";
+}
+
+TEST_F(ToneWavTest, DISABLED_OneSweepIs481PeriodsFalling2000To400HzWithoutAGap) {
+  const Wav wav = play(1);
+  const Sound sound = soundIn(wav.samples);
+  ASSERT_GT(sound.length, 0U) << "nothing was heard";
+  expectPeriods(wav, sound, kSweepPeriods);
+  EXPECT_EQ(sound.silentInside, 0U);
+  // The first three tones (2000, 1990, 1980 Hz) last a period each; the last
+  // (400 Hz, divisor 2982: 400.13 Hz) nine.
+  EXPECT_NEAR(frequencyAt(wav, sound.first, samplesOf(wav, 3)), 1992.0, 40.0);
+  EXPECT_NEAR(frequencyAt(wav, sound.first + sound.length - samplesOf(wav, 9), samplesOf(wav, 9)), 400.13, 6.0);
+}
+
+TEST_F(ToneWavTest, DISABLED_TwoSweepsJoinIntoOneRunOf962Periods) {
+  const Wav wav = play(2);
+  const Sound sound = soundIn(wav.samples);
+  ASSERT_GT(sound.length, 0U) << "nothing was heard";
+  expectPeriods(wav, sound, 2 * kSweepPeriods);
+  EXPECT_EQ(sound.silentInside, 0U);
+  const std::size_t join = sound.first + samplesOf(wav, kSweepPeriods);
+  EXPECT_NEAR(frequencyAt(wav, join - samplesOf(wav, 8), samplesOf(wav, 7)), 400.13, 6.0) << "the first ends at 400 Hz";
+  EXPECT_NEAR(frequencyAt(wav, join + 2, samplesOf(wav, 3)), 1992.0, 40.0) << "the second starts at 2000 Hz";
+  EXPECT_NEAR(frequencyAt(wav, sound.first + sound.length - samplesOf(wav, 9), samplesOf(wav, 9)), 400.13, 6.0);
+}
+
+// Without a sound device the same timer runs silently, in real time: the
+// sweep still takes its 481 periods, and the program ends normally.
+TEST(ToneNoDevice, SweepRunsItsLengthSilentlyAndEndsNormally) {
+  const ProbeRun run = runProbe(1, {"ALSA_CONFIG_PATH=" + alsaConfig("no_device.conf")});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  ASSERT_EQ(run.report.count("sound"), 1U) << run.errors;
+  EXPECT_EQ(run.report.at("sound"), 0);
+  EXPECT_GE(run.report.at("wall_us"), 820'000) << "481 periods take 825.6 ms";
+  EXPECT_EQ(run.errors.find("ALSA"), std::string::npos) << "ALSA's own complaints stay quiet: " << run.errors;
+}
+
+}  // namespace
