@@ -219,6 +219,39 @@ TEST(TerminalScreen, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   EXPECT_EQ(term.rowText(3), " 89");
 }
 
+TEST(TerminalScreen, SignalsBreakOrEndTheRunAndTheTerminalComesBack) {
+  {
+    SCOPED_TRACE("SIGINT is Ctrl+Break");
+    PtyTerminal term(probe());
+    ASSERT_TRUE(term.waitForText("Value? "));
+    term.send("12");
+    ASSERT_TRUE(term.waitForText("Value? 12"));
+    term.signal(SIGINT);
+    ASSERT_TRUE(term.waitForText("Value? 12*Break*")) << term.screenText();
+    ASSERT_TRUE(term.waitForText("Hit any key to return to system"));
+    // Keys typed during the short pause before the wait are discarded: type
+    // until one is taken.
+    std::optional<int> status;
+    for (int i = 0; i < 20 && !status; ++i) {
+      term.send("x");
+      status = term.waitForExit(250ms);
+    }
+    EXPECT_EQ(status, 130);
+    EXPECT_EQ(term.terminalModes(), term.initialModes());
+  }
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    PtyTerminal term(probe(), {.kittyKeyboard = true});
+    ASSERT_TRUE(term.waitForText("Value? "));
+    term.signal(signal);
+    EXPECT_EQ(term.waitForExit(), 128 + signal);
+    EXPECT_EQ(term.terminalModes(), term.initialModes());
+    EXPECT_THAT(term.keyboardFlagStack(), ::testing::IsEmpty());
+    EXPECT_TRUE(term.cursor().visible);
+    EXPECT_EQ(term.penStyle(), CellStyle{});
+  }
+}
+
 TEST(TerminalScreen, ATooSmallTerminalIsRefusedBeforeAnythingIsDrawn) {
   struct Case {
     int rows, columns;
