@@ -240,7 +240,7 @@ void Console::putOnScreen(std::uint8_t byte) {
       return;
     case 0x1D:
       if (cursorColumn_ > columns_) {
-        cursorColumn_ = static_cast<std::uint8_t>(columns_ - 1);
+        cursorColumn_ = columns_;  // from the full-row position onto its last cell
       } else if (cursorColumn_ > 1) {
         --cursorColumn_;
       } else if (inWindow && cursorRow_ != windowTop_) {

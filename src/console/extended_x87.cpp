@@ -85,11 +85,21 @@ Ordering compare(Extended a, Extended b, ExtendedFlags& flags) {
   });
 }
 
+// The loads are asm volatile: a plain conversion could be scheduled before
+// the flags are cleared, and loading a signalling NaN raises invalid.
 Extended fromSingle(float v, ExtendedFlags& flags) {
-  return fromNative(measured(flags, [&] { return opaque(static_cast<long double>(v)); }));
+  return fromNative(measured(flags, [&] {
+    long double result;
+    asm volatile("flds %1" : "=t"(result) : "m"(v));
+    return result;
+  }));
 }
 Extended fromDouble(double v, ExtendedFlags& flags) {
-  return fromNative(measured(flags, [&] { return opaque(static_cast<long double>(v)); }));
+  return fromNative(measured(flags, [&] {
+    long double result;
+    asm volatile("fldl %1" : "=t"(result) : "m"(v));
+    return result;
+  }));
 }
 Extended fromInteger(std::int64_t v) { return fromNative(static_cast<long double>(v)); }
 

@@ -116,6 +116,8 @@ DecimalForm decimalExpansion(float value, const ExtendedOps& ops) {
   ExtendedFlags flags = 0;
   const Extended v = widenMagnitude(bits);
 
+  // For singles |k0| <= 45: only the first two octal places of the tables
+  // (10^+-1..7 and 10^+-8..56) are ever applied here.
   const int k0 = estimateDecimalExponent(v);
   Extended y = scaleByPowerOfTen(ops, v, -k0, flags);
   int k = k0;

@@ -4,6 +4,7 @@
 #include "console/number_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstdint>
@@ -50,7 +51,12 @@ class Reader {
   }
 
  private:
-  static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+  // 20h, 09h, 0Ah and 0Dh, as one test.
+  static bool isBlank(char c) {
+    constexpr std::uint64_t kBlanks = (1ULL << ' ') | (1ULL << '\t') | (1ULL << '\n') | (1ULL << '\r');
+    const auto u = static_cast<unsigned char>(c);
+    return u <= ' ' && ((kBlanks >> u) & 1U) != 0;
+  }
 
   std::string_view text_;
   std::size_t at_;
@@ -155,8 +161,18 @@ ScanResult convertDecimal(const DecimalDigits& d, const ExtendedOps& ops) {
     if (d.whole) setWholeRanges(r, 0);
     return r;
   }
-  std::uint64_t m = d.significant;
-  for (int i = d.significantCount; i < kSignificantDigits; ++i) m *= 10;  // 10^17 <= M < 10^18
+  // Filled up with zeros to 18 digits: 10^17 <= M < 10^18.
+  constexpr auto kScales = [] {
+    std::array<std::uint64_t, kSignificantDigits> scales{};
+    std::uint64_t scale = 1;
+    for (auto& s : scales) {
+      s = scale;
+      scale *= 10;
+    }
+    return scales;
+  }();
+  const std::uint64_t m =
+      d.significant * kScales[static_cast<std::size_t>(kSignificantDigits - d.significantCount)];
   const int e = std::clamp(d.exponent + d.pointPlace - kSignificantDigits,
                            kSmallestDecimalExponent, kLargestDecimalExponent);
 

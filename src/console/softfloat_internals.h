@@ -1,7 +1,7 @@
 // Internals of the software working precision: the unpacked form of a
 // double-extended value, the one round-and-pack routine every operation ends
-// in, and the x87 rules for NaNs. Nothing here is used outside the
-// extended_software*.cpp files.
+// in, and the x87 rules for NaNs. Only the software path
+// (extended_software*.cpp, softfloat_*.cpp) and its tests use these.
 #pragma once
 
 #include <bit>

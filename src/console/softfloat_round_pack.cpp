@@ -5,13 +5,14 @@
 namespace vornellumbrik::softfloat {
 namespace {
 
-// Rounds hi:lo to the 64 bits of hi, to nearest with ties to even. Returns
-// true when the significand carried out of bit 63.
-bool roundSignificand(std::uint64_t& high, std::uint64_t low) {
-  const bool roundUp = low > kIntegerBit || (low == kIntegerBit && (high & 1U) != 0);
-  if (!roundUp) return false;
-  ++high;
-  return high == 0;
+// Rounds high:low to the 64 bits of high, to nearest with ties to even, and
+// returns the carry out of bit 63 (1 when all ones rounded up; high is then
+// zero). Without branches: whether a result rounds up is as good as random.
+std::uint64_t roundToNearestEven(std::uint64_t& high, std::uint64_t low) {
+  const std::uint64_t roundUp = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1U));
+  const u128 rounded = u128{high} + roundUp;
+  high = static_cast<std::uint64_t>(rounded);
+  return static_cast<std::uint64_t>(rounded >> 64);
 }
 
 }  // namespace
@@ -33,17 +34,14 @@ Extended roundPack(bool negative, std::int32_t exponent, u128 significand, Exten
       flags |= kFlagInexact;
       if (tiny) flags |= kFlagUnderflow;
     }
-    roundSignificand(high, low);
+    roundToNearestEven(high, low);  // bit 63 is clear: no carry out
     // A significand rounded up into bit 63 is the smallest normal value.
     return pack(negative, (high & kIntegerBit) != 0 ? 1 : 0, high);
   }
 
-  // Rounding without branches: whether it goes up is as good as random.
   flags |= static_cast<ExtendedFlags>(static_cast<unsigned>(low != 0) * kFlagInexact);
-  const std::uint64_t roundUp = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1U));
-  const u128 rounded = u128{high} + roundUp;
-  const auto carry = static_cast<std::uint64_t>(rounded >> 64);  // all ones rounded up
-  high = static_cast<std::uint64_t>(rounded) | (carry << 63);
+  const std::uint64_t carry = roundToNearestEven(high, low);
+  high |= carry << 63;  // all ones rounded up to the next power of two
   exponent += static_cast<std::int32_t>(carry);
   if (exponent >= kMaxExponent) {
     flags |= kFlagOverflow | kFlagInexact;

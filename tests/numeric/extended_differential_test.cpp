@@ -5,6 +5,7 @@
 // VORNELLUMBRIK_DIFFERENTIAL_PAIRS sets another count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -136,30 +137,22 @@ std::pair<Extended, Extended> tiedFactors(OperandSource& source) {
 }
 
 // Values near the rounding boundaries of single and double precision: the
-// bits below the narrow significand at exactly half, just around it, or all
-// ones, in every binade of the narrow format and around its subnormal and
-// overflow thresholds.
+// bits below the last kept one at exactly half, just around it, all ones or
+// none, in every binade of the narrow format, in and below its subnormal
+// range (where fewer bits are kept) and at its overflow threshold.
 Extended nearNarrowBoundary(OperandSource& source, int fractionBits, int bias) {
-  const int drop = 63 - fractionBits;
+  const int narrowExponent = source.below(5) == 0
+                                 ? bias - source.below(4)
+                                 : source.below(2 * bias + fractionBits + 4) - bias - fractionBits - 2;
+  const int subnormalShift = std::max(0, 1 - bias - narrowExponent);
+  const int drop = std::min(64, 63 - fractionBits + subnormalShift);  // bits below the last kept one
   const std::uint64_t half = std::uint64_t{1} << (drop - 1);
-  const std::uint64_t lows[] = {half, half - 1, half + 1, (half << 1) - 1, 0, half | 1U << 3};
-  // At and below the subnormal range the boundary is at a higher bit.
-  const int exponentRange = 2 * bias + fractionBits + 4;
-  const int narrowExponent = source.below(5) == 0 ? bias - source.below(4) : source.below(exponentRange) - bias - fractionBits - 2;
-  const int exponent = 16383 + narrowExponent;
-  const int extraShift = narrowExponent < 1 - bias ? (1 - bias - narrowExponent) : 0;
-  const int boundary = drop + (extraShift > drop + fractionBits ? drop + fractionBits : extraShift);
-  std::uint64_t significand = 0x8000000000000000U | source.word();
-  if (boundary < 64) {
-    const std::uint64_t halfHere = std::uint64_t{1} << (boundary - 1);
-    const std::uint64_t lowsHere[] = {halfHere, halfHere - 1, halfHere + 1, (halfHere << 1) - 1, 0};
-    significand = (significand & ~((halfHere << 1) - 1)) | lowsHere[source.below(5)];
-    significand |= 0x8000000000000000U;
-  } else {
-    significand = (significand & ~(half * 2 - 1)) | lows[source.below(6)];
-  }
-  if (source.below(8) == 0) significand |= ~std::uint64_t{0} << drop;  // all ones: carries
-  return bits(static_cast<std::uint16_t>(source.sign() | exponent), significand);
+  const std::uint64_t lowMask = drop == 64 ? ~std::uint64_t{0} : (half << 1) - 1;
+  const std::uint64_t lows[] = {half, half - 1, half + 1, lowMask, 0};
+  std::uint64_t significand = (source.word() & ~lowMask) | lows[source.below(5)];
+  if (source.below(8) == 0) significand |= ~lowMask;  // every kept bit one: rounding up carries
+  return bits(static_cast<std::uint16_t>(source.sign() | (16383 + narrowExponent)),
+              significand | 0x8000000000000000U);
 }
 
 // Values near half-integers and near the ends of the 16- and 32-bit ranges.

@@ -120,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlCase{"Left", 0x1D, 5, 10, "5,9", 0},
                       ControlCase{"LeftFromColumn1GoesUp", 0x1D, 5, 1, "4,80", 0},
                       ControlCase{"LeftStaysOnTheTopRow", 0x1D, 1, 1, "1,1", 0},
+                      ControlCase{"LeftFromAFullLine", 0x1D, 5, 81, "5,80", 0},
                       ControlCase{"Up", 0x1E, 5, 10, "4,10", 0},
                       ControlCase{"UpStaysOnTheTopRow", 0x1E, 1, 10, "1,10", 0},
                       ControlCase{"UpOutsideTheWindow", 0x1E, 25, 10, "25,10", 0},

@@ -369,3 +369,20 @@ TEST(RightEdge, InsertingPushesTheTailOntoTheNextRow) {
 
 }  // namespace
 }  // namespace vornellumbrik::consoletest
+
+namespace vornellumbrik::consoletest {
+namespace {
+
+TEST(FortyColumns, TheEntryWrapsAtColumn40AndStepsBackOverIt) {
+  ConsoleRig rig(platform::ScreenInfo{true, false, true, 40, 25, 1, 1});
+  rig.placeCursor(3, 38);
+  for (char c : std::string("12345")) rig.keyboard().pressKey(platform::keys::character(static_cast<std::uint8_t>(c)));
+  rig.keyboard().pressKeys({platform::keys::kHome, platform::keys::kEnter});
+  EXPECT_EQ(rig.lineInput().readEntryLine(), "12345");
+  EXPECT_EQ(rig.row(3).substr(37), "123");
+  EXPECT_EQ(rig.row(4), "45");
+  EXPECT_EQ(rig.cursor(), "3,38");
+}
+
+}  // namespace
+}  // namespace vornellumbrik::consoletest

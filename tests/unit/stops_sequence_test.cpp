@@ -19,8 +19,6 @@ using platform::KeyStroke;
 const KeyStroke kBreak{0x46, 0, false, true};
 const KeyStroke kLetterX{0x2D, 'x'};
 
-constexpr char kHitAnyKey[] = "\r\nHit any key to return to system";
-
 struct StopRun {
   explicit StopRun(std::optional<std::string> input = std::nullopt, bool outputIsConsole = true)
       : machine(std::move(input), outputIsConsole), runtime(machine.platform()) {
@@ -41,6 +39,12 @@ struct StopRun {
   }
 
   const std::string& output() const { return machine.streams.output(); }
+  // A screen row (from 1) without its trailing blanks.
+  std::string row(int r) const {
+    std::string text = machine.screen.rowText(r);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
 
   platform::MemoryMachine machine;
   Runtime runtime;
@@ -98,32 +102,51 @@ TEST(FatalReport, TheSameFailureAlwaysShowsTheSamePlace) {
   EXPECT_NE(placeOf(0), placeOf(1));
 }
 
-TEST(FatalReport, OnTheConsoleTheWaitFollowsTheReport) {
+TEST(FatalReport, OnTheScreenTheReportAndTheWaitStandOutByEmptyRows) {
   StopRun run;
   run.machine.keyboard.press(kLetterX);
   const int status = run.stopAfter([&] {
+    run.runtime.console.printText("k ? 50", ItemEnd::endLine);
     run.runtime.pollBreak(90);
     raiseFatal(kOverflow);
   });
-  const std::string& out = run.output();
-  const std::string::size_type wait = out.find(kHitAnyKey);
-  ASSERT_NE(wait, std::string::npos) << out;
-  EXPECT_TRUE(out.starts_with("\r\nOverflow in line 90 of module 12345D~1 at address ")) << out;
-  EXPECT_EQ(out.substr(wait), std::string(kHitAnyKey) + "\r\n");
+  EXPECT_EQ(run.row(1), "k ? 50");
+  EXPECT_EQ(run.row(2), "");
+  EXPECT_TRUE(std::regex_match(
+      run.row(3),
+      std::regex("Overflow in line 90 of module 12345D~1 at address [0-9A-F]{4}:[0-9A-F]{4}")))
+      << run.row(3);
+  EXPECT_EQ(run.row(4), "");
+  EXPECT_EQ(run.row(5), "Hit any key to return to system");
+  EXPECT_EQ(run.row(6), "");
   EXPECT_TRUE(run.machine.keyboard.scriptDone()) << "the wait ended before the key";
+  EXPECT_EQ(run.output(), "") << "the console's output is the screen";
   EXPECT_EQ(status, kOverflow);
 }
 
-TEST(BreakStop, BreakIsWrittenRightAfterThePromptWithNoLineBreak) {
-  StopRun run(std::nullopt, false);  // keyboard input, output to a file: no wait
-  const int status = run.stopAfter([&] {
-    run.runtime.console.writeStandardOutput("U1? 12");
+TEST(BreakStop, BreakIsWrittenRightAfterWhatWasWrittenLast) {
+  struct Case {
+    const char* name;
+    bool outputIsConsole;
+  };
+  for (const Case c : {Case{"screen", true}, Case{"redirected output", false}}) {
+    SCOPED_TRACE(c.name);
+    StopRun run(std::nullopt, c.outputIsConsole);
     run.machine.keyboard.press(kBreak, true);
-    run.machine.keyboard.deliverNext();
-    run.runtime.pollBreak(70);
-  });
-  EXPECT_EQ(run.output(), "U1? 12*Break*");
-  EXPECT_EQ(status, 130);
+    run.machine.keyboard.press(kLetterX);  // for the wait
+    const int status = run.stopAfter([&] {
+      run.runtime.console.printText("U1? 12", ItemEnd::stay);
+      run.machine.keyboard.deliverNext();
+      run.runtime.pollBreak(70);
+    });
+    if (c.outputIsConsole) {
+      EXPECT_EQ(run.row(1), "U1? 12*Break*");
+      EXPECT_EQ(run.row(2), "Hit any key to return to system");
+    } else {
+      EXPECT_EQ(run.output(), "U1? 12*Break*");  // and no wait
+    }
+    EXPECT_EQ(status, 130);
+  }
 }
 
 TEST(BreakStop, TypeAheadIsDiscardedAndOnlyAnOrdinaryKeyEndsTheWait) {
@@ -136,8 +159,10 @@ TEST(BreakStop, TypeAheadIsDiscardedAndOnlyAnOrdinaryKeyEndsTheWait) {
   run.machine.keyboard.press(kBreak, true);
   run.machine.keyboard.press(kLetterX);
   const int status = run.stopAfter([] { breakStop(); });
-  EXPECT_EQ(run.output(), std::string("*Break*") + kHitAnyKey + "\r\n");
+  EXPECT_EQ(run.row(1), "*Break*");
+  EXPECT_EQ(run.row(2), "Hit any key to return to system");
   EXPECT_TRUE(run.machine.keyboard.scriptDone());
+  EXPECT_FALSE(run.machine.keyboard.keyWaiting());
   EXPECT_EQ(status, 130);
   // The pause before the wait is short but real.
   EXPECT_GT(run.machine.process.paused().count(), 0);
@@ -160,7 +185,12 @@ TEST(BreakStop, NoWaitWhenEitherStreamIsRedirected) {
     StopRun run(c.input, c.outputIsConsole);
     // No key is scripted: a wait would never end.
     EXPECT_EQ(run.stopAfter([] { breakStop(); }), 130);
-    EXPECT_EQ(run.output(), "*Break*");
+    if (c.outputIsConsole) {
+      EXPECT_EQ(run.row(1), "*Break*");
+      EXPECT_EQ(run.row(2), "");
+    } else {
+      EXPECT_EQ(run.output(), "*Break*");
+    }
     EXPECT_EQ(run.machine.process.paused().count(), 0);
   }
 }
@@ -195,7 +225,8 @@ TEST(StopSequence, TerminationSignalEndsTheKeyWait) {
     return true;
   });
   EXPECT_EQ(run.stopAfter([] { breakStop(); }), 128 + SIGHUP);
-  EXPECT_EQ(run.output(), std::string("*Break*") + kHitAnyKey);
+  EXPECT_EQ(run.row(1), "*Break*");
+  EXPECT_EQ(run.row(2), "Hit any key to return to system");
   EXPECT_TRUE(run.machine.process.breakCheckingOn());
 }
 

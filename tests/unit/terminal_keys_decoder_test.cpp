@@ -343,8 +343,10 @@ TEST(TerminalKeysDecoder, EscapeTimeoutDecidesWhatAnEscMeans) {
       {"\x1b[", {}, {0x1A00}},  // Alt+[
       {"\x1bO", {}, {0x1800}},  // Alt+Shift+O
       {"\x1b\x1b", {0x011B}, {0x011B, 0x011B}},
-      {"\x1b[1;5", {}, {}},    // a sequence cut short is dropped
-      {"\xd0", {}, {0x1900}},  // a UTF-8 start cut short: Meta+Shift+P
+      {"\x1b[1;5", {}, {}},     // a sequence cut short is dropped
+      {"\x1b]", {}, {0x1B00}},  // Alt+]
+      {"\x1bP", {}, {0x1900}},  // Alt+Shift+P
+      {"\xd0", {}, {0x1900}},   // a UTF-8 start cut short: Meta+Shift+P
   };
   for (const Timed& c : cases) {
     SCOPED_TRACE(std::string(c.bytes.substr(1)));
@@ -383,10 +385,15 @@ TEST(TerminalKeysDecoder, SequencesThatAreNotKeysAreSkipped) {
     decoder.feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, out);
   };
   feed("\x1b[200~1\x1b[201~\x1b[I\x1b[<0;3;4M2\x1b[99~3\x1b[");
-  feed(std::string(100, '1'));
+  feed(std::string(300, '1'));
   EXPECT_FALSE(decoder.hasPartial());
+  // Answers in string form (OSC, DCS) and with intermediates are no keys.
+  feed(
+      "\x1b]11;rgb:0000/0000/0000\x1b\\5\x1bP>|xterm(388)\x1b\\6\x1b]10;?\x07"
+      "7\x1b[?1;2$y8");
   feed("4");
-  EXPECT_EQ(pressCodes(out), (std::vector<int>{0x0231, 0x0332, 0x0433, 0x0534}));
+  EXPECT_EQ(pressCodes(out),
+            (std::vector<int>{0x0231, 0x0332, 0x0433, 0x0635, 0x0736, 0x0837, 0x0938, 0x0534}));
 }
 
 TEST(TerminalKeysDecoder, APasteOfThousandsOfCharactersComesThroughWhole) {

@@ -647,7 +647,9 @@ std::size_t KeyDecoder::decodeOne(const std::uint8_t* p, std::size_t n, bool fin
       return 4;
     }
     while (at < n && p[at] >= 0x20 && p[at] <= 0x3F) {
-      if (p[at] == '$' && second == '[') break;  // rxvt: Shift
+      // rxvt ends a shifted key with $ (CSI 3 $); in the terminal's answers
+      // (CSI ? ... $ y) it is an intermediate byte.
+      if (p[at] == '$' && second == '[' && p[2] >= '0' && p[2] <= '9') break;
       ++at;
     }
     if (at >= n) {
@@ -777,6 +779,26 @@ std::size_t KeyDecoder::decodeOne(const std::uint8_t* p, std::size_t n, bool fin
   }
 
   // ESC ESC: the first one is the Esc key.
+  if (second == ']' || second == 'P' || second == '_' || second == '^' || second == 'X') {
+    // A string the terminal sends (OSC, DCS, APC, PM, SOS: answers to
+    // queries), up to BEL or ESC \. Never a key; but ESC and that character
+    // alone, after the timeout, are Alt with that key.
+    for (std::size_t at = 2; at < n; ++at) {
+      if (p[at] == 0x07) return at + 1;
+      if (p[at] == kEscByte) {
+        if (at + 1 >= n) break;
+        if (p[at + 1] == '\\') return at + 2;
+        return at;  // a string cut short by another sequence: dropped
+      }
+    }
+    if (n >= kMaxSequence) return n;  // no end in sight: dropped
+    if (!final) return 0;
+    if (n == 2) {
+      const TypedOn on = keyOfCharacter(second);
+      emit(on.key, {.shift = on.shift, .alt = true}, std::nullopt, false, synthesizeRelease);
+    }
+    return n;
+  }
   if (second == kEscByte) {
     emit(kEsc, {}, std::nullopt, false, synthesizeRelease);
     return 1;

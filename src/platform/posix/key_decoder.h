@@ -61,7 +61,7 @@ class KeyDecoder {
 
   // The longest sequence kept; anything longer is not a sequence of ours and
   // is dropped.
-  static constexpr std::size_t kMaxSequence = 64;
+  static constexpr std::size_t kMaxSequence = 256;
 
  private:
   void decodePending(bool final, std::vector<TerminalEvent>& out);
