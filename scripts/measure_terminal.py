@@ -9,7 +9,8 @@
 
 Usage: scripts/measure_terminal.py [path/to/input_probe]
 (default: build/release/tests/input_probe, else build/debug/tests/input_probe).
-Needs strace for the write counts and the in-program latency.
+Needs strace for the write counts and the in-program latency. MEASURE_TERM
+sets the probe's TERM (e.g. dumb: a terminal the program blinks itself).
 """
 import os
 import pty
@@ -45,7 +46,7 @@ class Run:
     def __init__(self, argv):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            os.environ["TERM"] = "xterm-256color"
+            os.environ["TERM"] = os.environ.get("MEASURE_TERM", "xterm-256color")
             os.environ.pop("COLORTERM", None)
             os.execv(argv[0], argv)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
