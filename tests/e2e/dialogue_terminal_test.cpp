@@ -3,6 +3,7 @@
 // blinking, and the bottom row left alone.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "e2e/support/pty_terminal.h"
@@ -148,6 +149,27 @@ TEST_F(DialogueTerminal, TwoWindingRestartKeepsTheOldResultsOnTheScreen) {
   EXPECT_EQ(term.rowText(20), "**************************************************");
   term.send("2\r");
   EXPECT_EQ(term.waitForExit(), 0);
+}
+
+// Below 40 columns or 10 rows there is no console to draw: one line says so,
+// nothing is drawn, and the status is not 0.
+TEST(DialogueTerminalSize, TooSmallIsRefusedInOneLine) {
+  struct Size {
+    int rows;
+    int columns;
+  };
+  for (const Size size : {Size{25, 39}, Size{9, 80}}) {
+    PtyTerminal term({VORNELLUMBRIK_BINARY}, {.rows = size.rows, .columns = size.columns});
+    const std::string modes = term.terminalModes();
+    const std::optional<int> status = term.waitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    const std::string expected = "vornellumbrik: the terminal has " + std::to_string(size.columns) +
+                                 " columns and " + std::to_string(size.rows) +
+                                 " rows; at least 40 columns and 10 rows are needed\r\n";
+    EXPECT_EQ(term.output(), expected);
+    EXPECT_EQ(term.terminalModes(), modes);
+  }
 }
 
 }  // namespace
