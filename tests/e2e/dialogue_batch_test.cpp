@@ -2,6 +2,7 @@
 // in, the exact bytes of the result file out, and the exit status.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -22,7 +23,10 @@ struct BatchRun {
 // front of the command (NO87 is cleared unless it is set there).
 BatchRun runBatch(const std::string& answers, const std::string& environment = "") {
   const std::string input = std::string(VORNELLUMBRIK_SOURCE_DIR) + "/tests/e2e/answers/" + answers;
-  const std::string result = ::testing::TempDir() + "dialogue_batch_" + answers;
+  // Tests of one answers file may run at the same time: each run its own file.
+  static int runs = 0;
+  const std::string result = ::testing::TempDir() + "dialogue_batch_" + std::to_string(getpid()) +
+                             "_" + std::to_string(++runs) + "_" + answers;
   const std::string command = "env -u NO87 " + environment + " timeout 60 " + VORNELLUMBRIK_BINARY + " < '" +
                               input + "' > '" + result + "' 2>/dev/null";
   BatchRun run;
