@@ -4,6 +4,7 @@
 // endings, and the output to a redirected standard output.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -85,11 +86,41 @@ class Console {
   bool outputIsConsole() const { return outputIsConsole_; }
   bool inputIsConsole() const { return inputIsConsole_; }
 
+  // Where putChar sends its bytes while the line input runs.
+  enum class EchoMode : std::uint8_t {
+    normal,   // the screen (and the printer echo), or a redirected standard output
+    editing,  // the entry being edited: the screen when either stream is the
+              // console, else nowhere; never the printer
+    entry,    // the finished entry written once more: standard output when it is
+              // redirected, else the screen; and the printer when its echo is on
+  };
+  void setEchoMode(EchoMode mode) { echoMode_ = mode; }
+  EchoMode echoMode() const { return echoMode_; }
   // While the line input edits a line, nothing is echoed to the printer and the
   // echo of a redirected-output run goes to the screen (or nowhere).
-  void setEditing(bool editing) { editing_ = editing; }
+  void setEditing(bool editing) { echoMode_ = editing ? EchoMode::editing : EchoMode::normal; }
+  // A line break on the screen even when standard output is redirected: the
+  // screen follows the entry typed on the keyboard.
+  void newLineOnScreen();
 
  private:
+  struct Route {
+    bool screen = false;
+    bool output = false;
+    bool printer = false;
+  };
+  Route route() const;
+  void firstUse();
+  void concealCursor();
+  void screenNewLine();
+  void putOnScreen(std::uint8_t byte);
+  void putGlyph(std::uint8_t byte);
+  void putToOutput(std::uint8_t byte);
+  void echoToPrinter(std::uint8_t byte);
+  int itemColumn() const;
+  bool fitItem(std::size_t length);
+  void redrawKeyLine();
+  void blankWindow();
   platform::TextScreen& screen_;
   platform::StandardStreams& streams_;
   platform::Printer& printer_;
@@ -108,7 +139,9 @@ class Console {
   bool printerEcho_ = false;
   bool outputIsConsole_ = true;
   bool inputIsConsole_ = true;
-  bool editing_ = false;
+  EchoMode echoMode_ = EchoMode::normal;
+  bool monochrome_ = false;
+  bool cursorVisible_ = false;
   bool used_ = false;
   bool switchAtFirstUse_ = false;
   bool scrollAtFirstUse_ = false;

@@ -9,14 +9,20 @@ const ExtendedOps* initialOps() {
   return hardware != nullptr ? hardware : &softwareExtendedOps();
 }
 
-const ExtendedOps* gActive = initialOps();
+// Constant-initialized, so that a static initializer elsewhere that computes
+// finds the default path rather than a null pointer.
+constinit const ExtendedOps* gActive = nullptr;
 
 }  // namespace
 
-const ExtendedOps& activeExtendedOps() { return *gActive; }
+const ExtendedOps& activeExtendedOps() {
+  if (gActive == nullptr) gActive = initialOps();
+  return *gActive;
+}
 
 ArithmeticPath activeArithmeticPath() {
-  return gActive == &softwareExtendedOps() ? ArithmeticPath::software : ArithmeticPath::hardware;
+  return &activeExtendedOps() == &softwareExtendedOps() ? ArithmeticPath::software
+                                                        : ArithmeticPath::hardware;
 }
 
 void selectArithmeticPath(ArithmeticPath path) {

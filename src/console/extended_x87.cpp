@@ -1,6 +1,5 @@
 // The working precision on the x87 unit: the 80-bit long double of x86, with the
-// exception flags read from the floating-point environment after each operation.
-#include <cfenv>
+// exception flags read from the x87 status word after each operation.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -31,23 +30,22 @@ Extended fromNative(long double v) {
   return x;
 }
 
-ExtendedFlags takeFlags() {
-  const int raised = std::fetestexcept(FE_ALL_EXCEPT);
-  ExtendedFlags f = 0;
-  if (raised & FE_INVALID) f |= kFlagInvalid;
-  if (raised & FE_DIVBYZERO) f |= kFlagDivideByZero;
-  if (raised & FE_OVERFLOW) f |= kFlagOverflow;
-  if (raised & FE_UNDERFLOW) f |= kFlagUnderflow;
-  if (raised & FE_INEXACT) f |= kFlagInexact;
-  return f;
-}
+// The exception bits of the x87 status word are the bits of ExtendedFlags;
+// the denormal-operand bit (0x02) is not one of them.
+constexpr std::uint16_t kStatusFlags = kFlagInvalid | kFlagDivideByZero | kFlagOverflow |
+                                       kFlagUnderflow | kFlagInexact;
 
-// Runs one x87 operation with clean flags and collects what it raised.
+// Runs one x87 operation with clean flags and collects what it raised. Every
+// operation here is an x87 instruction (never SSE), so the x87 status word
+// alone holds its exceptions; the process runs with the default control word
+// (64-bit precision, round to nearest, every exception masked).
 template <typename F>
 auto measured(ExtendedFlags& flags, F&& op) {
-  std::feclearexcept(FE_ALL_EXCEPT);
+  asm volatile("fnclex");
   auto result = op();
-  flags |= takeFlags();
+  std::uint16_t status;
+  asm volatile("fnstsw %0" : "=am"(status));
+  flags |= static_cast<ExtendedFlags>(status & kStatusFlags);
   return result;
 }
 
@@ -69,35 +67,54 @@ Extended divide(Extended a, Extended b, ExtendedFlags& flags) {
   return fromNative(measured(flags, [&] { return opaque(opaque(toNative(a)) / toNative(b)); }));
 }
 
+// FCOMI is the ordered comparison: every NaN operand raises invalid.
 Ordering compare(Extended a, Extended b, ExtendedFlags& flags) {
   return measured(flags, [&] {
-    const long double x = opaque(toNative(a));
-    const long double y = opaque(toNative(b));
-    if (x < y) return Ordering::less;  // a signalling comparison: NaN raises invalid
-    if (x > y) return Ordering::greater;
-    if (x == y) return Ordering::equal;
-    return Ordering::unordered;
+    bool below;
+    bool equal;
+    bool unordered;
+    asm volatile(
+        "fcomip %%st(1), %%st\n\t"
+        "fstp %%st(0)"
+        : "=@ccb"(below), "=@ccz"(equal), "=@ccp"(unordered)
+        : "t"(toNative(a)), "u"(toNative(b))
+        : "st", "st(1)");
+    if (unordered) return Ordering::unordered;
+    if (equal) return Ordering::equal;
+    return below ? Ordering::less : Ordering::greater;
   });
 }
 
+// The loads are asm volatile: a plain conversion could be scheduled before
+// the flags are cleared, and loading a signalling NaN raises invalid.
 Extended fromSingle(float v, ExtendedFlags& flags) {
-  return fromNative(measured(flags, [&] { return opaque(static_cast<long double>(v)); }));
+  return fromNative(measured(flags, [&] {
+    long double result;
+    asm volatile("flds %1" : "=t"(result) : "m"(v));
+    return result;
+  }));
 }
 Extended fromDouble(double v, ExtendedFlags& flags) {
-  return fromNative(measured(flags, [&] { return opaque(static_cast<long double>(v)); }));
+  return fromNative(measured(flags, [&] {
+    long double result;
+    asm volatile("fldl %1" : "=t"(result) : "m"(v));
+    return result;
+  }));
 }
 Extended fromInteger(std::int64_t v) { return fromNative(static_cast<long double>(v)); }
 
 float toSingle(Extended x, ExtendedFlags& flags) {
   return measured(flags, [&] {
-    volatile float f = static_cast<float>(opaque(toNative(x)));
-    return static_cast<float>(f);
+    float result;
+    asm volatile("fstps %0" : "=m"(result) : "t"(toNative(x)) : "st");
+    return result;
   });
 }
 double toDouble(Extended x, ExtendedFlags& flags) {
   return measured(flags, [&] {
-    volatile double d = static_cast<double>(opaque(toNative(x)));
-    return static_cast<double>(d);
+    double result;
+    asm volatile("fstpl %0" : "=m"(result) : "t"(toNative(x)) : "st");
+    return result;
   });
 }
 

@@ -8,7 +8,7 @@ namespace {
 constexpr std::uint8_t kScanCtrl = 0x1D;
 constexpr std::uint8_t kScanLeftShift = 0x2A;
 constexpr std::uint8_t kScanRightShift = 0x36;
-constexpr std::uint8_t kScanPrintScreen = 0x37;
+constexpr std::uint8_t kScanPrintScreen = 0x37;  // also the keypad * key
 constexpr std::uint8_t kScanAlt = 0x38;
 constexpr std::uint8_t kScanCapsLock = 0x3A;
 constexpr std::uint8_t kScanNumLock = 0x45;
@@ -22,51 +22,52 @@ bool take(std::atomic<std::uint8_t>& flag) { return flag.exchange(0, std::memory
 KeyEvents::KeyEvents(platform::Keyboard& keyboard, platform::Doorbell& doorbell)
     : keyboard_(keyboard), doorbell_(doorbell) {}
 
-void KeyEvents::pollBreak(std::uint16_t line) {
-  currentLine_ = line;
-  checkKeyEvents();
-}
-
-void KeyEvents::checkKeyEvents() {
+void KeyEvents::takeKeyEvents() {
   if (!installed_) {
     installed_ = true;
     keyboard_.installWatcher(this);
   }
-  if (eventPending_.exchange(0, std::memory_order_acq_rel) == 0 && !paused()) return;
-
   for (;;) {
-    if (stopRequested_.load(std::memory_order_acquire) != 0) {
-      throw ProgramStop{StopReason{StopKind::terminated, 0, stopSignal_.load()}, {}};
+    if (stopRequested()) {
+      // Nothing returns to the dialogue; the stop sequence's key watcher must
+      // not go on treating every key as a resume.
+      paused_.store(0, std::memory_order_release);
+      throw ProgramStop{StopReason{StopKind::terminated, 0, stopSignal()}, {}};
     }
-    bool tookOne = false;
+    // The requests one at a time, in their order of precedence.
     if (take(printerToggleRequested_)) {
       if (togglePrinterEcho_) togglePrinterEcho_();
-      tookOne = true;
-    } else if (take(pauseToggleRequested_)) {
-      paused_.store(paused() ? 0 : 1, std::memory_order_release);
-      tookOne = true;
-    } else if (breakRequested_.load(std::memory_order_acquire) != 0 && paused()) {
-      paused_.store(0, std::memory_order_release);
-      tookOne = true;
+      continue;
     }
-    if (tookOne) continue;
+    if (take(pauseToggleRequested_)) {
+      paused_.store(paused() ? 0 : 1, std::memory_order_release);
+      continue;
+    }
+    if (paused() && breakRequested_.load(std::memory_order_acquire) != 0) {
+      paused_.store(0, std::memory_order_release);
+      continue;
+    }
     if (!paused()) break;
-    // Paused: the program stands still here until a resume or a break.
+    // Paused: the program stands still here until a resume or a break. The
+    // tone sequencer runs on its own thread meanwhile.
     doorbell_.wait();
-    eventPending_.store(0, std::memory_order_relaxed);
+    eventPending_.store(0, std::memory_order_release);  // the flags are read again above
   }
   if (take(breakRequested_)) breakStop();
 }
 
+void KeyEvents::request(std::atomic<std::uint8_t>& flag) {
+  flag.store(1, std::memory_order_release);
+  eventPending_.store(1, std::memory_order_release);
+  doorbell_.ring();
+}
+
 bool KeyEvents::watchKey(const platform::KeyStroke& key) {
-  auto request = [this](std::atomic<std::uint8_t>& flag) {
-    flag.store(1, std::memory_order_release);
-    eventPending_.store(1, std::memory_order_release);
-    doorbell_.ring();
-  };
   const bool isPaused = paused();
 
   if (key.scanCode == kScanScrollLock && key.ctrl) {
+    // Ctrl+Break; with Alt as well it is swallowed and does nothing. While
+    // paused it only resumes.
     if (!key.released && !key.alt) request(isPaused ? pauseToggleRequested_ : breakRequested_);
     return true;
   }
@@ -83,7 +84,7 @@ bool KeyEvents::watchKey(const platform::KeyStroke& key) {
       case kScanCtrl:
       case kScanLeftShift:
       case kScanRightShift:
-        return false;
+        return false;  // the keyboard keeps track of the modifiers
       case kScanInsert:
       case kScanCapsLock:
       case kScanNumLock:
@@ -99,7 +100,7 @@ bool KeyEvents::watchKey(const platform::KeyStroke& key) {
 }
 
 void KeyEvents::requestStop(StopReason reason) {
-  stopSignal_.store(reason.signal, std::memory_order_relaxed);
+  stopSignal_.store(reason.signal, std::memory_order_release);
   stopRequested_.store(1, std::memory_order_release);
   eventPending_.store(1, std::memory_order_release);
   doorbell_.ring();

@@ -23,32 +23,51 @@ class KeyEvents final : public platform::KeyWatcherHook {
 
   // Records `line` as the line in progress, then checks for key events; does
   // not return when the user has broken in.
-  void pollBreak(std::uint16_t line);
+  void pollBreak(std::uint16_t line) {
+    currentLine_ = line;
+    checkKeyEvents();
+  }
   // The same check without recording a line: run inside the waits for a key
-  // and for the tone before.
-  void checkKeyEvents();
+  // and for the tone before. With nothing pending it costs one atomic exchange
+  // and one test: the check never returns while paused, and the first check
+  // finds an event pending so that it installs the watcher.
+  void checkKeyEvents() {
+    if (eventPending_.exchange(0, std::memory_order_acq_rel) == 0) return;
+    takeKeyEvents();
+  }
 
   std::uint16_t currentLine() const { return currentLine_; }
-  bool paused() const { return paused_.load(std::memory_order_relaxed) != 0; }
+  bool paused() const { return paused_.load(std::memory_order_acquire) != 0; }
+  bool installed() const { return installed_; }
+  // Whether a termination signal asked the program to stop, and which one.
+  bool stopRequested() const { return stopRequested_.load(std::memory_order_acquire) != 0; }
+  int stopSignal() const { return stopSignal_.load(std::memory_order_acquire); }
 
   // KeyWatcher: runs on the keyboard's thread for every key press and release.
+  // Returns true when the key is consumed.
   bool watchKey(const platform::KeyStroke& stroke) override;
 
   // A termination signal from the platform: taken at the next check like a
   // break, but it stops the program with `reason`. Any thread.
   void requestStop(StopReason reason);
 
-  // Removes the watcher again (the stop sequence).
+  // Removes the watcher again (the stop sequence). Safe to call twice.
   void uninstall();
 
  private:
+  // Everything after the fast path: installing the watcher, the requests in
+  // their order of precedence, the pause.
+  void takeKeyEvents();
+  void request(std::atomic<std::uint8_t>& flag);
+
   platform::Keyboard& keyboard_;
   platform::Doorbell& doorbell_;
   std::function<void()> togglePrinterEcho_;
   std::uint16_t currentLine_ = 0;
   bool installed_ = false;
 
-  std::atomic<std::uint8_t> eventPending_{0};
+  // Starts set: the first check takes the slow path and installs the watcher.
+  std::atomic<std::uint8_t> eventPending_{1};
   std::atomic<std::uint8_t> breakRequested_{0};
   std::atomic<std::uint8_t> pauseToggleRequested_{0};
   std::atomic<std::uint8_t> printerToggleRequested_{0};

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/key_decode.h"
 #include "console/key_events.h"
 #include "platform/doorbell.h"
 #include "platform/keyboard.h"
@@ -51,6 +53,28 @@ class LineInput {
   KeyEvents& keyEvents_;
   platform::Doorbell& doorbell_;
   EntryLine entry_;
+  // Redirected input: the last byte read was a CR, so an LF right after it
+  // ends nothing (CR LF is one line end). Kept from one entry to the next.
+  bool afterCarriageReturn_ = false;
+
+  std::optional<float> accept(std::string_view entry) const;
+  platform::KeyPress waitForKey();
+  std::optional<KeyEvent> nextEvent();
+  void carryOut(EditKey key);
+  void addPending(std::uint8_t character);
+  void putPending();
+  void putRun(const std::uint8_t* characters, std::uint16_t n);
+  void takeMarks();
+  void removeAt(std::uint16_t index);
+  void redraw();
+  void rewriteToEnd();
+  void stepBack(int cells);
+  void rightEdge();
+  void stepLeft();
+  void stepRight();
+  void moveToEnd();
+  void finishEntry();
+  bool bothRedirected() const;
 };
 
 }  // namespace vornellumbrik

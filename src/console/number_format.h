@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/extended.h"
+
 namespace vornellumbrik {
 
 // The value in decimal: magnitude = digits (as a whole number) x 10^exponent.
@@ -24,8 +26,10 @@ struct NumberText {
   std::string_view view() const { return {bytes.data(), length}; }
 };
 
-// Stage 1: the value to 16 significant digits.
+// Stage 1: the value to 16 significant digits (on the active arithmetic, or on
+// the given one).
 DecimalForm decimalExpansion(float value);
+DecimalForm decimalExpansion(float value, const ExtendedOps& ops);
 // Stage 2: rounded at the eighth digit to at most seven.
 DecimalForm roundForDisplay(DecimalForm form);
 // Stage 3: the text.
@@ -33,5 +37,6 @@ NumberText layOut(const DecimalForm& form);
 
 // All three stages.
 NumberText formatNumber(float value);
+NumberText formatNumber(float value, const ExtendedOps& ops);
 
 }  // namespace vornellumbrik

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/extended.h"
+
 namespace vornellumbrik {
 
 struct ScanResult {
@@ -19,5 +21,7 @@ struct ScanResult {
 // Scans one number of `text` from `start`. The end of `text` acts as the zero
 // byte that ends an entry; at most 255 characters are read.
 ScanResult scanNumber(std::string_view text, std::size_t start);
+// The same on the given arithmetic rather than the active one.
+ScanResult scanNumber(std::string_view text, std::size_t start, const ExtendedOps& ops);
 
 }  // namespace vornellumbrik

@@ -1,6 +1,7 @@
 // The three ends of the program, as throws of one ProgramStop.
 #include "console/program_stop.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace vornellumbrik {
@@ -31,6 +32,20 @@ std::uint16_t fileSegment(const char* file) {
 }
 
 }  // namespace
+
+std::string fatalReport(std::uint8_t error, std::uint16_t line, FailurePlace place) {
+  char address[10];
+  std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(place.segment),
+                static_cast<unsigned>(place.offset));
+  std::string report = "\r\n";
+  report += errorText(error);
+  report += " in line ";
+  report += std::to_string(line);
+  report += " of module 12345D~1 at address ";
+  report += address;
+  report += "\r\n";
+  return report;
+}
 
 void raiseFatal(std::uint8_t error, std::source_location where) {
   throw ProgramStop{StopReason{StopKind::fatalError, error, 0},

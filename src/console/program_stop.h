@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <source_location>
+#include <string>
 #include <string_view>
 
 namespace vornellumbrik {
@@ -48,6 +49,10 @@ struct ProgramStop {
   StopReason reason;
   FailurePlace place;
 };
+
+// The one-line report of a fatal error, CR LF before and after it:
+// "Overflow in line 90 of module 12345D~1 at address 1A2B:0042".
+std::string fatalReport(std::uint8_t error, std::uint16_t line, FailurePlace place);
 
 // The fatal stop with an error number. Every arithmetic, tone, printer and
 // end-of-input condition comes here.

@@ -1,7 +1,18 @@
 // The console services of one run, and the stop sequence that ends it.
 #include "console/runtime.h"
 
+#include <chrono>
+#include <csignal>
+#include <string>
+
 namespace vornellumbrik {
+namespace {
+
+// Before the final key wait, so that a key still held from the dialogue does
+// not end it at once.
+constexpr std::chrono::milliseconds kPauseBeforeKeyWait{250};
+
+}  // namespace
 
 Runtime::Runtime(Platform p)
     : platform(p),
@@ -15,26 +26,86 @@ Runtime::Runtime(Platform p)
 void Runtime::start() {
   tones.reserveQueue();
   platform.process.disableBreakChecking();
+  breakCheckingOff_ = true;
   console.startConsole();
 }
 
 int Runtime::stop(const ProgramStop& stop) {
-  tones.stopTones();
-  console.endConsole();
+  int status = exitStatus(stop.reason);
+  bool outputOpen = stop.reason.kind != StopKind::outputClosed;
+  // Every step runs whatever an earlier one met: an output that closes while
+  // the report is written only silences what follows.
+  auto step = [&](auto&& action) {
+    try {
+      action();
+    } catch (const ProgramStop& inner) {
+      if (inner.reason.kind == StopKind::outputClosed) outputOpen = false;
+    }
+  };
+
+  switch (stop.reason.kind) {
+    case StopKind::userBreak:
+      step([&] {
+        platform.keyboard.discardTypeAhead();
+        console.writeStandardOutput("*Break*");
+      });
+      break;
+    case StopKind::fatalError:
+      step([&] {
+        console.writeStandardOutput(
+            fatalReport(stop.reason.error, keyEvents.currentLine(), stop.place));
+      });
+      break;
+    case StopKind::normalEnd:
+    case StopKind::terminated:
+    case StopKind::outputClosed:
+      break;
+  }
+
+  step([&] { tones.stopTones(); });
+  const bool breakOrFatal =
+      stop.reason.kind == StopKind::userBreak || stop.reason.kind == StopKind::fatalError;
+  if (breakOrFatal && outputOpen && platform.streams.inputIsConsole() &&
+      platform.streams.outputIsConsole()) {
+    step([&] { hitAnyKey(status); });
+  }
+  step([&] { console.endConsole(); });
+  step([&] { platform.printer.finishJob(); });
   keyEvents.uninstall();
-  platform.process.restoreBreakChecking();
-  return exitStatus(stop.reason);
+  if (breakCheckingOff_) {
+    platform.process.restoreBreakChecking();
+    breakCheckingOff_ = false;
+  }
+  return status;
+}
+
+void Runtime::hitAnyKey(int& status) {
+  console.writeStandardOutput("\r\nHit any key to return to system");
+  platform.screen.flush();
+  platform.process.pause(kPauseBeforeKeyWait);
+  platform.keyboard.discardTypeAhead();
+  // The watcher stays installed: Ctrl+Break is consumed by it and, with no
+  // check taking it here, ignored. Only a key that reaches the buffer counts.
+  while (!platform.keyboard.keyWaiting()) {
+    if (keyEvents.stopRequested()) {
+      status = exitStatus(StopReason{StopKind::terminated, 0, keyEvents.stopSignal()});
+      return;
+    }
+    platform.doorbell.wait();
+  }
+  platform.keyboard.readKey();
+  console.writeStandardOutput("\r\n");
 }
 
 int exitStatus(const StopReason& reason) {
   switch (reason.kind) {
     case StopKind::normalEnd: return 0;
     case StopKind::userBreak: return 130;
-    case StopKind::fatalError: return reason.error;
+    case StopKind::fatalError: return reason.error != 0 ? reason.error : 255;
     case StopKind::terminated: return 128 + reason.signal;
-    case StopKind::outputClosed: return 0;
+    case StopKind::outputClosed: return 128 + SIGPIPE;
   }
-  return 0;
+  return 255;
 }
 
 }  // namespace vornellumbrik

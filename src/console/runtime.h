@@ -20,7 +20,11 @@ class Runtime {
   // The start-up steps after the arithmetic settings: the tone queue block,
   // the break setting, startConsole.
   void start();
-  // The stop sequence for `stop`; returns the exit status.
+  // What the stop writes (the report of a fatal error, "*Break*"), then the
+  // stop sequence: the tones cut off, the "Hit any key to return to system"
+  // wait after a break or a fatal error on the console, the display handed
+  // back, the print job finished, every hook and the break setting handed
+  // back. Returns the exit status. Never throws.
   int stop(const ProgramStop& stop);
 
   // The dialogue's shorthands.
@@ -34,9 +38,17 @@ class Runtime {
   ToneOutput tones;
   Console console;
   LineInput lineInput;
+
+ private:
+  // The wait for one key before the end; a termination signal ends it too.
+  void hitAnyKey(int& status);
+
+  bool breakCheckingOff_ = false;
 };
 
-// Exit status of each way to end.
+// Exit status of each way to end: 0 for the dialogue's ends, the error number
+// for a fatal error, 130 for a user break, 128 + the signal for a termination
+// signal, 128 + SIGPIPE when the output could no longer be written.
 int exitStatus(const StopReason& reason);
 
 }  // namespace vornellumbrik

@@ -87,6 +87,8 @@ TEST_F(ErrorToneTest, TwoSweepsInARowJoin) {
 
 TEST_F(ErrorToneTest, BreakDuringTheSweepStopsItAndCutsTheTone) {
   machine.keyboard.press(platform::KeyStroke{.scanCode = 0x46, .ctrl = true});
+  // The key that ends the "Hit any key to return to system" wait.
+  machine.keyboard.press(platform::KeyStroke{.scanCode = 0x2D, .character = 'x'});
   try {
     playErrorTone(runtime, kToneLine);
     FAIL() << "the break was not taken";

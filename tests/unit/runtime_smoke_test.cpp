@@ -9,7 +9,7 @@ namespace vornellumbrik {
 namespace {
 
 TEST(RuntimeSmoke, RedirectedRunEndsNormally) {
-  platform::MemoryMachine machine(std::string("12\r\n"), false);
+  platform::MemoryMachine machine(std::string("2\r\n"), false);  // 2 at the title ends at once
   Runtime runtime(machine.platform());
   int status = -1;
   try {

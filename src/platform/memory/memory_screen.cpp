@@ -38,8 +38,13 @@ std::string MemoryScreen::rowText(int row) const {
 void MemoryScreen::writeCells(std::uint8_t row, std::uint8_t column,
                               std::span<const std::uint8_t> glyphs, std::uint8_t attribute) {
   assert(column + glyphs.size() - 1 <= info_.columns);
+  ++cellWrites_;
   int c = column;
   for (std::uint8_t g : glyphs) at(row, c++) = Cell{g, attribute};
+}
+
+void MemoryScreen::preset(int row, int column, std::string_view glyphs, std::uint8_t attribute) {
+  for (char g : glyphs) at(row, column++) = Cell{static_cast<std::uint8_t>(g), attribute};
 }
 
 void MemoryScreen::moveCursor(std::uint8_t row, std::uint8_t column) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text_screen.h"
@@ -40,6 +41,9 @@ class MemoryScreen final : public TextScreen {
   int cursorRow() const { return info_.cursorRow; }
   int cursorColumn() const { return info_.cursorColumn; }
   int modeSwitches() const { return modeSwitches_; }
+  int cellWrites() const { return cellWrites_; }
+  // Puts glyphs straight into cells, as a display that already shows something.
+  void preset(int row, int column, std::string_view glyphs, std::uint8_t attribute = 0x07);
 
  private:
   Cell& at(int row, int column);
@@ -50,6 +54,7 @@ class MemoryScreen final : public TextScreen {
   int beeps_ = 0;
   int paletteLoads_ = 0;
   int modeSwitches_ = 0;
+  int cellWrites_ = 0;
 };
 
 }  // namespace vornellumbrik::platform

@@ -3,6 +3,10 @@
 namespace vornellumbrik::platform {
 
 InputByte MemoryStreams::readInputByte() {
+  if (interruptAt_ && *interruptAt_ == read_) {
+    interruptAt_.reset();
+    return InputByte{InputStatus::interrupted, 0};
+  }
   if (!input_ || read_ >= input_->size()) return InputByte{InputStatus::endOfInput, 0};
   return InputByte{InputStatus::byte, static_cast<std::uint8_t>((*input_)[read_++])};
 }

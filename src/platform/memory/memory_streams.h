@@ -22,12 +22,18 @@ class MemoryStreams final : public StandardStreams {
   InputByte readInputByte() override;
   void writeOutput(std::span<const std::uint8_t> bytes) override;
 
+  // The read of the byte at `index` is first interrupted once, as by a ring of
+  // the doorbell while standard input waits.
+  void interruptBefore(std::size_t index) { interruptAt_ = index; }
+  std::size_t bytesRead() const { return read_; }
+
   // Everything written to standard output (also when it is the console).
   const std::string& output() const { return output_; }
 
  private:
   std::optional<std::string> input_;
   std::size_t read_ = 0;
+  std::optional<std::size_t> interruptAt_;
   bool outputIsConsole_;
   std::string output_;
 };

@@ -1,89 +1,227 @@
-// The POSIX platform. (Placeholder: a detached screen, the real standard
-// streams, no keyboard and no sound yet.)
+// The POSIX platform wired together: which device is the screen, the keyboard
+// and signals around it, the streams, the sound device and the printer.
 #include "platform/posix/posix_machine.h"
 
-#include <poll.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <thread>
+#include <mutex>
+#include <optional>
+#include <utility>
 
-#include "platform/memory/memory_screen.h"
 #include "platform/posix/alsa_tone.h"
+#include "platform/posix/detached_screen.h"
 #include "platform/posix/lp_printer.h"
+#include "platform/posix/posix_doorbell.h"
+#include "platform/posix/posix_process.h"
+#include "platform/posix/posix_streams.h"
+#include "platform/posix/signal_watcher.h"
+#include "platform/posix/terminal_input.h"
+#include "platform/posix/terminal_screen.h"
+#include "platform/posix/terminal_traits.h"
 
 namespace vornellumbrik::platform {
 namespace {
 
-class Streams final : public StandardStreams {
- public:
-  bool inputIsConsole() override { return isatty(0) == 1; }
-  bool outputIsConsole() override { return isatty(1) == 1; }
-  InputByte readInputByte() override {
-    std::uint8_t b = 0;
-    for (;;) {
-      const ssize_t n = ::read(0, &b, 1);
-      if (n == 1) return {InputStatus::byte, b};
-      if (n == 0) return {InputStatus::endOfInput, 0};
-      if (errno != EINTR) return {InputStatus::endOfInput, 0};
-    }
+using namespace std::chrono_literals;
+
+// How long the terminal may take to report its cursor at the start.
+constexpr std::chrono::milliseconds kCursorReportTimeout = 300ms;
+
+// The terminal to draw on and read keys from, opened for both: standard
+// output's when it is a terminal, else the controlling terminal when standard
+// input is one; -1 when the run has no terminal (both streams redirected).
+int openTerminal() {
+  const char* name = nullptr;
+  if (::isatty(1) == 1) {
+    name = ::ttyname(1);
+  } else if (::isatty(0) == 1) {
+    name = "/dev/tty";
+  } else {
+    return -1;
   }
-  void writeOutput(std::span<const std::uint8_t> bytes) override {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      done += static_cast<std::size_t>(n);
-    }
+  int fd = name != nullptr ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  if (fd < 0 && ::isatty(0) == 1) fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) fd = ::fcntl(::isatty(1) == 1 ? 1 : 0, F_DUPFD_CLOEXEC, 3);
+  return fd;
+}
+
+// The terminal's rows and columns; 24 by 80 for one that does not say.
+std::pair<int, int> terminalSize(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return {24, 80};
   }
-};
+  return {size.ws_row, size.ws_col};
+}
 
-class NoKeyboard final : public Keyboard {
+class Machine final : public PosixMachine {
  public:
-  bool keyWaiting() override { return false; }
-  KeyPress readKey() override { return {}; }
-  void discardTypeAhead() override {}
-  void installWatcher(KeyWatcherHook*) override {}
-};
+  // `tty` (owned from here on) is the terminal, or -1.
+  explicit Machine(int tty) : tty_(tty), streams_(doorbell_) {
+    if (tty_ >= 0) input_ = TerminalInput::open(tty_, doorbell_);
+    if (input_) {
+      const auto [rows, columns] = terminalSize(tty_);
+      // Where the cursor stands; unknown, it counts as on the last row, so
+      // that the console's first use scrolls rather than overwrites.
+      const auto cursor = input_->queryCursorPosition(kCursorReportTimeout);
+      terminalScreen_ = std::make_unique<TerminalScreen>(
+          tty_, TerminalTraits::fromEnvironment(), rows, columns,
+          cursor ? cursor->first : rows, cursor ? cursor->second : 1);
+      terminalScreen_->onWriteFailed([this] { outputClosed(); });
+      screen_ = terminalScreen_.get();
+    } else {
+      detachedScreen_ = std::make_unique<DetachedScreen>();
+      screen_ = detachedScreen_.get();
+      keyBuffer_ = std::make_unique<KeyBuffer>(doorbell_);
+    }
+    streams_.onWriteFailed([this] { outputClosed(); });
+    doorbell_.addCompanion(streams_);
+    if (terminalScreen_) doorbell_.addCompanion(*terminalScreen_);
 
-class SleepDoorbell final : public Doorbell {
- public:
-  void ring() override {}
-  void wait() override { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
-};
+    signals_ = std::make_unique<SignalWatcher>(SignalWatcher::Callbacks{
+        [this] { keyboard().deliverBreakFromSignal(); },
+        [this](int signal) { terminate(signal); },
+        [this] { suspend(); },
+        [this] { resume(); },
+        [this] { resized(); },
+    });
+    process_ = std::make_unique<PosixProcess>(*signals_);
+  }
 
-class Process final : public ProcessServices {
- public:
-  void disableBreakChecking() override {}
-  void restoreBreakChecking() override {}
-  void pause(std::chrono::milliseconds length) override { std::this_thread::sleep_for(length); }
-};
+  ~Machine() override {
+    close();
+    if (tty_ >= 0) ::close(tty_);
+  }
 
-class StubMachine final : public PosixMachine {
- public:
   vornellumbrik::Platform platform() override {
-    return {screen_, keyboard_, streams_, printer_, *tone_, *tone_, doorbell_, process_};
+    return {*screen_, keyboard().keys, streams_, printer_, *tone_, *tone_, doorbell_, *process_};
   }
-  void onTerminationSignal(std::function<void(int)>) override {}
-  void onOutputClosed(std::function<void()>) override {}
-  void close() override { tone_->close(); }
+
+  void onTerminationSignal(std::function<void(int)> handler) override {
+    int pending = 0;
+    {
+      std::lock_guard lock(handlerMutex_);
+      terminate_ = std::move(handler);
+      pending = std::exchange(pendingSignal_, 0);
+    }
+    if (pending != 0) terminate(pending);
+  }
+
+  void onOutputClosed(std::function<void()> handler) override {
+    outputClosed_ = std::move(handler);
+  }
+
+  void close() override {
+    if (closed_) return;
+    closed_ = true;
+    tone_->close();
+    streams_.close();
+    // The screen first, while the keyboard side still holds the modes, then
+    // the modes and the keyboard protocol, then the signals: a signal that
+    // comes during the hand-back still finds its handler.
+    if (terminalScreen_) terminalScreen_->close();
+    if (input_) input_->close();
+    signals_->close();
+    printer_.finishJob();
+  }
 
  private:
-  MemoryScreen screen_;
-  NoKeyboard keyboard_;
-  Streams streams_;
+  // The keyboard and what a SIGINT delivers to: the terminal's, or a bare
+  // key buffer where there is no terminal.
+  struct KeyboardView {
+    Keyboard& keys;
+    TerminalInput* input;
+    KeyBuffer* buffer;
+    void deliverBreakFromSignal() const {
+      if (input != nullptr) {
+        input->deliverBreak();
+      } else {
+        buffer->deliverBreak();
+      }
+    }
+  };
+  KeyboardView keyboard() {
+    if (input_) return {input_->keyboard(), input_.get(), nullptr};
+    return {*keyBuffer_, nullptr, keyBuffer_.get()};
+  }
+
+  void terminate(int signal) {
+    std::function<void(int)> handler;
+    {
+      std::lock_guard lock(handlerMutex_);
+      if (!terminate_) {
+        pendingSignal_ = signal;
+        return;
+      }
+      handler = terminate_;
+    }
+    handler(signal);
+    doorbell_.ring();
+  }
+
+  // Called on the thread that wrote; the handler throws.
+  void outputClosed() {
+    if (outputClosed_) outputClosed_();
+  }
+
+  // SIGTSTP, on the signal thread: the screen handed back, then the modes.
+  void suspend() {
+    if (terminalScreen_) terminalScreen_->suspend();
+    if (input_) input_->suspend();
+  }
+
+  // SIGCONT: the modes taken again, then a repaint on the dialogue thread.
+  void resume() {
+    if (input_) input_->resume();
+    if (terminalScreen_) terminalScreen_->resume();
+    doorbell_.ring();
+  }
+
+  // SIGWINCH: the new size, and a repaint within it on the dialogue thread.
+  void resized() {
+    if (!terminalScreen_) return;
+    const auto [rows, columns] = terminalSize(tty_);
+    terminalScreen_->requestResize(rows, columns);
+    doorbell_.ring();
+  }
+
+  const int tty_;
+  PosixDoorbell doorbell_;
+  PosixStreams streams_;
   LpPrinter printer_;
   std::unique_ptr<ToneDevice> tone_ = openToneDevice();
-  SleepDoorbell doorbell_;
-  Process process_;
+  std::unique_ptr<TerminalInput> input_;
+  std::unique_ptr<KeyBuffer> keyBuffer_;
+  std::unique_ptr<TerminalScreen> terminalScreen_;
+  std::unique_ptr<DetachedScreen> detachedScreen_;
+  TextScreen* screen_ = nullptr;
+  std::unique_ptr<SignalWatcher> signals_;
+  std::unique_ptr<PosixProcess> process_;
+
+  std::mutex handlerMutex_;
+  std::function<void(int)> terminate_;
+  int pendingSignal_ = 0;
+  std::function<void()> outputClosed_;
+  bool closed_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<PosixMachine> PosixMachine::open(std::string&) {
-  return std::make_unique<StubMachine>();
+std::unique_ptr<PosixMachine> PosixMachine::open(std::string& error) {
+  const int tty = openTerminal();
+  if (tty >= 0) {
+    const auto [rows, columns] = terminalSize(tty);
+    if (!consoleSizeFor(rows, columns)) {
+      error = "the terminal has " + std::to_string(columns) + " columns and " +
+              std::to_string(rows) + " rows; at least 40 columns and 10 rows are needed";
+      ::close(tty);
+      return nullptr;
+    }
+  }
+  return std::make_unique<Machine>(tty);
 }
 
 }  // namespace vornellumbrik::platform

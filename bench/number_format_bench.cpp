@@ -1,0 +1,59 @@
+// The number text against the C library's "%.7G" on the same random singles
+// (every finite bit pattern equally likely).
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "console/number_format.h"
+
+namespace {
+
+const std::vector<float>& randomSingles() {
+  static const std::vector<float> values = [] {
+    std::mt19937 random(7);
+    std::vector<float> v;
+    while (v.size() < 4096) {
+      const auto bits = static_cast<std::uint32_t>(random());
+      if ((bits & 0x7F800000U) != 0x7F800000U) v.push_back(std::bit_cast<float>(bits));
+    }
+    return v;
+  }();
+  return values;
+}
+
+void formatNumberOnTheActivePath(benchmark::State& state) {
+  const auto& values = randomSingles();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vornellumbrik::formatNumber(values[i++ & 4095]));
+  }
+}
+BENCHMARK(formatNumberOnTheActivePath);
+
+void formatNumberOnTheSoftwarePath(benchmark::State& state) {
+  const auto& values = randomSingles();
+  const auto& ops = vornellumbrik::softwareExtendedOps();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vornellumbrik::formatNumber(values[i++ & 4095], ops));
+  }
+}
+BENCHMARK(formatNumberOnTheSoftwarePath);
+
+void snprintfSevenDigits(benchmark::State& state) {
+  const auto& values = randomSingles();
+  char buffer[32];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        std::snprintf(buffer, sizeof buffer, "%.7G", static_cast<double>(values[i++ & 4095])));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(snprintfSevenDigits);
+
+}  // namespace

@@ -1,0 +1,62 @@
+// How long a key takes from the terminal to the type-ahead buffer: a byte
+// written on the far side of a pseudo-terminal, read by the reader thread,
+// decoded, shown to the watcher, buffered, and the doorbell rung.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string_view>
+
+#include "platform/posix/terminal_input.h"
+
+namespace vornellumbrik::platform {
+namespace {
+
+class BenchDoorbell final : public Doorbell {
+ public:
+  void ring() override {
+    std::lock_guard lock(mutex_);
+    rung_ = true;
+    cv_.notify_one();
+  }
+  void wait() override {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [this] { return rung_; });
+    rung_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool rung_ = false;
+};
+
+void keyToBuffer(benchmark::State& state, std::string_view bytes) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ::grantpt(master);
+  ::unlockpt(master);
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  BenchDoorbell doorbell;
+  // No terminal answers here: open waits out its query once.
+  auto input = TerminalInput::open(slave, doorbell);
+  Keyboard& keyboard = input->keyboard();
+  for (auto _ : state) {
+    if (::write(master, bytes.data(), bytes.size()) < 0) state.SkipWithError("write");
+    while (!keyboard.keyWaiting()) doorbell.wait();
+    benchmark::DoNotOptimize(keyboard.readKey());
+  }
+  input->close();
+  ::close(slave);
+  ::close(master);
+}
+
+BENCHMARK_CAPTURE(keyToBuffer, character, std::string_view("7"))->UseRealTime();
+BENCHMARK_CAPTURE(keyToBuffer, ctrlLeft, std::string_view("\x1b[1;5D"))->UseRealTime();
+BENCHMARK_CAPTURE(keyToBuffer, protocolKey, std::string_view("\x1b[55u"))->UseRealTime();
+
+}  // namespace
+}  // namespace vornellumbrik::platform

@@ -1,0 +1,83 @@
+// Turns the bytes a terminal sends into PC key events: UTF-8 text, control
+// bytes, the escape sequences of xterm, VT220, rxvt and the Linux console, the
+// progressive keyboard protocol (CSI u), and the terminal's answers to our
+// queries (cursor report, device attributes, keyboard-protocol flags).
+//
+// Push-based and pure: feed() takes whatever bytes arrived and never blocks;
+// bytes that may still be the start of a longer sequence are kept in the
+// object. The caller owns the escape timeout: when no more bytes came for a
+// few tens of milliseconds it calls flush(), which decodes the kept bytes as
+// they stand (a lone ESC is the Esc key).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/keyboard.h"
+
+namespace vornellumbrik::platform {
+
+struct TerminalEvent {
+  enum class Kind : std::uint8_t {
+    key,               // a key press or release
+    cursorReport,      // CSI row ; column R, while a report was expected
+    deviceAttributes,  // CSI ? ... c, the answer to CSI c
+    keyboardFlags,     // CSI ? flags u, the answer to CSI ? u
+  };
+  Kind kind = Kind::key;
+  KeyStroke stroke;                  // key: what the key watcher sees
+  std::optional<KeyPress> buffered;  // key, press only: what goes into the type-ahead
+                                     // buffer; nothing for keys without a BIOS code
+  int row = 0;                       // cursorReport
+  int column = 0;                    // cursorReport
+  int flags = 0;                     // keyboardFlags
+};
+
+class KeyDecoder {
+ public:
+  // The byte of the terminal's Backspace key: 7Fh on nearly every terminal
+  // (then 08h is Ctrl+Backspace), 08h where the terminal was set up so (then
+  // 7Fh is Ctrl+Backspace). Taken from the terminal's erase character.
+  explicit KeyDecoder(std::uint8_t backspaceByte = 0x7F);
+
+  // Whether the terminal reports key releases (the CSI u protocol with event
+  // types): otherwise every key press is followed at once by its release.
+  void setReportsReleases(bool reports) { reportsReleases_ = reports; }
+
+  // Decodes `bytes`, appending what they make to `out`.
+  void feed(std::span<const std::uint8_t> bytes, std::vector<TerminalEvent>& out);
+  // No more bytes came in time: decodes the kept bytes as they stand.
+  void flush(std::vector<TerminalEvent>& out);
+  // Whether bytes are kept, waiting for more or for the escape timeout.
+  bool hasPartial() const { return !pending_.empty(); }
+  std::size_t partialSize() const { return pending_.size(); }
+
+  // While a cursor report is expected, CSI row ; column R is taken as one;
+  // otherwise it is xterm's F3 with modifiers (CSI 1 ; m R).
+  void expectCursorReport(bool expected) { expectCursorReport_ = expected; }
+
+  // The longest sequence kept; anything longer is not a sequence of ours and
+  // is dropped.
+  static constexpr std::size_t kMaxSequence = 256;
+
+ private:
+  void decodePending(bool final, std::vector<TerminalEvent>& out);
+  // Decodes one event (or nothing) from the n bytes at p; returns the number
+  // of bytes used, 0 when they may be the start of a longer sequence (never 0
+  // when `final`).
+  std::size_t decodeOne(const std::uint8_t* p, std::size_t n, bool final,
+                        std::vector<TerminalEvent>& out);
+
+  std::vector<std::uint8_t> pending_;
+  std::uint8_t backspaceByte_;
+  bool expectCursorReport_ = false;
+  bool reportsReleases_ = false;
+  // The modifier keys held (one bit each for left and right Shift, Ctrl and
+  // Alt), as the CSI u modifier key events report them.
+  std::uint8_t modifiersHeld_ = 0;
+};
+
+}  // namespace vornellumbrik::platform

@@ -1,0 +1,70 @@
+#include "platform/posix/posix_streams.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vornellumbrik::platform {
+
+PosixStreams::PosixStreams(PosixDoorbell& doorbell, int input, int output)
+    : doorbell_(doorbell),
+      input_(input),
+      output_(output),
+      inputIsConsole_(::isatty(input) == 1),
+      outputIsConsole_(::isatty(output) == 1) {}
+
+InputByte PosixStreams::readInputByte() {
+  if (inNext_ < inEnd_) return {InputStatus::byte, inBuffer_[inNext_++]};
+  if (endOfInput_) return {InputStatus::endOfInput, 0};
+  if (doorbell_.waitFor(input_) == PosixDoorbell::Woken::rang) return {InputStatus::interrupted, 0};
+  const ssize_t n = ::read(input_, inBuffer_.data(), inBuffer_.size());
+  if (n > 0) {
+    inNext_ = 0;
+    inEnd_ = static_cast<std::size_t>(n);
+    return {InputStatus::byte, inBuffer_[inNext_++]};
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return {InputStatus::interrupted, 0};
+  // The end, or an input that can no longer be read: nothing more will come.
+  endOfInput_ = true;
+  return {InputStatus::endOfInput, 0};
+}
+
+void PosixStreams::writeOutput(std::span<const std::uint8_t> bytes) {
+  if (failed_ || closed_) return;
+  outBuffer_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (outBuffer_.size() >= kOutputLimit) flush();
+}
+
+bool PosixStreams::writePending() {
+  std::string_view rest = outBuffer_;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(output_, rest.data(), rest.size());
+    if (n > 0) {
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{output_, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    } else {
+      failed_ = true;
+      break;
+    }
+  }
+  outBuffer_.clear();
+  return !failed_;
+}
+
+void PosixStreams::flush() {
+  if (failed_ || closed_ || outBuffer_.empty()) return;
+  if (!writePending() && onWriteFailed_) onWriteFailed_();
+}
+
+void PosixStreams::close() {
+  if (closed_) return;
+  if (!failed_ && !outBuffer_.empty()) writePending();
+  closed_ = true;
+}
+
+}  // namespace vornellumbrik::platform

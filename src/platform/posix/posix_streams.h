@@ -1,0 +1,56 @@
+// Standard input and output of the real platform. Whether each is the console
+// is found once. Input is read through a buffer, waiting in the doorbell so
+// that a key event can interrupt the wait; output is gathered and written
+// before every wait and at the end, the bytes unchanged.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "platform/posix/posix_doorbell.h"
+#include "platform/standard_streams.h"
+
+namespace vornellumbrik::platform {
+
+class PosixStreams final : public StandardStreams, public WaitCompanion {
+ public:
+  // Standard input and output are descriptors 0 and 1 unless given (tests).
+  explicit PosixStreams(PosixDoorbell& doorbell, int input = 0, int output = 1);
+
+  bool inputIsConsole() override { return inputIsConsole_; }
+  bool outputIsConsole() override { return outputIsConsole_; }
+  InputByte readInputByte() override;
+  void writeOutput(std::span<const std::uint8_t> bytes) override;
+
+  void beforeWait() override { flush(); }
+  // Writes what is gathered; a write that fails for good calls the handler
+  // (once; it may throw) and drops all later output.
+  void flush();
+  // The last write at the end; a failure is not reported any more.
+  void close();
+  void onWriteFailed(std::function<void()> handler) { onWriteFailed_ = std::move(handler); }
+
+  // Output gathered beyond this is written at once.
+  static constexpr std::size_t kOutputLimit = 64 * 1024;
+
+ private:
+  bool writePending();
+
+  PosixDoorbell& doorbell_;
+  const int input_;
+  const int output_;
+  const bool inputIsConsole_;
+  const bool outputIsConsole_;
+  std::array<std::uint8_t, 4096> inBuffer_{};
+  std::size_t inNext_ = 0;
+  std::size_t inEnd_ = 0;
+  bool endOfInput_ = false;
+  std::string outBuffer_;
+  bool failed_ = false;
+  bool closed_ = false;
+  std::function<void()> onWriteFailed_;
+};
+
+}  // namespace vornellumbrik::platform

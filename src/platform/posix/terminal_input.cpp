@@ -1,0 +1,276 @@
+#include "platform/posix/terminal_input.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace vornellumbrik::platform {
+namespace {
+
+// The sequences the keyboard side sends to the terminal.
+constexpr const char* kQueryKeyboardProtocol = "\x1b[?u";  // answer: CSI ? flags u
+constexpr const char* kQueryDeviceAttributes = "\x1b[c";   // answer: CSI ? ... c (every terminal)
+constexpr const char* kQueryCursorPosition = "\x1b[6n";    // answer: CSI row ; column R
+constexpr const char* kPopKeyboardProtocol = "\x1b[<u";
+
+// Writes all of `bytes`, retrying on signals and short writes. False when the
+// terminal can no longer be written.
+bool writeAll(int fd, const void* bytes, std::size_t size) {
+  const auto* at = static_cast<const std::uint8_t*>(bytes);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, at, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 100);
+        continue;
+      }
+      return false;
+    }
+    at += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+bool KeyBuffer::keyWaiting() {
+  std::lock_guard lock(bufferMutex_);
+  return !buffer_.empty();
+}
+
+KeyPress KeyBuffer::readKey() {
+  std::lock_guard lock(bufferMutex_);
+  if (buffer_.empty()) return {};
+  const KeyPress key = buffer_.front();
+  buffer_.pop_front();
+  return key;
+}
+
+void KeyBuffer::discardTypeAhead() {
+  std::lock_guard lock(bufferMutex_);
+  buffer_.clear();
+}
+
+void KeyBuffer::installWatcher(KeyWatcherHook* watcher) {
+  std::lock_guard lock(watcherMutex_);
+  watcher_ = watcher;
+}
+
+void KeyBuffer::deliver(const KeyStroke& stroke, std::optional<KeyPress> press) {
+  bool consumed = false;
+  {
+    std::lock_guard lock(watcherMutex_);
+    if (watcher_ != nullptr) consumed = watcher_->watchKey(stroke);
+  }
+  if (!consumed && press && !stroke.released) {
+    std::lock_guard lock(bufferMutex_);
+    if (buffer_.size() < kCapacity) buffer_.push_back(*press);
+  }
+  doorbell_.ring();
+}
+
+void KeyBuffer::deliverBreak() {
+  // Ctrl + Break (the Scroll Lock key with Ctrl); the BIOS buffers 0000h for
+  // it when nothing takes it first.
+  KeyStroke stroke{.scanCode = 0x46, .character = 0, .released = false, .ctrl = true};
+  deliver(stroke, KeyPress{0, 0});
+  stroke.released = true;
+  deliver(stroke, std::nullopt);
+}
+
+// ---------------------------------------------------------------------------
+
+std::unique_ptr<TerminalInput> TerminalInput::open(int ttyFd, Doorbell& doorbell) {
+  std::unique_ptr<RawMode> rawMode = RawMode::enter(ttyFd);
+  if (!rawMode) return nullptr;
+  std::array<int, 2> wake{};
+  if (::pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+  std::unique_ptr<TerminalInput> input(
+      new TerminalInput(ttyFd, doorbell, std::move(rawMode), wake[0], wake[1]));
+  input->negotiateProtocol();
+  return input;
+}
+
+TerminalInput::TerminalInput(int ttyFd, Doorbell& doorbell, std::unique_ptr<RawMode> rawMode,
+                             int wakeRead, int wakeWrite)
+    : tty_(ttyFd),
+      keys_(doorbell),
+      rawMode_(std::move(rawMode)),
+      wakeRead_(wakeRead),
+      wakeWrite_(wakeWrite),
+      decoder_(rawMode_->original().c_cc[VERASE] == 0x08 ? std::uint8_t{0x08}
+                                                         : std::uint8_t{0x7F}) {
+  reader_ = std::thread([this] { readerLoop(); });
+}
+
+TerminalInput::~TerminalInput() {
+  close();
+}
+
+void TerminalInput::send(const char* sequence) {
+  writeAll(tty_, sequence, std::strlen(sequence));
+}
+
+void TerminalInput::negotiateProtocol() {
+  // Every terminal answers the device-attributes request; one that knows the
+  // keyboard protocol answers its query first.
+  std::unique_lock lock(mutex_);
+  send(kQueryKeyboardProtocol);
+  send(kQueryDeviceAttributes);
+  answered_.wait_for(lock, kAnswerTimeout, [this] { return attributesAnswered_; });
+  if (!flagsAnswer_) return;
+
+  char push[16];
+  std::snprintf(push, sizeof push, "\x1b[>%du", kProtocolFlags);
+  flagsAnswer_.reset();
+  send(push);
+  // Ask again what is now in effect: a terminal may take only some flags.
+  send(kQueryKeyboardProtocol);
+  protocolActive_ = true;
+  answered_.wait_for(lock, kAnswerTimeout, [this] { return flagsAnswer_.has_value(); });
+  reportsReleases_ = (flagsAnswer_.value_or(kProtocolFlags) & 2) != 0;
+}
+
+std::optional<std::pair<int, int>> TerminalInput::queryCursorPosition(
+    std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  if (closed_) return std::nullopt;
+  cursorAnswer_.reset();
+  expectingCursor_ = true;
+  wakeReader();  // the decoder learns of the expected answer before it comes
+  send(kQueryCursorPosition);
+  answered_.wait_for(lock, timeout, [this] { return cursorAnswer_.has_value(); });
+  expectingCursor_ = false;
+  return cursorAnswer_;
+}
+
+void TerminalInput::suspend() {
+  std::lock_guard lock(mutex_);
+  if (closed_ || suspended_) return;
+  suspended_ = true;
+  readingPaused_ = true;
+  wakeReader();
+  if (protocolActive_) send(kPopKeyboardProtocol);
+  rawMode_->restore();
+}
+
+void TerminalInput::resume() {
+  std::lock_guard lock(mutex_);
+  if (closed_) return;
+  // Also after a stop we did not see coming (SIGSTOP): the shell may have
+  // changed the modes meanwhile.
+  rawMode_->reapply();
+  if (suspended_ && protocolActive_) {
+    char push[16];
+    std::snprintf(push, sizeof push, "\x1b[>%du", kProtocolFlags);
+    send(push);
+  }
+  suspended_ = false;
+  readingPaused_ = false;
+  wakeReader();
+}
+
+void TerminalInput::close() {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    closed_ = true;
+  }
+  stopping_ = true;
+  wakeReader();
+  if (reader_.joinable()) reader_.join();
+  {
+    std::lock_guard lock(mutex_);
+    if (protocolActive_ && !suspended_) send(kPopKeyboardProtocol);
+    protocolActive_ = false;
+    rawMode_->restore();
+  }
+  ::close(wakeRead_);
+  ::close(wakeWrite_);
+}
+
+void TerminalInput::wakeReader() {
+  const std::uint8_t b = 1;
+  // Non-blocking: a full pipe already wakes the reader.
+  while (::write(wakeWrite_, &b, 1) < 0 && errno == EINTR) {
+  }
+}
+
+void TerminalInput::readerLoop() {
+  std::array<std::uint8_t, 4096> bytes{};
+  std::vector<TerminalEvent> events;
+  bool ttyOpen = true;
+  while (!stopping_) {
+    const bool reading = ttyOpen && !readingPaused_;
+    std::array<pollfd, 2> fds{pollfd{wakeRead_, POLLIN, 0}, pollfd{reading ? tty_ : -1, POLLIN, 0}};
+    const int timeout = decoder_.hasPartial() ? static_cast<int>(kEscapeTimeout.count()) : -1;
+    const int ready = ::poll(fds.data(), fds.size(), timeout);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    decoder_.expectCursorReport(expectingCursor_);
+    decoder_.setReportsReleases(reportsReleases_);
+    if (ready == 0) {
+      decoder_.flush(events);  // the escape timeout: decode what is kept
+      dispatch(events);
+      continue;
+    }
+    if ((fds[0].revents & POLLIN) != 0) {
+      while (::read(wakeRead_, bytes.data(), bytes.size()) > 0) {
+      }
+    }
+    if ((fds[1].revents & POLLIN) != 0) {
+      const ssize_t n = ::read(tty_, bytes.data(), bytes.size());
+      if (n > 0) {
+        decoder_.feed({bytes.data(), static_cast<std::size_t>(n)}, events);
+        dispatch(events);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        ttyOpen = false;  // hung up: nothing more will come
+      }
+    } else if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      ttyOpen = false;
+    }
+  }
+}
+
+void TerminalInput::dispatch(std::vector<TerminalEvent>& events) {
+  for (const TerminalEvent& e : events) {
+    switch (e.kind) {
+      case TerminalEvent::Kind::key:
+        keys_.deliver(e.stroke, e.buffered);
+        break;
+      case TerminalEvent::Kind::cursorReport: {
+        std::lock_guard lock(mutex_);
+        if (expectingCursor_) cursorAnswer_ = std::pair{e.row, e.column};
+        expectingCursor_ = false;
+        answered_.notify_all();
+        break;
+      }
+      case TerminalEvent::Kind::keyboardFlags: {
+        std::lock_guard lock(mutex_);
+        flagsAnswer_ = e.flags;
+        answered_.notify_all();
+        break;
+      }
+      case TerminalEvent::Kind::deviceAttributes: {
+        std::lock_guard lock(mutex_);
+        attributesAnswered_ = true;
+        answered_.notify_all();
+        break;
+      }
+    }
+  }
+  events.clear();
+}
+
+}  // namespace vornellumbrik::platform

@@ -1,0 +1,125 @@
+// The keyboard of a real terminal. A reader thread waits on the terminal,
+// decodes its bytes into PC key events (KeyDecoder), shows every event to the
+// installed key watcher and puts the presses it lets pass into a type-ahead
+// buffer, then rings the doorbell. It also takes the terminal's answers to our
+// queries (cursor position, keyboard protocol), which never reach the keys.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "platform/doorbell.h"
+#include "platform/keyboard.h"
+#include "platform/posix/key_decoder.h"
+#include "platform/posix/raw_mode.h"
+
+namespace vornellumbrik::platform {
+
+// The type-ahead buffer with the key watcher in front of it. Also usable on
+// its own, where no terminal is read but breaks still arrive (by SIGINT).
+class KeyBuffer final : public Keyboard {
+ public:
+  explicit KeyBuffer(Doorbell& doorbell) : doorbell_(doorbell) {}
+
+  bool keyWaiting() override;
+  KeyPress readKey() override;
+  void discardTypeAhead() override;
+  void installWatcher(KeyWatcherHook* watcher) override;
+
+  // Any thread: shows `stroke` to the watcher; unless it consumes it, buffers
+  // `press` (a press with a BIOS code); then rings the doorbell.
+  void deliver(const KeyStroke& stroke, std::optional<KeyPress> press);
+  // Ctrl+Break pressed and released, as if typed.
+  void deliverBreak();
+
+  // Room for a pasted answer, and more; further keys are dropped.
+  static constexpr std::size_t kCapacity = 65536;
+
+ private:
+  Doorbell& doorbell_;
+  std::mutex watcherMutex_;  // held while the watcher runs
+  KeyWatcherHook* watcher_ = nullptr;
+  std::mutex bufferMutex_;
+  std::deque<KeyPress> buffer_;
+};
+
+class TerminalInput {
+ public:
+  // Takes the terminal `ttyFd` (open for reading and writing; it stays the
+  // caller's): raw mode on, the reader thread started, the keyboard protocol
+  // asked for and switched on when the terminal answers. Waits a short while
+  // for the terminal's answer. nullptr when ttyFd is no terminal.
+  static std::unique_ptr<TerminalInput> open(int ttyFd, Doorbell& doorbell);
+  ~TerminalInput();
+  TerminalInput(const TerminalInput&) = delete;
+  TerminalInput& operator=(const TerminalInput&) = delete;
+
+  Keyboard& keyboard() { return keys_; }
+
+  // Asks the terminal where its cursor is (CSI 6n); the 1-based row and
+  // column, or nothing when no answer came within `timeout`.
+  std::optional<std::pair<int, int>> queryCursorPosition(std::chrono::milliseconds timeout);
+  // Whether the terminal took the progressive keyboard protocol (CSI u).
+  bool keyboardProtocolActive() const { return protocolActive_.load(); }
+
+  // Gives the terminal back for a stop of the process (its modes, the
+  // keyboard protocol popped) and takes it again after the continue.
+  void suspend();
+  void resume();
+  // Ctrl+Break pressed and released, as if typed (for SIGINT).
+  void deliverBreak() { keys_.deliverBreak(); }
+  // Stops the reader, pops the keyboard protocol, restores the modes. Safe to
+  // call twice, and from the destructor.
+  void close();
+
+  // How long an ESC (or any other unfinished sequence) waits for the rest.
+  static constexpr std::chrono::milliseconds kEscapeTimeout{40};
+  // How long open() waits for the terminal's answer to its queries.
+  static constexpr std::chrono::milliseconds kAnswerTimeout{400};
+  // The protocol flags asked for: disambiguate escape codes, report event
+  // types (releases), report alternate keys, report all keys as escape codes
+  // (modifier keys are then reported too), report the associated text.
+  static constexpr int kProtocolFlags = 1 | 2 | 4 | 8 | 16;
+
+ private:
+  TerminalInput(int ttyFd, Doorbell& doorbell, std::unique_ptr<RawMode> rawMode, int wakeRead,
+                int wakeWrite);
+  void negotiateProtocol();
+  void readerLoop();
+  void dispatch(std::vector<TerminalEvent>& events);
+  void wakeReader();
+  void send(const char* sequence);
+
+  const int tty_;
+  KeyBuffer keys_;
+  std::unique_ptr<RawMode> rawMode_;
+  const int wakeRead_;
+  const int wakeWrite_;
+  KeyDecoder decoder_;  // the reader thread's own
+
+  std::mutex mutex_;  // guards the answers below and the suspend state
+  std::condition_variable answered_;
+  std::optional<std::pair<int, int>> cursorAnswer_;
+  std::optional<int> flagsAnswer_;
+  bool attributesAnswered_ = false;
+  bool suspended_ = false;
+  bool closed_ = false;
+
+  std::atomic<bool> expectingCursor_{false};
+  std::atomic<bool> reportsReleases_{false};
+  std::atomic<bool> protocolActive_{false};
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> readingPaused_{false};
+  std::thread reader_;
+};
+
+}  // namespace vornellumbrik::platform

@@ -1,0 +1,458 @@
+// The terminal screen: shadow cells, the output buffer, and the escape
+// sequences that keep the terminal showing what the shadow holds.
+#include "platform/posix/terminal_screen.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cerrno>
+
+#include "platform/code_page_866.h"
+#include "platform/posix/terminal_sequences.h"
+
+namespace vornellumbrik::platform {
+namespace {
+
+namespace seq = sequences;
+using Clock = std::chrono::steady_clock;
+
+// The terminal's colour number (0-7: black, red, green, yellow, blue,
+// magenta, cyan, white) of each PC colour number 0-7 (black, blue, green,
+// cyan, red, magenta, brown, light grey).
+constexpr std::array<int, 8> kAnsiOfPcColour{0, 4, 2, 6, 1, 5, 3, 7};
+
+// The standard 16-colour palette (IBM RGBI with the brown fix-up).
+constexpr std::array<std::uint32_t, 16> kStandardRgb{
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+constexpr std::uint8_t kBlinkBit = 0x80;
+
+int clampTo(int value, int low, int high) { return std::max(low, std::min(value, high)); }
+
+}  // namespace
+
+std::optional<ConsoleSize> consoleSizeFor(int rows, int columns) {
+  if (rows < 10 || columns < 40) return std::nullopt;
+  const std::uint8_t w = columns >= 80 ? 80 : 40;
+  std::uint8_t h = 25;
+  if (rows >= 50) {
+    h = 50;
+  } else if (rows >= 43) {
+    h = 43;
+  } else if (rows < 25) {
+    h = static_cast<std::uint8_t>(rows);
+  }
+  return ConsoleSize{w, h};
+}
+
+TerminalScreen::TerminalScreen(int fd, TerminalTraits traits, int terminalRows,
+                               int terminalColumns, int cursorRow, int cursorColumn)
+    : fd_(fd),
+      traits_(traits),
+      terminalRows_(terminalRows),
+      terminalColumns_(terminalColumns),
+      startRow_(cursorRow),
+      startColumn_(cursorColumn),
+      shownRow_(cursorRow),
+      shownColumn_(cursorColumn),
+      shownVisible_(true),
+      shownShape_(CursorSetting::atStart) {
+  const std::optional<ConsoleSize> size = consoleSizeFor(terminalRows, terminalColumns);
+  assert(size);
+  columns_ = size->columns;
+  rows_ = size->rows;
+  cursorRow_ = clampTo(cursorRow, 1, rows_);
+  cursorColumn_ = clampTo(cursorColumn, 1, columns_);
+  // The shadow starts as blanks: what the terminal shows before the first
+  // use is not known, and not ours to repaint until we have drawn it.
+  shadow_.assign(static_cast<std::size_t>(columns_) * rows_, Cell{});
+}
+
+TerminalScreen::~TerminalScreen() { close(); }
+
+ScreenInfo TerminalScreen::screenInfo() {
+  ScreenInfo info;
+  info.textMode = true;
+  info.monochrome = false;
+  info.switchable = false;
+  info.columns = columns_;
+  info.rows = rows_;
+  info.cursorRow = static_cast<std::uint8_t>(clampTo(startRow_, 1, rows_));
+  info.cursorColumn = static_cast<std::uint8_t>(clampTo(startColumn_, 1, columns_));
+  return info;
+}
+
+TerminalScreen::Cell& TerminalScreen::at(int row, int column) {
+  assert(row >= 1 && row <= rows_ && column >= 1 && column <= columns_);
+  return shadow_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+}
+
+std::uint8_t TerminalScreen::glyphAt(int row, int column) const {
+  return const_cast<TerminalScreen*>(this)->at(row, column).glyph;
+}
+
+std::uint8_t TerminalScreen::attributeAt(int row, int column) const {
+  return const_cast<TerminalScreen*>(this)->at(row, column).attribute;
+}
+
+void TerminalScreen::setCell(int row, int column, Cell cell) {
+  Cell& c = at(row, column);
+  blinkingCells_ += ((cell.attribute & kBlinkBit) != 0) - ((c.attribute & kBlinkBit) != 0);
+  c = cell;
+  if (blinkingCells_ == 0) blinkVisible_ = true;
+}
+
+// --- output primitives ------------------------------------------------------
+
+void TerminalScreen::appendNumber(int n) { out_ += std::to_string(n); }
+
+void TerminalScreen::appendCsi(int a, char final) {
+  out_ += seq::kCsi;
+  appendNumber(a);
+  out_ += final;
+}
+
+void TerminalScreen::appendCsi(int a, int b, char final) {
+  out_ += seq::kCsi;
+  appendNumber(a);
+  out_ += ';';
+  appendNumber(b);
+  out_ += final;
+}
+
+void TerminalScreen::moveTo(int row, int column) {
+  if (row == shownRow_ && column == shownColumn_) return;
+  if (row == shownRow_ && shownColumn_ != 0) {
+    if (column == 1) {
+      out_ += '\r';
+    } else {
+      appendCsi(column, seq::kCursorColumnFinal);
+    }
+  } else {
+    appendCsi(row, column, seq::kCursorPositionFinal);
+  }
+  shownRow_ = row;
+  shownColumn_ = column;
+}
+
+void TerminalScreen::setAttribute(std::uint8_t attribute) {
+  // A terminal that cannot blink is never told to; the blink is drawn.
+  if (!traits_.blinkAttribute) attribute &= static_cast<std::uint8_t>(~kBlinkBit);
+  if (shownAttribute_ == attribute) return;
+
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  const bool blink = (attribute & kBlinkBit) != 0;
+  const bool full = !shownAttribute_;
+  const int oldForeground = full ? -1 : (*shownAttribute_ & 0x0F);
+  const int oldBackground = full ? -1 : ((*shownAttribute_ >> 4) & 0x07);
+  const bool oldBlink = !full && (*shownAttribute_ & kBlinkBit) != 0;
+
+  std::string parameters = full ? "0" : "";
+  const auto add = [&](const std::string& p) {
+    if (!parameters.empty()) parameters += ';';
+    parameters += p;
+  };
+  const auto direct = [](int base, int colour) {
+    const std::uint32_t rgb = kStandardRgb[static_cast<std::size_t>(colour)];
+    return std::to_string(base) + ";2;" + std::to_string(rgb >> 16) + ";" +
+           std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF);
+  };
+  if (foreground != oldForeground) {
+    const int ansi = kAnsiOfPcColour[static_cast<std::size_t>(foreground & 7)];
+    add(traits_.directColour ? direct(seq::kSgrDirectForeground, foreground)
+        : foreground < 8     ? std::to_string(seq::kSgrForeground + ansi)
+                             : std::to_string(seq::kSgrBrightForeground + ansi));
+  }
+  if (background != oldBackground) {
+    add(traits_.directColour
+            ? direct(seq::kSgrDirectBackground, background)
+            : std::to_string(seq::kSgrBackground +
+                             kAnsiOfPcColour[static_cast<std::size_t>(background)]));
+  }
+  if (blink && (full || !oldBlink)) add(std::to_string(seq::kSgrBlink));
+  if (!blink && oldBlink) add(std::to_string(seq::kSgrNoBlink));
+  out_ += seq::kCsi;
+  out_ += parameters;
+  out_ += 'm';
+  shownAttribute_ = attribute;
+}
+
+void TerminalScreen::setRegion(int top, int bottom) {
+  if (regionTop_ == top && regionBottom_ == bottom) return;
+  appendCsi(top, bottom, seq::kScrollRegionFinal);
+  regionTop_ = top;
+  regionBottom_ = bottom;
+  // DECSTBM homes the cursor.
+  shownRow_ = 0;
+  shownColumn_ = 0;
+}
+
+void TerminalScreen::drawCell(int row, int column) {
+  if (row > terminalRows_ || column > terminalColumns_) return;
+  const Cell cell = at(row, column);
+  moveTo(row, column);
+  setAttribute(cell.attribute);
+  const bool hidden = (cell.attribute & kBlinkBit) != 0 && !traits_.blinkAttribute && !blinkVisible_;
+  char utf8[4];
+  const std::size_t n = appendUtf8(hidden ? U' ' : unicodeFromCodePage866(cell.glyph), utf8, 0);
+  out_.append(utf8, n);
+  // After the terminal's last column the cursor waits to wrap: its position
+  // is then best not relied on.
+  shownColumn_ = column < terminalColumns_ ? column + 1 : 0;
+  if (shownColumn_ == 0) shownRow_ = 0;
+}
+
+void TerminalScreen::drawRow(int row) {
+  for (int c = 1; c <= columns_; ++c) drawCell(row, c);
+}
+
+// --- TextScreen ---------------------------------------------------------------
+
+void TerminalScreen::setTextMode(std::uint8_t columns, std::uint8_t rows, bool) {
+  // The terminal's size is not ours to change: the mode only blanks the cells
+  // of the given size, as far as they fit the terminal.
+  const std::optional<ConsoleSize> fits = consoleSizeFor(terminalRows_, terminalColumns_);
+  columns_ = std::min(columns, fits ? fits->columns : columns);
+  rows_ = std::min(rows, fits ? fits->rows : rows);
+  shadow_.assign(static_cast<std::size_t>(columns_) * rows_, Cell{});
+  blinkingCells_ = 0;
+  blinkVisible_ = true;
+  fillRows(1, rows_, 0x07);
+  cursorRow_ = 1;
+  cursorColumn_ = 1;
+}
+
+void TerminalScreen::writeCells(std::uint8_t row, std::uint8_t column,
+                                std::span<const std::uint8_t> glyphs, std::uint8_t attribute) {
+  int c = column;
+  for (const std::uint8_t g : glyphs) {
+    if (c > columns_) break;
+    setCell(row, c, Cell{g, attribute});
+    drawCell(row, c);
+    ++c;
+  }
+}
+
+void TerminalScreen::moveCursor(std::uint8_t row, std::uint8_t column) {
+  cursorRow_ = clampTo(row, 1, rows_);
+  cursorColumn_ = clampTo(column, 1, columns_);
+}
+
+void TerminalScreen::setCursorShape(CursorSetting setting) {
+  cursorHidden_ = setting == CursorSetting::hidden;
+  if (!cursorHidden_) cursorSetting_ = setting;
+}
+
+void TerminalScreen::scrollRowsUp(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) {
+  assert(top >= 1 && top <= bottom && bottom <= rows_);
+  for (int r = top; r < bottom; ++r) {
+    for (int c = 1; c <= columns_; ++c) setCell(r, c, at(r + 1, c));
+  }
+  for (int c = 1; c <= columns_; ++c) setCell(bottom, c, Cell{' ', attribute});
+
+  if (top > terminalRows_) return;
+  if (bottom > terminalRows_ || top == bottom) {
+    // The band does not fit the terminal as it is now: draw what does.
+    for (int r = top; r <= std::min<int>(bottom, terminalRows_); ++r) drawRow(r);
+    return;
+  }
+  setRegion(top, bottom);
+  moveTo(bottom, 1);
+  setAttribute(attribute);
+  out_ += seq::kIndex;
+  if (!traits_.backgroundColourErase) drawRow(bottom);
+}
+
+void TerminalScreen::fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) {
+  assert(top >= 1 && top <= bottom && bottom <= rows_);
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = 1; c <= columns_; ++c) setCell(r, c, Cell{' ', attribute});
+  }
+  const int width = std::min<int>(columns_, terminalColumns_);
+  for (int r = top; r <= std::min<int>(bottom, terminalRows_); ++r) {
+    if (traits_.backgroundColourErase) {
+      moveTo(r, 1);
+      setAttribute(attribute);
+      appendCsi(width, seq::kEraseCharactersFinal);
+    } else {
+      drawRow(r);
+    }
+  }
+}
+
+void TerminalScreen::beep() { out_ += seq::kBell; }
+
+// --- the cursor, the flush, the threads' requests ------------------------------
+
+void TerminalScreen::applyCursor() {
+  if (cursorHidden_) {
+    if (shownVisible_ != false) out_ += seq::kHideCursor;
+    shownVisible_ = false;
+    return;
+  }
+  const int row = cursorRow_;
+  const int column = cursorColumn_;
+  if (row <= terminalRows_ && column <= terminalColumns_) moveTo(row, column);
+  if (shownShape_ != cursorSetting_) {
+    const bool linux = traits_.linuxConsole;
+    switch (cursorSetting_) {
+      case CursorSetting::normal:
+        out_ += linux ? seq::kLinuxCursorUnderline : seq::kCursorUnderline;
+        break;
+      case CursorSetting::insert:
+        out_ += linux ? seq::kLinuxCursorLowerHalf : seq::kCursorBlock;
+        break;
+      case CursorSetting::atStart:
+      case CursorSetting::hidden:
+        out_ += linux ? seq::kLinuxCursorDefault : seq::kCursorTerminalShape;
+        break;
+    }
+    shownShape_ = cursorSetting_;
+  }
+  if (shownVisible_ != true) out_ += seq::kShowCursor;
+  shownVisible_ = true;
+}
+
+void TerminalScreen::repaint() {
+  // Everything the terminal shows may have changed: start from nothing known.
+  out_.clear();
+  shownAttribute_.reset();
+  shownRow_ = 0;
+  shownColumn_ = 0;
+  shownVisible_.reset();
+  shownShape_.reset();
+  if (regionTop_ != 0 && regionBottom_ <= terminalRows_) {
+    const int top = regionTop_;
+    const int bottom = regionBottom_;
+    regionTop_ = regionBottom_ = 0;
+    setRegion(top, bottom);
+  } else {
+    if (regionTop_ != 0) out_ += seq::kResetScrollRegion;
+    regionTop_ = regionBottom_ = 0;
+  }
+  for (int r = 1; r <= std::min<int>(rows_, terminalRows_); ++r) drawRow(r);
+}
+
+void TerminalScreen::applyRequests() {
+  const int rows = requestedRows_.exchange(0);
+  const int columns = requestedColumns_.exchange(0);
+  if (rows > 0 && columns > 0) {
+    terminalRows_ = rows;
+    terminalColumns_ = columns;
+    repaintRequested_ = true;
+  }
+  if (repaintRequested_.exchange(false)) repaint();
+}
+
+void TerminalScreen::requestResize(int rows, int columns) {
+  requestedColumns_ = columns;
+  requestedRows_ = rows;
+}
+
+void TerminalScreen::requestRepaint() { repaintRequested_ = true; }
+
+bool TerminalScreen::writeOut(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      // The descriptor is shared with the keyboard side, which may have made
+      // it non-blocking: wait for room.
+      pollfd p{fd_, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    } else {
+      failed_ = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+void TerminalScreen::flush() {
+  bool justFailed = false;
+  {
+    std::lock_guard lock(writeMutex_);
+    if (closed_ || failed_ || suspended_) return;
+    applyRequests();
+    applyCursor();
+    if (out_.empty()) return;
+    justFailed = !writeOut(out_);
+    out_.clear();
+  }
+  if (justFailed && onWriteFailed_) onWriteFailed_();
+}
+
+void TerminalScreen::suspend() {
+  std::lock_guard lock(writeMutex_);
+  if (closed_ || suspended_) return;
+  suspended_ = true;
+  if (failed_) return;
+  std::string giveBack;
+  giveBack += seq::kResetAttributes;
+  giveBack += seq::kResetScrollRegion;
+  giveBack += std::string(seq::kCsi) + std::to_string(cursorRow_.load()) + ";" +
+              std::to_string(cursorColumn_.load()) + seq::kCursorPositionFinal;
+  giveBack += traits_.linuxConsole ? seq::kLinuxCursorDefault : seq::kCursorTerminalShape;
+  giveBack += seq::kShowCursor;
+  writeOut(giveBack);
+}
+
+void TerminalScreen::resume() {
+  std::lock_guard lock(writeMutex_);
+  suspended_ = false;
+  repaintRequested_ = true;
+}
+
+void TerminalScreen::close() {
+  std::lock_guard lock(writeMutex_);
+  if (closed_) return;
+  closed_ = true;
+  if (failed_ || suspended_) return;
+  // Whatever the console drew last, then the terminal handed back. Only what
+  // this run changed is put back.
+  if (shownAttribute_) out_ += seq::kResetAttributes;
+  if (regionTop_ != 0) {
+    out_ += seq::kResetScrollRegion;
+    shownRow_ = shownColumn_ = 0;
+  }
+  const int row = cursorRow_;
+  const int column = cursorColumn_;
+  if (row <= terminalRows_ && column <= terminalColumns_) moveTo(row, column);
+  if (shownShape_ != CursorSetting::atStart) {
+    out_ += traits_.linuxConsole ? seq::kLinuxCursorDefault : seq::kCursorTerminalShape;
+  }
+  if (shownVisible_ != true) out_ += seq::kShowCursor;
+  if (!out_.empty()) writeOut(out_);
+  out_.clear();
+}
+
+std::optional<Clock::time_point> TerminalScreen::deadline() {
+  if (traits_.blinkAttribute || blinkingCells_ == 0) {
+    nextBlink_ = {};
+    return std::nullopt;
+  }
+  if (nextBlink_ == Clock::time_point{}) nextBlink_ = Clock::now() + kBlinkInterval;
+  return nextBlink_;
+}
+
+void TerminalScreen::onDeadline() {
+  if (traits_.blinkAttribute || blinkingCells_ == 0) return;
+  blinkVisible_ = !blinkVisible_;
+  nextBlink_ = std::max(nextBlink_ + kBlinkInterval, Clock::now());
+  for (int r = 1; r <= std::min<int>(rows_, terminalRows_); ++r) {
+    for (int c = 1; c <= std::min<int>(columns_, terminalColumns_); ++c) {
+      if ((at(r, c).attribute & kBlinkBit) != 0) drawCell(r, c);
+    }
+  }
+  flush();
+}
+
+}  // namespace vornellumbrik::platform

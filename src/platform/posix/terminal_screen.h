@@ -1,0 +1,155 @@
+// The text screen on a real terminal: the console's W-by-H cells are the
+// terminal's top-left W-by-H cells. A shadow array of cells is the truth; each
+// change is also turned into escape sequences gathered in one buffer, which is
+// written with one write() when the program is about to wait. Colours are sent
+// only when they change, scrolling uses a scroll region over the text window
+// so that the key line stays put, and a resize or a continue after a stop is
+// answered by a repaint from the shadow.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/posix/terminal_traits.h"
+#include "platform/posix/wait_companion.h"
+#include "platform/text_screen.h"
+
+namespace vornellumbrik::platform {
+
+// The console's size on a terminal of `rows` by `columns`: 80 columns when
+// there are 80, else 40; 50, 43 or 25 rows, the most that fit, or all rows of
+// a terminal with 10 to 24. Nothing for a terminal smaller than 40 by 10.
+struct ConsoleSize {
+  std::uint8_t columns;
+  std::uint8_t rows;
+};
+std::optional<ConsoleSize> consoleSizeFor(int rows, int columns);
+
+class TerminalScreen final : public TextScreen, public WaitCompanion {
+ public:
+  // The screen on terminal `fd` (which stays the caller's) of the given size,
+  // with its cursor at (cursorRow, cursorColumn), both 1-based. Nothing is
+  // written until the first change. The size must fit consoleSizeFor.
+  TerminalScreen(int fd, TerminalTraits traits, int terminalRows, int terminalColumns,
+                 int cursorRow, int cursorColumn);
+  ~TerminalScreen() override;
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+  // TextScreen, on the dialogue thread.
+  ScreenInfo screenInfo() override;
+  void setTextMode(std::uint8_t columns, std::uint8_t rows, bool monochrome) override;
+  void writeCells(std::uint8_t row, std::uint8_t column, std::span<const std::uint8_t> glyphs,
+                  std::uint8_t attribute) override;
+  void moveCursor(std::uint8_t row, std::uint8_t column) override;
+  void setCursorShape(CursorSetting setting) override;
+  void scrollRowsUp(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) override;
+  void fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) override;
+  void loadStandardPalette() override {}
+  void beep() override;
+  void flush() override;
+
+  // WaitCompanion: flush before every wait; the blink timer while blinking
+  // cells are shown on a terminal that does not blink them itself.
+  void beforeWait() override { flush(); }
+  std::optional<std::chrono::steady_clock::time_point> deadline() override;
+  void onDeadline() override;
+
+  // Any thread: the terminal is now `rows` by `columns` (SIGWINCH); the screen
+  // is repainted, within the new size, at the next flush. The console's size
+  // stays.
+  void requestResize(int rows, int columns);
+  // Any thread: repaint everything at the next flush.
+  void requestRepaint();
+  // Any thread (the signal thread, before the process stops): give the
+  // terminal back as it was (attributes, scroll region, cursor), and write
+  // nothing more until resume(), which repaints.
+  void suspend();
+  void resume();
+  // The end: pending output written, then the terminal's own cursor shape, a
+  // visible cursor where the console left it, the scroll region and the
+  // attributes reset. Nothing else on the screen changes. Safe to call twice.
+  void close();
+
+  // Called on the dialogue thread when a write fails for good (EPIPE, EIO);
+  // it may throw. Called once; afterwards the screen writes nothing.
+  void onWriteFailed(std::function<void()> handler) { onWriteFailed_ = std::move(handler); }
+
+  // How often self-drawn blinking turns the cells on or off.
+  static constexpr std::chrono::milliseconds kBlinkInterval{500};
+
+  // Shadow contents, for tests.
+  std::uint8_t glyphAt(int row, int column) const;
+  std::uint8_t attributeAt(int row, int column) const;
+
+ private:
+  struct Cell {
+    std::uint8_t glyph = ' ';
+    std::uint8_t attribute = 0x07;
+  };
+
+  Cell& at(int row, int column);
+  void setCell(int row, int column, Cell cell);
+  void drawCell(int row, int column);
+  void drawRow(int row);
+  void moveTo(int row, int column);
+  void setAttribute(std::uint8_t attribute);
+  void setRegion(int top, int bottom);
+  void applyCursor();
+  void repaint();
+  void applyRequests();
+  bool writeOut(std::string_view bytes);
+  void appendNumber(int n);
+  void appendCsi(int a, char final);
+  void appendCsi(int a, int b, char final);
+
+  const int fd_;
+  const TerminalTraits traits_;
+  std::uint8_t columns_;
+  std::uint8_t rows_;
+  int terminalRows_;
+  int terminalColumns_;
+  const int startRow_;
+  const int startColumn_;
+  std::vector<Cell> shadow_;
+  int blinkingCells_ = 0;
+  bool blinkVisible_ = true;
+  std::chrono::steady_clock::time_point nextBlink_{};
+
+  std::string out_;  // gathered output, written by flush
+
+  // What the terminal shows now, as far as we know. 0 or nullopt: unknown.
+  std::optional<std::uint8_t> shownAttribute_;
+  int shownRow_ = 0;
+  int shownColumn_ = 0;
+  int regionTop_ = 0;  // 0: no region set
+  int regionBottom_ = 0;
+  std::optional<bool> shownVisible_;
+  std::optional<CursorSetting> shownShape_;  // normal, insert or atStart
+
+  // What the console asked for.
+  std::atomic<int> cursorRow_;
+  std::atomic<int> cursorColumn_;
+  CursorSetting cursorSetting_ = CursorSetting::atStart;
+  bool cursorHidden_ = false;
+
+  // Requests from other threads, taken at the next flush.
+  std::atomic<bool> repaintRequested_{false};
+  std::atomic<int> requestedRows_{0};
+  std::atomic<int> requestedColumns_{0};
+
+  std::mutex writeMutex_;  // one writer of the terminal at a time
+  bool suspended_ = false;
+  bool failed_ = false;
+  bool closed_ = false;
+  std::function<void()> onWriteFailed_;
+};
+
+}  // namespace vornellumbrik::platform

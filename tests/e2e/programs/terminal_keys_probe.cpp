@@ -1,0 +1,125 @@
+// A small program on the real terminal keyboard and signals, for the
+// end-to-end tests: it says which keys it reads (the BIOS code, scan code and
+// character in hexadecimal), notes the Ctrl+Break strokes its key watcher
+// takes, and leaves on "q" or on a termination signal (status 128 + signal).
+// SIGTSTP gives the terminal back and stops; SIGCONT takes it again.
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/posix/posix_process.h"
+#include "platform/posix/signal_watcher.h"
+#include "platform/posix/terminal_input.h"
+
+namespace {
+
+using namespace vornellumbrik::platform;
+
+class ProbeDoorbell final : public Doorbell {
+ public:
+  void ring() override {
+    std::lock_guard lock(mutex_);
+    rung_ = true;
+    cv_.notify_one();
+  }
+  void wait() override {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [this] { return rung_; });
+    rung_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool rung_ = false;
+};
+
+// Takes Ctrl+Break, as the program's own key watcher does.
+class BreakWatcher final : public KeyWatcherHook {
+ public:
+  explicit BreakWatcher(Doorbell& doorbell) : doorbell_(doorbell) {}
+  bool watchKey(const KeyStroke& stroke) override {
+    if (stroke.scanCode != 0x46 || !stroke.ctrl) return false;
+    if (!stroke.released) {
+      breaks_.fetch_add(1);
+      doorbell_.ring();
+    }
+    return true;
+  }
+  int takeBreaks() { return breaks_.exchange(0); }
+
+ private:
+  Doorbell& doorbell_;
+  std::atomic<int> breaks_{0};
+};
+
+void say(const char* text) {
+  const std::size_t length = std::strlen(text);
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::write(1, text + done, length - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+int main() {
+  ProbeDoorbell doorbell;
+  std::unique_ptr<TerminalInput> input = TerminalInput::open(0, doorbell);
+  if (!input) {
+    std::fprintf(stderr, "terminal_keys_probe: standard input is no terminal\n");
+    return 2;
+  }
+  std::atomic<int> terminatedBy{0};
+  std::atomic<bool> continued{false};
+  SignalWatcher signals({
+      .onInterrupt = [&] { input->deliverBreak(); },
+      .onTerminate =
+          [&](int signal) {
+            terminatedBy = signal;
+            doorbell.ring();
+          },
+      .onSuspend = [&] { input->suspend(); },
+      .onContinue =
+          [&] {
+            input->resume();
+            continued = true;
+            doorbell.ring();
+          },
+      .onResize = {},
+  });
+  PosixProcess process(signals);
+  process.disableBreakChecking();
+  BreakWatcher watcher(doorbell);
+  input->keyboard().installWatcher(&watcher);
+
+  char line[64];
+  std::snprintf(line, sizeof line, "ready protocol=%d\r\n",
+                input->keyboardProtocolActive() ? 1 : 0);
+  say(line);
+  bool quit = false;
+  while (!quit && terminatedBy == 0) {
+    doorbell.wait();
+    for (int n = watcher.takeBreaks(); n > 0; --n) say("break\r\n");
+    if (continued.exchange(false)) say("continued\r\n");
+    while (input->keyboard().keyWaiting()) {
+      const KeyPress key = input->keyboard().readKey();
+      std::snprintf(line, sizeof line, "key %02X%02X\r\n", key.scanCode, key.character);
+      say(line);
+      if (key.character == 'q') quit = true;
+    }
+  }
+  input->keyboard().installWatcher(nullptr);
+  process.restoreBreakChecking();
+  input->close();
+  signals.close();
+  if (terminatedBy != 0) return 128 + terminatedBy;
+  say("bye\n");  // the modes found are back: the terminal adds the CR
+  return 0;
+}

@@ -1,0 +1,134 @@
+// The terminal is given back exactly as it was found on every way out: the
+// program runs in a pseudo-terminal read through libvterm, and is stopped at
+// random moments by the signals a user or the system sends; afterwards the
+// line discipline's modes, the cursor, the colours, the scroll region, the
+// cursor shape and the keyboard protocol must be as before the start.
+//
+// VORNELLUMBRIK_RANDOM_STOPS sets how many random stops to run (default 24).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "e2e/stops_pty.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vornellumbrik::stops_e2e::PtyRun;
+
+int randomStopCount() {
+  const char* n = std::getenv("VORNELLUMBRIK_RANDOM_STOPS");
+  return n != nullptr ? std::atoi(n) : 24;
+}
+
+std::string describe(int status) {
+  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("killed by ") + strsignal(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+TEST(StopsTerminal, TheCheckSeesEachWayToLeaveTheTerminalUntidy) {
+  struct Case {
+    const char* leaves;
+    const char* script;
+    const char* difference;
+  };
+  const Case cases[] = {
+      {"nothing", "printf 'tidy'", ""},
+      {"raw mode", "stty raw -echo", "input modes differ"},
+      {"no echo", "stty -echo", "local modes differ"},
+      {"a hidden cursor", "printf '\\033[?25l'", "cursor hidden"},
+      {"a scroll region", "printf '\\033[1;24r'", "scroll region not reset"},
+      {"a colour", "printf '\\033[33;44m'", "colours not reset"},
+      {"blinking", "printf '\\033[5m'", "attributes not reset"},
+      {"a cursor shape", "printf '\\033[4 q'", "cursor shape 4 left"},
+      {"the keyboard protocol", "printf '\\033[>1u'", "keyboard protocol left pushed"},
+      {"bracketed paste", "printf '\\033[?2004h'", "private mode 2004 left on"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leaves);
+    PtyRun run(false, {"/bin/sh", "-c", c.script});
+    ASSERT_TRUE(run.waitExit().has_value());
+    const std::string differences = run.differencesFromFound();
+    if (*c.difference == '\0') {
+      EXPECT_EQ(differences, "");
+    } else {
+      EXPECT_NE(differences.find(c.difference), std::string::npos) << differences;
+    }
+  }
+}
+
+TEST(StopsTerminal, GivenBackAsFoundAfterRandomStops) {
+  const int count = randomStopCount();
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  // What stops the run: a signal, or Ctrl+Pause through the keyboard protocol.
+  constexpr int kCtrlPause = 0;
+  const int kinds[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, kCtrlPause};
+  int asFound = 0;
+  for (int i = 0; i < count; ++i) {
+    const int kind = kinds[random() % std::size(kinds)];
+    const bool protocol = kind == kCtrlPause || random() % 2 == 0;
+    // Early: the stop may come before the program is up; any end will do
+    // then, but the terminal must still be as found.
+    const bool early = random() % 8 == 0;
+    const auto delay = std::chrono::milliseconds(random() % 400);
+    const int typing = static_cast<int>(random() % 3);  // 0 nothing, 1 "12", 2 a rejected 0 and its tone
+    const bool breaks = kind == SIGINT || kind == kCtrlPause;
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(i) + ": " +
+                 (kind == kCtrlPause ? "Ctrl+Pause" : strsignal(kind)) + " after " +
+                 std::to_string(delay.count()) + " ms" + (early ? " from the start" : "") +
+                 (typing == 1 ? " after typing 12" : typing == 2 ? " during the error tone" : "") +
+                 (protocol ? ", keyboard protocol" : ""));
+    PtyRun run(protocol);
+    if (!early) {
+      ASSERT_TRUE(run.waitForText("ENTER")) << run.screenText();
+      if (typing == 1) run.send("12");
+      if (typing == 2) run.send("1\r0\r");
+    }
+    run.pump(delay);
+    if (kind == kCtrlPause) {
+      run.send("\x1b[57362;5u");
+    } else {
+      run.signal(kind);
+    }
+    int expected = 128 + kind;
+    if (breaks) {
+      // The break waits for a key on the console; give it one, or stop it.
+      expected = 130;
+      if (run.waitForText("Hit any key to return to system", 3s)) {
+        // A key typed during the short pause before the wait is discarded.
+        run.pump(std::chrono::milliseconds(350 + random() % 300));
+        if (random() % 4 == 0) {
+          run.signal(SIGTERM);
+          expected = 128 + SIGTERM;
+        } else {
+          run.send("x");
+        }
+      }
+    }
+    std::optional<int> status = run.waitExit(3s);
+    if (!status) {
+      ADD_FAILURE() << "the program did not end\n" << run.screenText();
+      run.signal(SIGKILL);
+      status = run.waitExit(2s);
+    }
+    ASSERT_TRUE(status.has_value());
+    if (!early) {
+      EXPECT_EQ(describe(*status), describe(expected << 8)) << run.screenText();
+    }
+    const std::string differences = run.differencesFromFound();
+    EXPECT_EQ(differences, "") << describe(*status) << "\n" << run.screenText();
+    if (differences.empty()) ++asFound;
+  }
+  std::printf("terminal given back as found after %d of %d random stops\n", asFound, count);
+}
+
+}  // namespace

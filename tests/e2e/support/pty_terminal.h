@@ -1,0 +1,166 @@
+// A program run in a pseudo-terminal and watched through a real terminal
+// emulator (libvterm): the test types bytes, the program's output is pumped
+// into the emulator, and the test reads back what a user would see — the text
+// of the cells, their colours and blinking, the cursor — and how the program
+// left the terminal's modes.
+//
+//   PtyTerminal term({binary}, {.rows = 25, .columns = 80});
+//   ASSERT_TRUE(term.waitForText("U1"));
+//   term.send("220\r");
+//   EXPECT_EQ(term.rowText(3), "...");
+//   EXPECT_EQ(term.waitForExit(), 0);
+//
+// Every wait pumps the output (and answers the program's queries: a cursor
+// report, device attributes, and — when asked for — the keyboard protocol
+// query). Rows and columns count from 1, as on the program's own screen.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace vornellumbrik::e2e {
+
+using namespace std::chrono_literals;
+
+struct PtyOptions {
+  int rows = 25;
+  int columns = 80;
+  // Answer the progressive keyboard protocol query (CSI ? u) as kitty does,
+  // and keep track of the flags the program pushes and pops. Off: the query is
+  // left unanswered, as by a terminal that does not know the protocol.
+  bool kittyKeyboard = false;
+  // The program's TERM; COLORTERM is removed unless given in `environment`.
+  std::string term = "xterm-256color";
+  // NAME=VALUE strings added to (or replacing in) the test's own environment.
+  std::vector<std::string> environment{};
+};
+
+// The colours of one cell. Indices are those of the 256-colour palette
+// (0-15 the 16 standard colours); -1 is the terminal's default colour. A cell
+// drawn in direct RGB colour shows the standard colour of that RGB value, or
+// -2 when it is none of them.
+struct CellStyle {
+  int foreground = -1;
+  int background = -1;
+  bool blink = false;
+  bool bold = false;
+  bool reverse = false;
+  friend bool operator==(const CellStyle&, const CellStyle&) = default;
+};
+
+// The PC colour number (0-15) of a terminal colour index 0-15 (whose order
+// is black, red, green, yellow, blue, ...); other values are returned as they are.
+int pcColour(int terminalColour);
+
+enum class CursorLook : std::uint8_t { block, underline, bar };
+
+struct CursorState {
+  int row = 1;
+  int column = 1;
+  bool visible = true;
+  CursorLook look = CursorLook::block;
+  bool blinking = true;
+};
+
+class PtyTerminal {
+ public:
+  // Starts argv[0] (looked up in PATH when it has no slash) with its standard
+  // streams on the pseudo-terminal, as the session leader with it as the
+  // controlling terminal.
+  explicit PtyTerminal(std::vector<std::string> argv, PtyOptions options = {});
+  ~PtyTerminal();  // ends the program (SIGKILL, by its pid) if it still runs
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  // Types bytes, as a terminal sends them for keys (legacy or CSI u sequences).
+  void send(std::string_view bytes);
+  // Reads and emulates the program's output until nothing more comes for
+  // `quiet` (or `limit` passes).
+  void settle(std::chrono::milliseconds quiet = 100ms, std::chrono::milliseconds limit = 5s);
+  // Pumps until the predicate holds or the timeout passes; returns whether it held.
+  bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout = 5s);
+  // Until the UTF-8 text stands anywhere on the screen (within one row).
+  bool waitForText(std::string_view utf8, std::chrono::milliseconds timeout = 5s);
+
+  // A row's text as UTF-8, trailing blanks removed.
+  std::string rowText(int row) const;
+  // A row's text as UTF-8 with every cell, blanks kept.
+  std::string rowCells(int row) const;
+  // The whole screen, rows joined by newlines, each trimmed (for messages).
+  std::string screenText() const;
+  // One cell's text as UTF-8 (a blank for an empty cell).
+  std::string cellText(int row, int column) const;
+  // One cell as a code page 866 byte, or nothing when its character has none.
+  std::optional<std::uint8_t> cellByte(int row, int column) const;
+  CellStyle cellStyle(int row, int column) const;
+  CursorState cursor() const;
+  int rows() const { return options_.rows; }
+  int columns() const { return options_.columns; }
+
+  // Changes the pseudo-terminal's size (the program gets SIGWINCH).
+  void resize(int rows, int columns);
+  // Signals the program (by its pid).
+  void signal(int number);
+
+  // Pumps output until the program has ended; its exit status, 128 + the
+  // signal for a program killed by a signal, or nothing after the timeout.
+  std::optional<int> waitForExit(std::chrono::milliseconds timeout = 5s);
+  bool running();
+
+  // The terminal modes of the pseudo-terminal (as `stty -g` shows them), now
+  // and as they were when the program was started.
+  std::string terminalModes() const;
+  const std::string& initialModes() const { return initialModes_; }
+  // The attributes the terminal would give the next text written to it.
+  CellStyle penStyle() const;
+  // Hands bytes to the emulator as if the program had written them: to see
+  // how the terminal treats what comes after (a shell's output), or to spoil
+  // the screen the way a terminal's own reflow would.
+  void feedEmulator(std::string_view bytes);
+  // Everything the program wrote, as received.
+  const std::string& output() const { return output_; }
+  // How many bells (BEL) the program has rung.
+  int bells() const { return bells_; }
+  // The keyboard protocol flags the program has pushed and not popped yet
+  // (kittyKeyboard mode only; empty when none are in force).
+  const std::vector<int>& keyboardFlagStack() const { return keyboardFlags_; }
+
+  pid_t pid() const { return pid_; }
+
+ private:
+  bool pumpOnce(std::chrono::milliseconds timeout);
+  void reply(std::string_view bytes);
+  void emulate(std::string_view bytes);
+  void keyboardProtocol(char leader, const std::string& parameters);
+
+  PtyOptions options_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  std::string output_;
+  std::string initialModes_;
+  std::string replies_;
+  bool visible_ = true;
+  CursorLook look_ = CursorLook::block;
+  bool blinking_ = true;
+  int bells_ = 0;
+  std::vector<int> keyboardFlags_;
+  enum class CsiState : std::uint8_t { none, escape, introduced } csiState_ = CsiState::none;
+  std::string csi_;  // parameter and intermediate bytes of the sequence being read
+
+  friend struct PtyTerminalCallbacks;
+};
+
+}  // namespace vornellumbrik::e2e

@@ -1,0 +1,409 @@
+// The terminal byte decoder: what real terminals send for each key, and the PC
+// key press (character code, BIOS scan code) it must become.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/posix/key_decoder.h"
+
+namespace vornellumbrik::platform {
+namespace {
+
+std::vector<TerminalEvent> decodeAll(KeyDecoder& decoder, std::string_view bytes) {
+  std::vector<TerminalEvent> out;
+  decoder.feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, out);
+  decoder.flush(out);
+  return out;
+}
+
+std::vector<TerminalEvent> decodeAll(std::string_view bytes) {
+  KeyDecoder decoder;
+  return decodeAll(decoder, bytes);
+}
+
+// The buffered key presses, as BIOS codes (scan << 8 | character).
+std::vector<int> pressCodes(const std::vector<TerminalEvent>& events) {
+  std::vector<int> codes;
+  for (const TerminalEvent& e : events) {
+    if (e.kind == TerminalEvent::Kind::key && e.buffered)
+      codes.push_back(e.buffered->scanCode << 8 | e.buffered->character);
+  }
+  return codes;
+}
+
+std::string hex(int code) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", code);
+  return text;
+}
+
+struct KeyCase {
+  const char* terminal;
+  std::string_view bytes;
+  int code;  // the one BIOS code the bytes must give
+};
+
+void expectOnePress(const KeyCase& c) {
+  const std::vector<int> codes = pressCodes(decodeAll(c.bytes));
+  ASSERT_EQ(codes.size(), 1u) << c.terminal;
+  EXPECT_EQ(hex(codes[0]), hex(c.code)) << c.terminal;
+}
+
+// Bytes as the terminals send them for single keys.
+constexpr KeyCase kLegacyKeys[] = {
+    // Text and the control bytes.
+    {"text", "a", 0x1E61},
+    {"text", "A", 0x1E41},
+    {"text", "1", 0x0231},
+    {"text", "!", 0x0221},
+    {"text", " ", 0x3920},
+    {"text", "*", 0x092A},  // Shift+8, not the keypad
+    {"text", "-", 0x0C2D},
+    {"text", "~", 0x297E},
+    {"text", "й", 0x10A9},  // ЙЦУКЕН: й is on Q
+    {"text", "Я", 0x2C9F},
+    {"text", "ё", 0x29F1},
+    {"text", "№", 0x04FC},
+    {"text", "░", 0x00B0},  // no key of its own
+    {"control", "\r", 0x1C0D},
+    {"control", "\t", 0x0F09},
+    {"control", "\x7f", 0x0E08},                     // Backspace
+    {"control", "\x08", 0x0E7F},                     // Ctrl+Backspace
+    {"control", "\x03", 0x2E03},                     // Ctrl+C
+    {"control", "\x0a", 0x240A},                     // Ctrl+J
+    {"control", std::string_view("\0", 1), 0x0300},  // Ctrl+2
+    {"control", "\x1c", 0x2B1C},
+    {"control", "\x1d", 0x1B1D},
+    {"control", "\x1e", 0x071E},
+    {"control", "\x1f", 0x0C1F},
+    {"control", "\x1b", 0x011B},  // Esc after the timeout
+    // Alt as an ESC prefix, and as Meta (the top bit).
+    {"alt",
+     "\x1b"
+     "a",
+     0x1E00},
+    {"alt",
+     "\x1b"
+     "1",
+     0x7800},
+    {"alt",
+     "\x1b"
+     "0",
+     0x8100},
+    {"alt",
+     "\x1b"
+     "-",
+     0x8200},
+    {"alt",
+     "\x1b"
+     "=",
+     0x8300},
+    {"alt",
+     "\x1b"
+     "\x7f",
+     0x0E00},
+    {"alt",
+     "\x1b"
+     "\r",
+     0x1C00},
+    {"meta", "\xe1", 0x1E00},
+    // xterm.
+    {"xterm", "\x1b[A", 0x4800},
+    {"xterm", "\x1b[B", 0x5000},
+    {"xterm", "\x1b[C", 0x4D00},
+    {"xterm", "\x1b[D", 0x4B00},
+    {"xterm", "\x1bOD", 0x4B00},
+    {"xterm", "\x1b[H", 0x4700},
+    {"xterm", "\x1b[F", 0x4F00},
+    {"xterm", "\x1bOH", 0x4700},
+    {"xterm", "\x1bOF", 0x4F00},
+    {"xterm", "\x1b[1;5D", 0x7300},  // Ctrl+Left
+    {"xterm", "\x1b[1;5C", 0x7400},
+    {"xterm", "\x1b[1;5H", 0x7700},
+    {"xterm", "\x1b[1;5F", 0x7500},
+    {"xterm", "\x1b[1;5A", 0x8D00},
+    {"xterm", "\x1b[1;3D", 0x9B00},  // Alt+Left
+    {"xterm", "\x1b[1;2D", 0x4B00},  // Shift+Left
+    {"xterm", "\x1b[2~", 0x5200},
+    {"xterm", "\x1b[3~", 0x5300},
+    {"xterm", "\x1b[5~", 0x4900},
+    {"xterm", "\x1b[6~", 0x5100},
+    {"xterm", "\x1b[5;5~", 0x8400},
+    {"xterm", "\x1b[6;5~", 0x7600},
+    {"xterm", "\x1b[3;5~", 0x9300},
+    {"xterm", "\x1bOP", 0x3B00},
+    {"xterm", "\x1bOQ", 0x3C00},
+    {"xterm", "\x1bOR", 0x3D00},
+    {"xterm", "\x1bOS", 0x3E00},
+    {"xterm", "\x1b[1;2P", 0x5400},  // Shift+F1
+    {"xterm", "\x1b[1;5P", 0x5E00},  // Ctrl+F1
+    {"xterm", "\x1b[1;3P", 0x6800},  // Alt+F1
+    {"xterm", "\x1b[1;5R", 0x6000},  // Ctrl+F3 (no cursor report expected)
+    {"xterm", "\x1b[15~", 0x3F00},
+    {"xterm", "\x1b[17~", 0x4000},
+    {"xterm", "\x1b[21~", 0x4400},
+    {"xterm", "\x1b[23~", 0x8500},
+    {"xterm", "\x1b[24~", 0x8600},
+    {"xterm", "\x1b[24;2~", 0x8800},
+    {"xterm", "\x1b[15;5~", 0x6200},
+    {"xterm", "\x1b[Z", 0x0F00},         // Shift+Tab
+    {"xterm", "\x1b[27;5;99~", 0x2E03},  // modifyOtherKeys: Ctrl+C
+    {"xterm", "\x1bOM", 0x1C0D},         // keypad Enter in application mode
+    {"konsole", "\x1bO5P", 0x5E00},
+    // VT220 and the Linux console.
+    {"vt220", "\x1b[1~", 0x4700},
+    {"vt220", "\x1b[4~", 0x4F00},
+    {"vt220", "\x1b[11~", 0x3B00},
+    {"vt220", "\x1b[14~", 0x3E00},
+    {"linux", "\x1b[[A", 0x3B00},
+    {"linux", "\x1b[[E", 0x3F00},
+    {"linux", "\x1b[25~", 0x5600},  // Shift+F3
+    {"linux", "\x1b[34~", 0x5D00},  // Shift+F10
+    // rxvt.
+    {"rxvt", "\x1b[7~", 0x4700},
+    {"rxvt", "\x1b[8~", 0x4F00},
+    {"rxvt", "\x1bOd", 0x7300},  // Ctrl+Left
+    {"rxvt", "\x1bOc", 0x7400},
+    {"rxvt", "\x1b[d", 0x4B00},    // Shift+Left
+    {"rxvt", "\x1b[3^", 0x9300},   // Ctrl+Del
+    {"rxvt", "\x1b[11^", 0x5E00},  // Ctrl+F1
+    {"rxvt", "\x1b[23$", 0x8700},  // Shift+F11
+    {"rxvt", "\x1b[25^", 0x6000},  // Ctrl+Shift+F3: Ctrl goes first
+};
+
+TEST(TerminalKeysDecoder, LegacySequencesGiveTheirPcKeys) {
+  for (const KeyCase& c : kLegacyKeys) {
+    SCOPED_TRACE(std::string(c.terminal) + " " + hex(c.code));
+    expectOnePress(c);
+  }
+}
+
+// The progressive keyboard protocol, with releases reported.
+constexpr KeyCase kProtocolKeys[] = {
+    {"csi-u", "\x1b[97u", 0x1E61},
+    {"csi-u", "\x1b[97:65;2;65u", 0x1E41},       // Shift+A with its text
+    {"csi-u", "\x1b[97;2u", 0x1E41},             // Shift+A, no text: the shifted key
+    {"csi-u", "\x1b[1081::113;;1081u", 0x10A9},  // й on the Q key
+    {"csi-u", "\x1b[1081::113;5u", 0x1011},      // Ctrl+Й is Ctrl+Q
+    {"csi-u", "\x1b[99;5u", 0x2E03},             // Ctrl+C
+    {"csi-u", "\x1b[97;3u", 0x1E00},             // Alt+A
+    {"csi-u", "\x1b[13u", 0x1C0D},
+    {"csi-u", "\x1b[13;5u", 0x1C0A},  // Ctrl+Enter
+    {"csi-u", "\x1b[127u", 0x0E08},
+    {"csi-u", "\x1b[127;5u", 0x0E7F},  // Ctrl+Backspace
+    {"csi-u", "\x1b[9;2u", 0x0F00},    // Shift+Tab
+    {"csi-u", "\x1b[9;5u", 0x9400},
+    {"csi-u", "\x1b[27u", 0x011B},
+    {"csi-u", "\x1b[1;5D", 0x7300},
+    {"csi-u", "\x1b[1;5:1D", 0x7300},
+    {"csi-u", "\x1b[3;1:2~", 0x5300},      // a repeat is a press
+    {"csi-u", "\x1b[57399;;48u", 0x5230},  // keypad 0 with Num Lock
+    {"csi-u", "\x1b[57417u", 0x4B00},      // keypad Left
+    {"csi-u", "\x1b[57411;5u", 0x9600},    // Ctrl + keypad *
+    {"csi-u", "\x1b[57361;5u", 0x7200},    // Ctrl+Print Screen
+    {"csi-u", "\x1b[57359;5u", 0x0000},    // Ctrl+Scroll Lock: Break
+};
+
+TEST(TerminalKeysDecoder, ProtocolEventsGiveTheirPcKeys) {
+  for (const KeyCase& c : kProtocolKeys) {
+    SCOPED_TRACE(std::string(c.bytes.substr(1)) + " " + hex(c.code));
+    KeyDecoder decoder;
+    decoder.setReportsReleases(true);
+    const std::vector<int> codes = pressCodes(decodeAll(decoder, c.bytes));
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_EQ(hex(codes[0]), hex(c.code));
+  }
+}
+
+// What the key watcher sees: make codes and modifiers, presses and releases.
+struct StrokeCase {
+  std::string_view bytes;
+  std::uint8_t scanCode;
+  bool ctrl, alt, shift, released;
+  bool buffered;
+};
+constexpr StrokeCase kStrokes[] = {
+    {"\x1b[57362u", 0x45, true, false, false, false, false},     // Pause: as Ctrl+Num Lock
+    {"\x1b[57362;5u", 0x46, true, false, false, false, true},    // Ctrl+Pause: Break
+    {"\x1b[57359;5u", 0x46, true, false, false, false, true},    // Ctrl+Scroll Lock: Break
+    {"\x1b[57359;5:3u", 0x46, true, false, false, true, false},  // ... released
+    {"\x1b[57360;5u", 0x45, true, false, false, false, false},   // Ctrl+Num Lock
+    {"\x1b[57360;7u", 0x45, true, true, false, false, false},    // Ctrl+Alt+Num Lock
+    {"\x1b[57361u", 0x37, false, false, false, false, false},    // Print Screen
+    {"\x1b[57358u", 0x3A, false, false, false, false, false},    // Caps Lock
+    {"\x1b[57442u", 0x1D, false, false, false, false, false},    // Ctrl itself
+    {"\x1b[57441;2u", 0x2A, false, false, false, false, false},  // Shift itself, held before: none
+    {"\x1b[57447u", 0x36, false, false, false, false, false},
+    {"\x1b[57443u", 0x38, false, false, false, false, false},
+    {"\x1b[97;1:3u", 0x1E, false, false, false, true, false},  // a released
+    {"\x1b[52;5u", 0x05, true, false, false, false, false},    // Ctrl+4: no BIOS code
+};
+
+// Legacy keys: the modifiers come from the byte or the sequence.
+constexpr StrokeCase kLegacyStrokes[] = {
+    {"a", 0x1E, false, false, false, false, true},
+    {"A", 0x1E, false, false, true, false, true},
+    {"й", 0x10, false, false, false, false, true},
+    {"Й", 0x10, false, false, true, false, true},
+    {"\x01", 0x1E, true, false, false, false, true},
+    {"\x1b"
+     "a",
+     0x1E, false, true, false, false, true},
+    {"\x1b[1;6D", 0x4B, true, false, true, false, true},
+    {"\x1b[1;4P", 0x3B, false, true, true, false, true},
+};
+
+TEST(TerminalKeysDecoder, StrokesForTheKeyWatcher) {
+  for (const bool protocol : {true, false}) {
+    const std::span<const StrokeCase> cases = protocol
+                                                  ? std::span<const StrokeCase>(kStrokes)
+                                                  : std::span<const StrokeCase>(kLegacyStrokes);
+    for (const StrokeCase& c : cases) {
+      SCOPED_TRACE(std::string(c.bytes));
+      KeyDecoder decoder;
+      decoder.setReportsReleases(protocol);
+      const std::vector<TerminalEvent> events = decodeAll(decoder, c.bytes);
+      ASSERT_EQ(events.size(), protocol ? 1u : 2u);
+      const KeyStroke& s = events[0].stroke;
+      EXPECT_EQ(s.scanCode, c.scanCode);
+      EXPECT_EQ(s.ctrl, c.ctrl);
+      EXPECT_EQ(s.alt, c.alt);
+      EXPECT_EQ(s.shift, c.shift);
+      EXPECT_EQ(s.released, c.released);
+      EXPECT_EQ(events[0].buffered.has_value(), c.buffered);
+    }
+  }
+}
+
+TEST(TerminalKeysDecoder, ModifierKeysSeeTheModifiersHeldBeforeThem) {
+  KeyDecoder decoder;
+  decoder.setReportsReleases(true);
+  // Ctrl down, Shift down, Shift up, Ctrl up.
+  const auto events =
+      decodeAll(decoder, "\x1b[57442;5u\x1b[57441;6u\x1b[57441;6:3u\x1b[57442;5:3u");
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_FALSE(events[0].stroke.ctrl);
+  EXPECT_TRUE(events[1].stroke.ctrl);
+  EXPECT_FALSE(events[1].stroke.shift);
+  EXPECT_TRUE(events[2].stroke.shift && events[2].stroke.ctrl && events[2].stroke.released);
+  EXPECT_TRUE(events[3].stroke.ctrl && !events[3].stroke.shift && events[3].stroke.released);
+}
+
+TEST(TerminalKeysDecoder, LegacyKeysAreReleasedAtOnce) {
+  const auto events = decodeAll("\x03");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_FALSE(events[0].stroke.released);
+  EXPECT_TRUE(events[1].stroke.released);
+  EXPECT_EQ(events[1].stroke.scanCode, 0x2E);
+  EXPECT_TRUE(events[1].stroke.ctrl);
+  EXPECT_FALSE(events[1].buffered);
+  EXPECT_EQ(events[0].stroke.character, 0x03);
+}
+
+TEST(TerminalKeysDecoder, BackspaceFollowsTheTerminalsEraseCharacter) {
+  KeyDecoder decoder(0x08);
+  EXPECT_EQ(pressCodes(decodeAll(decoder, "\x08\x7f")), (std::vector<int>{0x0E08, 0x0E7F}));
+}
+
+TEST(TerminalKeysDecoder, SequencesSplitAcrossReadsWaitForTheirRest) {
+  struct Split {
+    std::vector<std::string_view> parts;
+    std::vector<int> codes;
+  };
+  const Split splits[] = {
+      {{"\x1b", "[", "1;5", "D"}, {0x7300}},
+      {{"\xd0", "\xb9"}, {0x10A9}},      // й in two reads
+      {{"\xe2\x96", "\x91"}, {0x00B0}},  // ░ in two reads
+      {{"12\x1b[", "3~4"}, {0x0231, 0x0332, 0x5300, 0x0534}},
+  };
+  for (const Split& s : splits) {
+    KeyDecoder decoder;
+    std::vector<TerminalEvent> out;
+    for (std::string_view part : s.parts) {
+      decoder.feed({reinterpret_cast<const std::uint8_t*>(part.data()), part.size()}, out);
+    }
+    EXPECT_FALSE(decoder.hasPartial());
+    EXPECT_EQ(pressCodes(out), s.codes);
+  }
+}
+
+TEST(TerminalKeysDecoder, EscapeTimeoutDecidesWhatAnEscMeans) {
+  struct Timed {
+    std::string_view bytes;
+    std::vector<int> beforeTimeout;
+    std::vector<int> afterTimeout;
+  };
+  const Timed cases[] = {
+      {"\x1b", {}, {0x011B}},
+      {"\x1b[", {}, {0x1A00}},  // Alt+[
+      {"\x1bO", {}, {0x1800}},  // Alt+Shift+O
+      {"\x1b\x1b", {0x011B}, {0x011B, 0x011B}},
+      {"\x1b[1;5", {}, {}},     // a sequence cut short is dropped
+      {"\x1b]", {}, {0x1B00}},  // Alt+]
+      {"\x1bP", {}, {0x1900}},  // Alt+Shift+P
+      {"\xd0", {}, {0x1900}},   // a UTF-8 start cut short: Meta+Shift+P
+  };
+  for (const Timed& c : cases) {
+    SCOPED_TRACE(std::string(c.bytes.substr(1)));
+    KeyDecoder decoder;
+    std::vector<TerminalEvent> out;
+    decoder.feed({reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()}, out);
+    EXPECT_EQ(pressCodes(out), c.beforeTimeout);
+    EXPECT_TRUE(decoder.hasPartial());
+    decoder.flush(out);
+    EXPECT_EQ(pressCodes(out), c.afterTimeout);
+    EXPECT_FALSE(decoder.hasPartial());
+  }
+}
+
+TEST(TerminalKeysDecoder, AnswersToQueriesStayOutOfTheKeys) {
+  KeyDecoder decoder;
+  decoder.expectCursorReport(true);
+  const auto events = decodeAll(decoder, "a\x1b[12;40R\x1b[?31u\x1b[?62;22c\x1b[1;5Rb");
+  ASSERT_EQ(events.size(), 9u);  // a (2), report, flags, attributes, Ctrl+F3 (2), b (2)
+  EXPECT_EQ(events[2].kind, TerminalEvent::Kind::cursorReport);
+  EXPECT_EQ(events[2].row, 12);
+  EXPECT_EQ(events[2].column, 40);
+  EXPECT_EQ(events[3].kind, TerminalEvent::Kind::keyboardFlags);
+  EXPECT_EQ(events[3].flags, 31);
+  EXPECT_EQ(events[4].kind, TerminalEvent::Kind::deviceAttributes);
+  // One report per query: the next CSI 1;5R is a key again.
+  EXPECT_EQ(pressCodes(events), (std::vector<int>{0x1E61, 0x6000, 0x3062}));
+}
+
+TEST(TerminalKeysDecoder, SequencesThatAreNotKeysAreSkipped) {
+  // Bracketed-paste marks, a focus report, a mouse report, an unknown final,
+  // an over-long sequence; the keys around them still come through.
+  KeyDecoder decoder;
+  std::vector<TerminalEvent> out;
+  auto feed = [&](std::string_view bytes) {
+    decoder.feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, out);
+  };
+  feed("\x1b[200~1\x1b[201~\x1b[I\x1b[<0;3;4M2\x1b[99~3\x1b[");
+  feed(std::string(300, '1'));
+  EXPECT_FALSE(decoder.hasPartial());
+  // Answers in string form (OSC, DCS) and with intermediates are no keys.
+  feed(
+      "\x1b]11;rgb:0000/0000/0000\x1b\\5\x1bP>|xterm(388)\x1b\\6\x1b]10;?\x07"
+      "7\x1b[?1;2$y8");
+  feed("4");
+  EXPECT_EQ(pressCodes(out),
+            (std::vector<int>{0x0231, 0x0332, 0x0433, 0x0635, 0x0736, 0x0837, 0x0938, 0x0534}));
+}
+
+TEST(TerminalKeysDecoder, APasteOfThousandsOfCharactersComesThroughWhole) {
+  std::string paste;
+  for (int i = 0; i < 1000; ++i) paste += "7й\r";
+  const auto codes = pressCodes(decodeAll(paste));
+  ASSERT_EQ(codes.size(), 3000u);
+  EXPECT_EQ(codes[2998], 0x10A9);
+  EXPECT_EQ(codes[2999], 0x1C0D);
+}
+
+}  // namespace
+}  // namespace vornellumbrik::platform

@@ -1,0 +1,317 @@
+// The terminal keyboard on a real pseudo-terminal: raw mode and its restoring,
+// the keyboard-protocol handshake, keys through the watcher into the buffer,
+// the cursor query, and the escape timeout.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/posix/terminal_input.h"
+
+namespace vornellumbrik::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A doorbell that the test can wait on.
+class TestDoorbell final : public Doorbell {
+ public:
+  void ring() override {
+    std::lock_guard lock(mutex_);
+    ++rings_;
+    rung_.notify_all();
+  }
+  void wait() override {}
+  // Waits until `ready` holds, re-testing at every ring; false on timeout.
+  template <typename Ready>
+  bool waitFor(Ready ready, std::chrono::milliseconds timeout = 2000ms) {
+    std::unique_lock lock(mutex_);
+    return rung_.wait_for(lock, timeout, [&] {
+      lock.unlock();
+      const bool r = ready();
+      lock.lock();
+      return r;
+    });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable rung_;
+  int rings_ = 0;
+};
+
+// The far side of a pseudo-terminal: a small terminal that records what the
+// program wrote and answers its queries, like kitty (which knows the keyboard
+// protocol) or like a plain xterm.
+class FakeTerminal {
+ public:
+  explicit FakeTerminal(bool knowsKeyboardProtocol) : knowsProtocol_(knowsKeyboardProtocol) {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master_, 0);
+    EXPECT_EQ(::grantpt(master_), 0);
+    EXPECT_EQ(::unlockpt(master_), 0);
+    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave_, 0);
+    tcgetattr(slave_, &before_);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~FakeTerminal() {
+    stop_ = true;
+    thread_.join();
+    ::close(slave_);
+    ::close(master_);
+  }
+
+  int tty() const { return slave_; }
+  const termios& modesBefore() const { return before_; }
+  void type(std::string_view bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void answerCursorAt(int row, int column) {
+    std::lock_guard lock(mutex_);
+    cursor_ = std::to_string(row) + ";" + std::to_string(column);
+  }
+  void stopAnsweringCursor() {
+    std::lock_guard lock(mutex_);
+    cursor_.clear();
+  }
+  std::string written() {
+    std::lock_guard lock(mutex_);
+    return written_;
+  }
+  bool waitForWritten(std::string_view text) {
+    for (int i = 0; i < 200; ++i) {
+      if (written().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+
+ private:
+  void run() {
+    std::size_t scanned = 0;
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      char bytes[512];
+      const ssize_t n = ::read(master_, bytes, sizeof bytes);
+      if (n <= 0) continue;
+      std::string answer;
+      {
+        std::lock_guard lock(mutex_);
+        written_.append(bytes, static_cast<std::size_t>(n));
+        // Answer every complete query once, in order.
+        for (;;) {
+          const std::size_t at = written_.find("\x1b[", scanned);
+          if (at == std::string::npos) break;
+          const std::size_t end = written_.find_first_of("uncr", at + 2);
+          if (end == std::string::npos) break;
+          const std::string query = written_.substr(at, end + 1 - at);
+          scanned = end + 1;
+          if (query == "\x1b[?u" && knowsProtocol_)
+            answer += "\x1b[?" + std::to_string(flags_) + "u";
+          if (query.starts_with("\x1b[>") && knowsProtocol_) flags_ = std::atoi(query.c_str() + 3);
+          if (query == "\x1b[<u") flags_ = 0;
+          if (query == "\x1b[c") answer += "\x1b[?62;22c";
+          if (query == "\x1b[6n" && !cursor_.empty()) answer += "\x1b[" + cursor_ + "R";
+        }
+      }
+      if (!answer.empty()) type(answer);
+    }
+  }
+
+  bool knowsProtocol_;
+  int flags_ = 0;
+  int master_ = -1;
+  int slave_ = -1;
+  termios before_{};
+  std::mutex mutex_;
+  std::string written_;
+  std::string cursor_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+termios modesOf(int fd) {
+  termios t{};
+  tcgetattr(fd, &t);
+  return t;
+}
+
+std::vector<KeyPress> takeKeys(TestDoorbell& doorbell, Keyboard& keyboard, std::size_t count) {
+  std::vector<KeyPress> keys;
+  doorbell.waitFor([&] {
+    while (keyboard.keyWaiting()) keys.push_back(keyboard.readKey());
+    return keys.size() >= count;
+  });
+  return keys;
+}
+
+class RecordingWatcher final : public KeyWatcherHook {
+ public:
+  bool watchKey(const KeyStroke& stroke) override {
+    std::lock_guard lock(mutex_);
+    strokes_.push_back(stroke);
+    return stroke.scanCode == 0x46 && stroke.ctrl;  // takes Ctrl+Break, as KeyWatcher does
+  }
+  std::vector<KeyStroke> strokes() {
+    std::lock_guard lock(mutex_);
+    return strokes_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<KeyStroke> strokes_;
+};
+
+TEST(TerminalKeysInput, RawModeWhileOpenAndTheModesFoundAtTheEnd) {
+  FakeTerminal terminal(false);
+  TestDoorbell doorbell;
+  auto input = TerminalInput::open(terminal.tty(), doorbell);
+  ASSERT_TRUE(input);
+  const termios raw = modesOf(terminal.tty());
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+  EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+  input->close();
+  EXPECT_TRUE(sameModes(modesOf(terminal.tty()), terminal.modesBefore()));
+  input->close();  // twice is harmless
+  input.reset();
+  EXPECT_TRUE(sameModes(modesOf(terminal.tty()), terminal.modesBefore()));
+}
+
+TEST(TerminalKeysInput, NoTerminalNoInput) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  TestDoorbell doorbell;
+  EXPECT_FALSE(TerminalInput::open(fds[0], doorbell));
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+TEST(TerminalKeysInput, KeyboardProtocolOnlyWhereTheTerminalAnswers) {
+  for (const bool knows : {false, true}) {
+    SCOPED_TRACE(knows ? "kitty-like" : "plain");
+    FakeTerminal terminal(knows);
+    TestDoorbell doorbell;
+    auto input = TerminalInput::open(terminal.tty(), doorbell);
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->keyboardProtocolActive(), knows);
+    EXPECT_EQ(terminal.written().find("\x1b[>") != std::string::npos, knows);
+    // Keys in the form the terminal now sends: with the protocol a release
+    // comes as an event of its own.
+    terminal.type(knows ? "\x1b[49u\x1b[49;1:3u\x1b[1;5D\x1b[13u" : "1\x1b[1;5D\r");
+    const auto keys = takeKeys(doorbell, input->keyboard(), 3);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0], (KeyPress{'1', 0x02}));
+    EXPECT_EQ(keys[1], (KeyPress{0, 0x73}));
+    EXPECT_EQ(keys[2], (KeyPress{0x0D, 0x1C}));
+    input->close();
+    if (knows) {
+      EXPECT_TRUE(terminal.waitForWritten("\x1b[<u"));
+    } else {
+      std::this_thread::sleep_for(50ms);
+      EXPECT_EQ(terminal.written().find("\x1b[<u"), std::string::npos);
+    }
+  }
+}
+
+TEST(TerminalKeysInput, TheWatcherSeesEveryStrokeAndMayTakeIt) {
+  FakeTerminal terminal(false);
+  TestDoorbell doorbell;
+  auto input = TerminalInput::open(terminal.tty(), doorbell);
+  RecordingWatcher watcher;
+  input->keyboard().installWatcher(&watcher);
+  terminal.type("a");
+  input->deliverBreak();
+  terminal.type("b");
+  const auto keys = takeKeys(doorbell, input->keyboard(), 2);
+  EXPECT_EQ(keys, (std::vector<KeyPress>{{'a', 0x1E}, {'b', 0x30}}));
+  ASSERT_TRUE(doorbell.waitFor([&] { return watcher.strokes().size() >= 6; }));
+  const auto strokes = watcher.strokes();
+  int breaks = 0;
+  for (const KeyStroke& s : strokes) breaks += s.scanCode == 0x46 && s.ctrl;
+  EXPECT_EQ(breaks, 2);  // its press and its release
+  input->keyboard().installWatcher(nullptr);
+  input->keyboard().discardTypeAhead();
+  // Without a watcher the break goes into the buffer as the BIOS puts it.
+  input->deliverBreak();
+  EXPECT_EQ(takeKeys(doorbell, input->keyboard(), 1), (std::vector<KeyPress>{{0, 0}}));
+}
+
+TEST(TerminalKeysInput, CursorQueryAnswerStaysOutOfTheKeys) {
+  FakeTerminal terminal(false);
+  TestDoorbell doorbell;
+  auto input = TerminalInput::open(terminal.tty(), doorbell);
+  terminal.answerCursorAt(1, 7);
+  EXPECT_EQ(input->queryCursorPosition(500ms), (std::optional<std::pair<int, int>>{{1, 7}}));
+  terminal.answerCursorAt(24, 80);
+  EXPECT_EQ(input->queryCursorPosition(500ms), (std::optional<std::pair<int, int>>{{24, 80}}));
+  terminal.stopAnsweringCursor();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(input->queryCursorPosition(100ms));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  // No key came of the answers; and CSI 1;5R is now Ctrl+F3 again.
+  terminal.type("\x1b[1;5R");
+  EXPECT_EQ(takeKeys(doorbell, input->keyboard(), 1), (std::vector<KeyPress>{{0, 0x60}}));
+}
+
+TEST(TerminalKeysInput, ALoneEscIsEscAfterTheTimeout) {
+  FakeTerminal terminal(false);
+  TestDoorbell doorbell;
+  auto input = TerminalInput::open(terminal.tty(), doorbell);
+  const auto start = std::chrono::steady_clock::now();
+  terminal.type("\x1b");
+  EXPECT_EQ(takeKeys(doorbell, input->keyboard(), 1), (std::vector<KeyPress>{{0x1B, 0x01}}));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, TerminalInput::kEscapeTimeout);
+}
+
+TEST(TerminalKeysInput, SuspendGivesTheTerminalBackAndResumeTakesItAgain) {
+  FakeTerminal terminal(true);
+  TestDoorbell doorbell;
+  auto input = TerminalInput::open(terminal.tty(), doorbell);
+  const termios raw = modesOf(terminal.tty());
+  input->suspend();
+  EXPECT_TRUE(sameModes(modesOf(terminal.tty()), terminal.modesBefore()));
+  EXPECT_TRUE(terminal.waitForWritten("\x1b[<u"));
+  input->resume();
+  EXPECT_TRUE(sameModes(modesOf(terminal.tty()), raw));
+  EXPECT_TRUE(terminal.waitForWritten("\x1b[<u\x1b[>"));  // pushed again
+  // Keys still come through after the continue.
+  terminal.type("\x1b[50u");
+  EXPECT_EQ(takeKeys(doorbell, input->keyboard(), 1), (std::vector<KeyPress>{{'2', 0x03}}));
+  input->close();
+  EXPECT_TRUE(sameModes(modesOf(terminal.tty()), terminal.modesBefore()));
+}
+
+TEST(TerminalKeysInput, APasteFillsTheBufferWhole) {
+  FakeTerminal terminal(false);
+  TestDoorbell doorbell;
+  auto input = TerminalInput::open(terminal.tty(), doorbell);
+  std::string paste;
+  for (int i = 0; i < 500; ++i) paste += "220\r";
+  terminal.type(paste);
+  const auto keys = takeKeys(doorbell, input->keyboard(), 2000);
+  ASSERT_EQ(keys.size(), 2000u);
+  EXPECT_EQ(keys.back(), (KeyPress{0x0D, 0x1C}));
+}
+
+}  // namespace
+}  // namespace vornellumbrik::platform

@@ -1,0 +1,182 @@
+// The signal watcher: each signal reaches its callback on the watcher's own
+// thread, SIGTSTP stops the process after the terminal is given back, and
+// every disposition is as it was once the watcher is closed.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/posix/posix_process.h"
+#include "platform/posix/signal_watcher.h"
+
+namespace vornellumbrik::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the callbacks saw, and on which thread.
+class Record {
+ public:
+  void add(std::string what) {
+    std::lock_guard lock(mutex_);
+    seen_.push_back(std::move(what));
+    threads_.push_back(std::this_thread::get_id());
+    changed_.notify_all();
+  }
+  bool waitFor(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 2s, [&] { return seen_.size() >= count; });
+  }
+  std::vector<std::string> seen() {
+    std::lock_guard lock(mutex_);
+    return seen_;
+  }
+  std::vector<std::thread::id> threads() {
+    std::lock_guard lock(mutex_);
+    return threads_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> seen_;
+  std::vector<std::thread::id> threads_;
+};
+
+SignalWatcher::Callbacks recordingCallbacks(Record& record) {
+  return {
+      .onInterrupt = [&] { record.add("interrupt"); },
+      .onTerminate = [&](int signal) { record.add("terminate " + std::to_string(signal)); },
+      .onSuspend = [&] { record.add("suspend"); },
+      .onContinue = [&] { record.add("continue"); },
+      .onResize = [&] { record.add("resize"); },
+  };
+}
+
+using Handler = void (*)(int);
+Handler handlerOf(int signal) {
+  struct sigaction now {};
+  ::sigaction(signal, nullptr, &now);
+  return now.sa_handler;
+}
+
+TEST(TerminalKeysSignals, EachSignalReachesItsCallbackOnTheWatchersThread) {
+  struct Case {
+    int signal;
+    const char* seen;
+  };
+  const Case cases[] = {
+      {SIGINT, "interrupt"},    {SIGTERM, "terminate 15"}, {SIGHUP, "terminate 1"},
+      {SIGQUIT, "terminate 3"}, {SIGWINCH, "resize"},      {SIGCONT, "continue"},
+  };
+  Record record;
+  SignalWatcher watcher(recordingCallbacks(record));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    ::kill(::getpid(), cases[i].signal);
+    ASSERT_TRUE(record.waitFor(i + 1)) << cases[i].seen;
+    EXPECT_EQ(record.seen()[i], cases[i].seen);
+  }
+  for (std::thread::id id : record.threads()) EXPECT_NE(id, std::this_thread::get_id());
+}
+
+TEST(TerminalKeysSignals, DispositionsAreBackAfterClose) {
+  // SIGINT ignored beforehand, as under nohup; the others at their defaults.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  ::sigaction(SIGINT, &ignore, &before);
+  std::vector<Handler> handlers;
+  for (int signal : SignalWatcher::kWatched) handlers.push_back(handlerOf(signal));
+  const Handler pipeBefore = handlerOf(SIGPIPE);
+  {
+    Record record;
+    SignalWatcher watcher(recordingCallbacks(record));
+    EXPECT_EQ(handlerOf(SIGPIPE), SIG_IGN);  // a closed output shows as EPIPE
+    for (int signal : SignalWatcher::kWatched) EXPECT_NE(handlerOf(signal), SIG_DFL) << signal;
+    watcher.close();
+    watcher.close();
+  }
+  for (std::size_t i = 0; i < SignalWatcher::kWatched.size(); ++i) {
+    EXPECT_EQ(handlerOf(SignalWatcher::kWatched[i]), handlers[i]) << SignalWatcher::kWatched[i];
+  }
+  EXPECT_EQ(handlerOf(SIGPIPE), pipeBefore);
+  ::sigaction(SIGINT, &before, nullptr);
+}
+
+TEST(TerminalKeysSignals, BreakCheckingDecidesWhereSigintGoes) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  ::sigaction(SIGINT, &ignore, &before);
+  {
+    Record record;
+    SignalWatcher watcher(recordingCallbacks(record));
+    PosixProcess process(watcher);
+    process.disableBreakChecking();
+    ::kill(::getpid(), SIGINT);
+    ASSERT_TRUE(record.waitFor(1));
+    process.restoreBreakChecking();
+    EXPECT_EQ(handlerOf(SIGINT), SIG_IGN);
+    ::kill(::getpid(), SIGINT);  // ignored now: nothing comes
+    process.disableBreakChecking();
+    ::kill(::getpid(), SIGWINCH);
+    ::kill(::getpid(), SIGINT);
+    ASSERT_TRUE(record.waitFor(3));
+    EXPECT_EQ(record.seen(), (std::vector<std::string>{"interrupt", "resize", "interrupt"}));
+  }
+  ::sigaction(SIGINT, &before, nullptr);
+}
+
+TEST(TerminalKeysSignals, SuspendStopsTheProcessAfterItsCallbackAndContinueWakesIt) {
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child: says what it sees on the pipe, and leaves after the continue.
+    std::mutex m;
+    std::condition_variable cv;
+    bool continued = false;
+    SignalWatcher watcher({
+        .onSuspend = [&] { [[maybe_unused]] auto n = ::write(report[1], "S", 1); },
+        .onContinue =
+            [&] {
+              [[maybe_unused]] auto n = ::write(report[1], "C", 1);
+              std::lock_guard lock(m);
+              continued = true;
+              cv.notify_all();
+            },
+    });
+    ::kill(::getpid(), SIGTSTP);
+    std::unique_lock lock(m);
+    const bool ok = cv.wait_for(lock, 5s, [&] { return continued; });
+    lock.unlock();
+    watcher.close();
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  char seen = 0;
+  ASSERT_EQ(::read(report[0], &seen, 1), 1);
+  EXPECT_EQ(seen, 'S');  // the terminal was given back before the stop
+  ::kill(child, SIGCONT);
+  ASSERT_EQ(::read(report[0], &seen, 1), 1);
+  EXPECT_EQ(seen, 'C');
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ::close(report[0]);
+  ::close(report[1]);
+}
+
+}  // namespace
+}  // namespace vornellumbrik::platform

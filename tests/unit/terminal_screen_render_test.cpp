@@ -1,0 +1,480 @@
+// The terminal screen's output, written into a pipe and read back through a
+// terminal emulator (libvterm): what a terminal shows after each operation,
+// and how few bytes it takes.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/code_page_866.h"
+#include "platform/posix/terminal_screen.h"
+
+namespace vornellumbrik::platform {
+namespace {
+
+// PC colour number of each terminal colour 0-7.
+constexpr std::array<int, 8> kPcOfAnsi{0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<std::uint32_t, 16> kRgb{
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// A PC colour number as the emulator shows it; -1 the default colour.
+int pcColour(const VTermColor& c, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+  if (VTERM_COLOR_IS_INDEXED(&c)) {
+    const int i = c.indexed.idx;
+    return i < 16 ? kPcOfAnsi[static_cast<std::size_t>(i % 8)] + (i >= 8 ? 8 : 0) : -3;
+  }
+  const std::uint32_t rgb = (std::uint32_t{c.rgb.red} << 16) | (std::uint32_t{c.rgb.green} << 8) |
+                            c.rgb.blue;
+  for (std::size_t i = 0; i < kRgb.size(); ++i) {
+    if (kRgb[i] == rgb) return static_cast<int>(i);
+  }
+  return -2;
+}
+
+// A TerminalScreen writing into a pipe, and an emulator reading the pipe.
+class Rig {
+ public:
+  explicit Rig(TerminalTraits traits = {}, int rows = 25, int columns = 80, int cursorRow = 1,
+               int cursorColumn = 1) {
+    int fds[2];
+    EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    read_ = fds[0];
+    write_ = fds[1];
+    fcntl(read_, F_SETFL, O_NONBLOCK);
+    fcntl(write_, F_SETPIPE_SZ, 1 << 20);
+    vt_ = vterm_new(rows, columns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+    vterm_screen_reset(screen_, 1);
+    feed("\x1b[" + std::to_string(cursorRow) + ";" + std::to_string(cursorColumn) + "H");
+    term = std::make_unique<TerminalScreen>(write_, traits, rows, columns, cursorRow, cursorColumn);
+  }
+  ~Rig() {
+    term.reset();
+    if (read_ >= 0) ::close(read_);
+    ::close(write_);
+    vterm_free(vt_);
+  }
+
+  // Flushes the screen (unless told not to) and returns what it wrote.
+  std::string pump(bool flush = true) {
+    if (flush) term->flush();
+    std::string bytes;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(read_, buffer, sizeof buffer)) > 0;) {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    feed(bytes);
+    return bytes;
+  }
+  void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  void closeReadEnd() {
+    ::close(read_);
+    read_ = -1;
+  }
+
+  VTermScreenCell cell(int row, int column) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+    return c;
+  }
+  char32_t charAt(int row, int column) const {
+    const std::uint32_t c = cell(row, column).chars[0];
+    return c == 0 ? U' ' : static_cast<char32_t>(c);
+  }
+  std::string rowText(int row, int from, int to) const {
+    std::string s;
+    for (int c = from; c <= to; ++c) {
+      char buffer[4];
+      s.append(buffer, appendUtf8(charAt(row, c), buffer, 0));
+    }
+    return s;
+  }
+  int foreground(int row, int column) const { return pcColour(cell(row, column).fg, true); }
+  int background(int row, int column) const { return pcColour(cell(row, column).bg, false); }
+  bool blink(int row, int column) const { return cell(row, column).attrs.blink != 0; }
+  VTermPos cursor() const {
+    VTermPos p{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+    return VTermPos{p.row + 1, p.col + 1};
+  }
+
+  void write(int row, int column, std::string_view text, std::uint8_t attribute) {
+    term->writeCells(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column),
+                     {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, attribute);
+  }
+
+  std::unique_ptr<TerminalScreen> term;
+  bool cursorVisible = true;
+  int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
+
+ private:
+  static int setTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* rig = static_cast<Rig*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) rig->cursorVisible = value->boolean != 0;
+    if (prop == VTERM_PROP_CURSORSHAPE) rig->cursorShape = value->number;
+    return 1;
+  }
+  static constexpr VTermScreenCallbacks kCallbacks{nullptr, nullptr, nullptr, &setTermProp,
+                                                   nullptr, nullptr, nullptr, nullptr};
+
+  int read_ = -1;
+  int write_ = -1;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+};
+
+TerminalTraits withoutBce() {
+  TerminalTraits t;
+  t.backgroundColourErase = false;
+  return t;
+}
+TerminalTraits withoutBlink() {
+  TerminalTraits t;
+  t.blinkAttribute = false;
+  return t;
+}
+TerminalTraits directColour() {
+  TerminalTraits t;
+  t.directColour = true;
+  return t;
+}
+
+TEST(ConsoleSizeFor, PicksTheLargestStandardModeThatFits) {
+  struct Case {
+    int rows, columns;
+    std::optional<std::pair<int, int>> size;  // columns, rows
+  };
+  const Case cases[] = {
+      {25, 80, {{80, 25}}},  {24, 80, {{80, 24}}},  {10, 40, {{40, 10}}},  {42, 200, {{80, 25}}},
+      {43, 80, {{80, 43}}},  {49, 80, {{80, 43}}},  {50, 80, {{80, 50}}},  {70, 132, {{80, 50}}},
+      {30, 79, {{40, 25}}},  {9, 80, std::nullopt}, {25, 39, std::nullopt}, {0, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto size = consoleSizeFor(c.rows, c.columns);
+    ASSERT_EQ(size.has_value(), c.size.has_value()) << c.rows << "x" << c.columns;
+    if (size) {
+      EXPECT_EQ(std::make_pair(int{size->columns}, int{size->rows}), *c.size)
+          << c.rows << "x" << c.columns;
+    }
+  }
+}
+
+TEST(TerminalScreenInfo, ReportsTheConsoleSizeAndTheCursorFoundAtStart) {
+  Rig rig({}, 30, 100, 28, 90);
+  const ScreenInfo info = rig.term->screenInfo();
+  EXPECT_EQ(info.columns, 80);
+  EXPECT_EQ(info.rows, 25);
+  EXPECT_FALSE(info.switchable);
+  EXPECT_TRUE(info.textMode);
+  // A cursor beyond the console's cells counts as on its last row and column.
+  EXPECT_EQ(info.cursorRow, 25);
+  EXPECT_EQ(info.cursorColumn, 80);
+}
+
+TEST(TerminalScreenColours, EveryAttributeShowsItsPcColours) {
+  struct Case {
+    std::uint8_t attribute;
+    int foreground, background;
+    bool blink;
+  };
+  const Case cases[] = {
+      {0x07, 7, 0, false},  {0x00, 0, 0, false},  {0x1E, 14, 1, false}, {0x4F, 15, 4, false},
+      {0x62, 2, 6, false},  {0x36, 6, 3, false},  {0x59, 9, 5, false},  {0x8B, 11, 0, true},
+      {0xF0, 0, 7, true},   {0x7C, 12, 7, false}, {0x2D, 13, 2, false}, {0x08, 8, 0, false},
+  };
+  for (const TerminalTraits& traits : {TerminalTraits{}, directColour()}) {
+    Rig rig(traits);
+    int column = 1;
+    for (const Case& c : cases) rig.write(3, column++, "X", c.attribute);
+    rig.pump();
+    column = 1;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "attribute " << int{c.attribute} << " direct "
+                                      << traits.directColour);
+      EXPECT_EQ(rig.foreground(3, column), c.foreground);
+      EXPECT_EQ(rig.background(3, column), c.background);
+      EXPECT_EQ(rig.blink(3, column), c.blink);
+      ++column;
+    }
+  }
+}
+
+TEST(TerminalScreenGlyphs, EveryByteShowsItsCodePage866Glyph) {
+  Rig rig;
+  for (int b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    rig.write(1 + b / 64, 1 + b % 64, std::string_view(&byte, 1), 0x07);
+  }
+  rig.pump();
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(rig.charAt(1 + b / 64, 1 + b % 64), kCodePage866[static_cast<std::size_t>(b)])
+        << "byte " << b;
+  }
+}
+
+TEST(TerminalScreenOutput, SendsColoursOnlyWhenTheyChange) {
+  Rig rig;
+  rig.term->setCursorShape(CursorSetting::hidden);  // as the console's first use does
+  rig.write(2, 1, "AB", 0x1E);
+  rig.pump();
+  rig.write(2, 3, "CD", 0x1E);
+  EXPECT_EQ(rig.pump(), "CD");
+  rig.write(2, 5, "E", 0x1C);  // only the foreground changes
+  EXPECT_EQ(rig.pump(), "\x1b[91mE");
+  EXPECT_EQ(rig.rowText(2, 1, 5), "ABCDE");
+}
+
+TEST(TerminalScreenOutput, TypingOneCharacterAtTheEndOfAnEntryIsOneByte) {
+  // What the line editor does for one key: hide the cursor, write the echo,
+  // move the cursor on, show it, wait.
+  Rig rig;
+  rig.write(5, 10, "1", 0x0E);
+  rig.term->moveCursor(5, 11);
+  rig.term->setCursorShape(CursorSetting::normal);
+  rig.pump();
+  rig.term->setCursorShape(CursorSetting::hidden);
+  rig.write(5, 11, "2", 0x0E);
+  rig.term->moveCursor(5, 12);
+  rig.term->setCursorShape(CursorSetting::normal);
+  EXPECT_EQ(rig.pump(), "2");
+  EXPECT_EQ(rig.cursor().row, 5);
+  EXPECT_EQ(rig.cursor().col, 12);
+  EXPECT_TRUE(rig.cursorVisible);
+}
+
+TEST(TerminalScreenOutput, NothingIsWrittenBeforeTheFirstChangeNorAtACloseWithoutOne) {
+  Rig rig;
+  EXPECT_EQ(rig.pump(), "");
+  rig.term->close();
+  EXPECT_EQ(rig.pump(false), "");
+}
+
+TEST(TerminalScreenScroll, ScrollsTheTextWindowAndLeavesTheKeyLine) {
+  for (const TerminalTraits& traits : {TerminalTraits{}, withoutBce()}) {
+    SCOPED_TRACE(traits.backgroundColourErase ? "bce" : "no bce");
+    Rig rig(traits);
+    for (int r = 1; r <= 25; ++r) rig.write(r, 1, "row" + std::to_string(r), 0x07);
+    rig.pump();
+    rig.term->scrollRowsUp(1, 24, 0x17);
+    const std::string bytes = rig.pump();
+    EXPECT_EQ(rig.rowText(1, 1, 4), "row2");
+    EXPECT_EQ(rig.rowText(23, 1, 5), "row24");
+    EXPECT_EQ(rig.rowText(24, 1, 5), "     ");
+    EXPECT_EQ(rig.background(24, 1), 1);
+    EXPECT_EQ(rig.background(24, 80), 1);
+    EXPECT_EQ(rig.rowText(25, 1, 5), "row25");
+    EXPECT_NE(bytes.find("\x1b[1;24r"), std::string::npos);
+    // Only the new row is drawn, and only where the terminal does not erase in
+    // the current colour.
+    EXPECT_LT(bytes.size(), traits.backgroundColourErase ? 30U : 120U);
+  }
+}
+
+TEST(TerminalScreenFill, BlanksCarryTheirColoursWithOrWithoutBce) {
+  for (const TerminalTraits& traits : {TerminalTraits{}, withoutBce()}) {
+    Rig rig(traits);
+    rig.write(3, 1, "text", 0x07);
+    rig.term->fillRows(2, 4, 0x40);
+    const std::string bytes = rig.pump();
+    EXPECT_EQ(rig.rowText(3, 1, 4), "    ");
+    for (int column : {1, 40, 80}) EXPECT_EQ(rig.background(3, column), 4);
+    // A terminal without bce would erase in its default colour: blanks only.
+    EXPECT_EQ(bytes.find('X') == std::string::npos, !traits.backgroundColourErase);
+  }
+}
+
+TEST(TerminalScreenCursor, ShapesAndVisibility) {
+  Rig rig;
+  rig.term->moveCursor(4, 7);
+  rig.term->setCursorShape(CursorSetting::normal);
+  rig.pump();
+  EXPECT_TRUE(rig.cursorVisible);
+  EXPECT_EQ(rig.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(rig.cursor().row, 4);
+  EXPECT_EQ(rig.cursor().col, 7);
+  rig.term->setCursorShape(CursorSetting::insert);
+  rig.pump();
+  EXPECT_EQ(rig.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  rig.term->setCursorShape(CursorSetting::hidden);
+  rig.pump();
+  EXPECT_FALSE(rig.cursorVisible);
+}
+
+TEST(TerminalScreenCursor, TheLinuxConsoleGetsItsOwnCursorSizes) {
+  TerminalTraits linux;
+  linux.linuxConsole = true;
+  Rig rig(linux);
+  rig.term->setCursorShape(CursorSetting::normal);
+  EXPECT_NE(rig.pump().find("\x1b[?2c"), std::string::npos);
+  rig.term->setCursorShape(CursorSetting::insert);
+  EXPECT_NE(rig.pump().find("\x1b[?4c"), std::string::npos);
+  rig.term->close();
+  EXPECT_NE(rig.pump(false).find("\x1b[?0c"), std::string::npos);
+}
+
+TEST(TerminalScreenBlink, BlinksItselfWhereTheTerminalCannot) {
+  Rig rig(withoutBlink());
+  EXPECT_FALSE(rig.term->deadline());
+  rig.write(1, 1, "Z", 0x8E);
+  rig.write(1, 2, "Y", 0x0E);
+  rig.pump();
+  EXPECT_FALSE(rig.blink(1, 1));  // the terminal is never asked to
+  EXPECT_EQ(rig.charAt(1, 1), U'Z');
+  ASSERT_TRUE(rig.term->deadline());
+  rig.term->onDeadline();
+  const std::string off = rig.pump(false);
+  EXPECT_EQ(rig.charAt(1, 1), U' ');
+  EXPECT_EQ(rig.background(1, 1), 0);
+  EXPECT_EQ(rig.charAt(1, 2), U'Y');
+  EXPECT_LT(off.size(), 20U);  // the blinking cell, nothing else
+  rig.term->onDeadline();
+  rig.pump(false);
+  EXPECT_EQ(rig.charAt(1, 1), U'Z');
+  rig.write(1, 1, "W", 0x0E);  // no blinking cell left: no timer
+  EXPECT_FALSE(rig.term->deadline());
+}
+
+TEST(TerminalScreenBlink, TerminalsThatBlinkAreLeftToIt) {
+  Rig rig;
+  rig.write(1, 1, "Z", 0x8E);
+  rig.pump();
+  EXPECT_TRUE(rig.blink(1, 1));
+  EXPECT_FALSE(rig.term->deadline());
+}
+
+TEST(TerminalScreenEnd, CloseHandsTheTerminalBackAsItWas) {
+  Rig rig;
+  for (int r = 1; r <= 25; ++r) rig.write(r, 1, "row" + std::to_string(r), 0x1E);
+  rig.term->scrollRowsUp(1, 24, 0x1E);
+  rig.term->setCursorShape(CursorSetting::insert);
+  rig.pump();
+  rig.term->setCursorShape(CursorSetting::hidden);
+  rig.term->moveCursor(12, 5);
+  rig.term->setCursorShape(CursorSetting::atStart);
+  rig.term->close();
+  rig.pump(false);
+  EXPECT_TRUE(rig.cursorVisible);
+  EXPECT_EQ(rig.cursor().row, 12);
+  EXPECT_EQ(rig.cursor().col, 5);
+  EXPECT_EQ(rig.rowText(12, 1, 5), "row13");  // the screen stays as drawn
+  // What the shell writes next has its own colours, and a line feed at the
+  // bottom scrolls the whole terminal again.
+  rig.feed("\x1b[25;1Hshell\n");
+  EXPECT_EQ(rig.foreground(24, 1), -1);
+  EXPECT_EQ(rig.background(24, 1), -1);
+  EXPECT_EQ(rig.rowText(24, 1, 5), "shell");
+  EXPECT_EQ(rig.rowText(1, 1, 4), "row3");
+  rig.term->close();
+  EXPECT_EQ(rig.pump(false), "");
+}
+
+TEST(TerminalScreenRepaint, RedrawsFromTheShadowAfterTheTerminalLostIt) {
+  Rig rig;
+  rig.write(1, 1, "title", 0x0B);
+  rig.write(25, 1, "key line", 0x70);
+  rig.term->moveCursor(3, 3);
+  rig.term->setCursorShape(CursorSetting::normal);
+  rig.pump();
+  rig.feed("\x1b[0m\x1b[2J\x1b[?25l");  // someone cleared the terminal
+  rig.term->requestRepaint();
+  rig.pump();
+  EXPECT_EQ(rig.rowText(1, 1, 5), "title");
+  EXPECT_EQ(rig.foreground(1, 1), 11);
+  EXPECT_EQ(rig.rowText(25, 1, 8), "key line");
+  EXPECT_EQ(rig.background(25, 1), 7);
+  EXPECT_TRUE(rig.cursorVisible);
+  EXPECT_EQ(rig.cursor().row, 3);
+}
+
+TEST(TerminalScreenRepaint, DrawsOnlyWhatFitsAShrunkTerminal) {
+  Rig rig;
+  rig.write(2, 1, std::string(80, 'a'), 0x07);
+  rig.write(3, 1, "third", 0x07);
+  rig.pump();
+  rig.term->requestResize(20, 60);
+  rig.pump();
+  // Nothing was written past column 60, so nothing wrapped onto row 3.
+  EXPECT_EQ(rig.rowText(3, 1, 5), "third");
+  EXPECT_EQ(rig.cursor().row <= 20, true);
+  rig.write(3, 70, "beyond", 0x07);  // kept in the shadow, not shown
+  const std::string bytes = rig.pump();
+  EXPECT_EQ(bytes.find("beyond"), std::string::npos);
+  rig.term->requestResize(25, 80);
+  rig.pump();
+  EXPECT_EQ(rig.rowText(3, 70, 75), "beyond");
+}
+
+TEST(TerminalScreenSuspend, GivesTheTerminalBackAndRepaintsOnResume) {
+  Rig rig;
+  rig.write(1, 1, "drawn", 0x1F);
+  rig.term->scrollRowsUp(1, 24, 0x1F);
+  rig.term->moveCursor(10, 2);
+  rig.term->setCursorShape(CursorSetting::hidden);
+  rig.pump();
+  rig.term->suspend();
+  rig.pump(false);
+  EXPECT_TRUE(rig.cursorVisible);
+  EXPECT_EQ(rig.cursor().row, 10);
+  rig.feed("\x1b[2Jshell");
+  rig.write(5, 1, "later", 0x1F);
+  EXPECT_EQ(rig.pump(), "");  // nothing while the shell has the terminal
+  rig.term->resume();
+  rig.pump();
+  EXPECT_EQ(rig.rowText(5, 1, 5), "later");
+  EXPECT_EQ(rig.background(5, 1), 1);
+  EXPECT_FALSE(rig.cursorVisible);
+}
+
+TEST(TerminalScreenFailure, AClosedTerminalIsReportedOnceAndThenIgnored) {
+  signal(SIGPIPE, SIG_IGN);
+  Rig rig;
+  rig.closeReadEnd();
+  int reports = 0;
+  rig.term->onWriteFailed([&] {
+    ++reports;
+    throw std::runtime_error("closed");
+  });
+  rig.write(1, 1, "x", 0x07);
+  EXPECT_THROW(rig.term->flush(), std::runtime_error);
+  rig.write(1, 2, "y", 0x07);
+  EXPECT_NO_THROW(rig.term->flush());
+  EXPECT_NO_THROW(rig.term->close());
+  EXPECT_EQ(reports, 1);
+}
+
+TEST(TerminalTraits, FoundFromTerminfo) {
+  struct Case {
+    const char* term;
+    const char* colorterm;
+    bool bce, blink, direct, linux;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "", true, true, false, false},
+      {"xterm-256color", "truecolor", true, true, true, false},
+      {"tmux-256color", "24bit", false, true, true, false},
+      {"screen", "", false, true, false, false},
+      {"linux", "", true, true, false, true},
+      {"dumb", "", false, false, false, false},
+      {"no-such-terminal", "", true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    const TerminalTraits t = TerminalTraits::forTerminal(c.term, c.colorterm);
+    EXPECT_EQ(t.backgroundColourErase, c.bce) << c.term;
+    EXPECT_EQ(t.blinkAttribute, c.blink) << c.term;
+    EXPECT_EQ(t.directColour, c.direct) << c.term << " " << c.colorterm;
+    EXPECT_EQ(t.linuxConsole, c.linux) << c.term;
+  }
+}
+
+}  // namespace
+}  // namespace vornellumbrik::platform
