@@ -219,10 +219,6 @@ class ToneWavTest : public ::testing::Test {
   std::string wavPath_ = temporaryPath("tone.wav");
 };
 
-// The sweep sounds unbroken only when the dialogue wakes as soon as the
-// sequencer rings: the two tests below are disabled until the platform's
-// doorbell does (the stand-in one polls every 10 ms).
-
 // Within one period either way: where a period begins is rounded to a sample.
 void expectPeriods(const Wav& wav, const Sound& sound, std::size_t periods) {
   const double perPeriod = kCountsPerPeriod / kTimerClockHz * wav.rate;
@@ -231,7 +227,7 @@ void expectPeriods(const Wav& wav, const Sound& sound, std::size_t periods) {
       << "sounded " << static_cast<double>(sound.length) / perPeriod << " periods";
 }
 
-TEST_F(ToneWavTest, DISABLED_OneSweepIs481PeriodsFalling2000To400HzWithoutAGap) {
+TEST_F(ToneWavTest, OneSweepIs481PeriodsFalling2000To400HzWithoutAGap) {
   const Wav wav = play(1);
   const Sound sound = soundIn(wav.samples);
   ASSERT_GT(sound.length, 0U) << "nothing was heard";
@@ -243,7 +239,7 @@ TEST_F(ToneWavTest, DISABLED_OneSweepIs481PeriodsFalling2000To400HzWithoutAGap) 
   EXPECT_NEAR(frequencyAt(wav, sound.first + sound.length - samplesOf(wav, 9), samplesOf(wav, 9)), 400.13, 6.0);
 }
 
-TEST_F(ToneWavTest, DISABLED_TwoSweepsJoinIntoOneRunOf962Periods) {
+TEST_F(ToneWavTest, TwoSweepsJoinIntoOneRunOf962Periods) {
   const Wav wav = play(2);
   const Sound sound = soundIn(wav.samples);
   ASSERT_GT(sound.length, 0U) << "nothing was heard";
