@@ -66,6 +66,8 @@ class ToneDeviceTest : public ::testing::TestWithParam<const char*> {
   }
   void TearDown() override {
     if (device) device->close();
+    unsetenv("ALSA_CONFIG_PATH");
+    unsetenv("TONE_WAV");
   }
 
   std::unique_ptr<ToneDevice> device;

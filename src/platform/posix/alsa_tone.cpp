@@ -42,6 +42,9 @@ constexpr unsigned kRequestedLatencyUs = 20'000;  // the device's buffer
 constexpr std::uint32_t kLeadSamples = kSampleRate / 100;  // 10 ms
 constexpr std::uint32_t kLingerPeriods = 150;  // about a quarter of a second
 constexpr std::uint16_t kDefaultCountsPerPeriod = 2048;
+constexpr int kWaitMs = 10;
+constexpr int kPatienceWaits = 100;  // a second without progress
+constexpr int kMaxRecoveries = 4;    // in a row, without progress
 
 std::int64_t monotonicNow() {
   timespec now{};
@@ -214,41 +217,38 @@ class ThreadToneDevice final : public ToneDevice {
     return true;
   }
 
-  // Hands samples to the device; on a failure it cannot recover from, the
-  // device is given up and the timer goes on silently.
-  void write(const std::int16_t* samples, std::size_t count) {
+  // Hands samples to the device. An underrun or a suspend is recovered from,
+  // the stream then starting again behind a new lead; a device that keeps
+  // failing, or takes nothing for a second, is given up and the timer goes on
+  // silently.
+  void write(const std::int16_t* samples, std::size_t count) { handOver(samples, count, true); }
+
+  void writeLead() {
+    static constexpr std::array<std::int16_t, kLeadSamples> kSilence{};
+    handOver(kSilence.data(), setup_.lead, false);
+  }
+
+  void handOver(const std::int16_t* samples, std::size_t count, bool leadAfterRecovery) {
+    int recoveries = 0;
+    int waits = 0;
     while (count > 0 && pcm_ != nullptr && !quit_.load(std::memory_order_relaxed)) {
       const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, samples, count);
       if (n > 0) {
         samples += n;
         count -= static_cast<std::size_t>(n);
-        continue;
-      }
-      if (n == 0 || n == -EAGAIN) {
-        snd_pcm_wait(pcm_, 10);
-        continue;
-      }
-      // An underrun or a suspend: prepared again, with a new lead.
-      if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
-        giveUpDevice();
-        return;
-      }
-      writeLead();
-      lateness_ = 0;
-    }
-  }
-
-  void writeLead() {
-    static constexpr std::array<std::int16_t, kLeadSamples> kSilence{};
-    std::size_t left = setup_.lead;
-    while (left > 0 && pcm_ != nullptr) {
-      const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, kSilence.data(), left);
-      if (n > 0) {
-        left -= static_cast<std::size_t>(n);
+        recoveries = 0;
+        waits = 0;
       } else if (n == 0 || n == -EAGAIN) {
-        snd_pcm_wait(pcm_, 10);
-      } else if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
+        if (++waits > kPatienceWaits) {
+          giveUpDevice();
+        } else {
+          snd_pcm_wait(pcm_, kWaitMs);
+        }
+      } else if (++recoveries > kMaxRecoveries || snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
         giveUpDevice();
+      } else if (leadAfterRecovery) {
+        writeLead();
+        lateness_ = 0;
       }
     }
   }
