@@ -39,7 +39,8 @@ struct PtyOptions {
   // and keep track of the flags the program pushes and pops. Off: the query is
   // left unanswered, as by a terminal that does not know the protocol.
   bool kittyKeyboard = false;
-  // The program's TERM; COLORTERM is removed unless given in `environment`.
+  // The program's TERM; COLORTERM (and the variables that tell kitty and tmux)
+  // are removed unless given in `environment`.
   std::string term = "xterm-256color";
   // NAME=VALUE strings added to (or replacing in) the test's own environment.
   std::vector<std::string> environment{};
