@@ -328,5 +328,20 @@ TEST(TerminalScreen, OnlyOutputRedirectedDrawsTheEchoOnTheTerminal) {
   EXPECT_EQ(term.terminalModes(), term.initialModes());
 }
 
+TEST(TerminalScreen, AClosedStandardOutputEndsTheRunAndGivesTheTerminalBack) {
+  PtyTerminal term({"/bin/bash", "-c", kProbe + " | head -c 3 > /dev/null; exit ${PIPESTATUS[0]}"});
+  ASSERT_TRUE(term.waitUntil([&] { return term.output().find("\x1b[") != std::string::npos; }));
+  // Each answer goes to the closed pipe; the first write that fails ends it.
+  std::optional<int> status;
+  for (int i = 0; i < 20 && !status; ++i) {
+    term.send("1\r");
+    status = term.waitForExit(250ms);
+  }
+  EXPECT_EQ(status, 128 + SIGPIPE);  // the status of the stop for a closed output
+  EXPECT_EQ(term.terminalModes(), term.initialModes());
+  EXPECT_TRUE(term.cursor().visible);
+  EXPECT_EQ(term.penStyle(), CellStyle{});
+}
+
 }  // namespace
 }  // namespace vornellumbrik::e2e
