@@ -343,5 +343,22 @@ TEST(TerminalScreen, AClosedStandardOutputEndsTheRunAndGivesTheTerminalBack) {
   EXPECT_EQ(term.penStyle(), CellStyle{});
 }
 
+TEST(TerminalScreen, WithOnlyInputRedirectedTheScreenIsStillTheTerminal) {
+  const std::string in = ::testing::TempDir() + "/probe_answers.txt";
+  {
+    std::ofstream f(in, std::ios::binary);
+    f << "12\r\n-7\r\n";
+  }
+  PtyTerminal term({"/bin/sh", "-c", kProbe + " 2 < " + in});
+  EXPECT_EQ(term.waitForExit(), 0);
+  EXPECT_EQ(term.rowText(1), "blinking");
+  EXPECT_EQ(term.rowText(2), "Value? 12");
+  EXPECT_EQ(term.rowText(3), " 12");
+  EXPECT_EQ(term.rowText(4), "Value? -7");
+  EXPECT_EQ(term.rowText(5), "-7");
+  EXPECT_EQ(pcColour(term.cellStyle(2, 8).foreground), 14);
+  EXPECT_EQ(term.terminalModes(), term.initialModes());
+}
+
 }  // namespace
 }  // namespace vornellumbrik::e2e

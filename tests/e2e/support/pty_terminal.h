@@ -8,7 +8,11 @@
 //   ASSERT_TRUE(term.waitForText("U1"));
 //   term.send("220\r");
 //   EXPECT_EQ(term.rowText(3), "...");
+//   EXPECT_EQ(pcColour(term.cellStyle(3, 1).foreground), 14);  // yellow
 //   EXPECT_EQ(term.waitForExit(), 0);
+//   EXPECT_EQ(term.terminalModes(), term.initialModes());
+//
+// tests/e2e/terminal_harness_test.cpp shows each part of it in a few lines.
 //
 // Every wait pumps the output (and answers the program's queries: a cursor
 // report, device attributes, and — when asked for — the keyboard protocol
