@@ -33,10 +33,7 @@ constexpr Entry kLegacyEntries[] = {
     {"rxvt: Ctrl+Left", "7 8\x1bOd9\r", " 79"},  // blanks inside a number do not count
     {"linux: F1 does nothing", "4\x1b[[A2\r", " 42"},
     {"Backspace is 7Fh", "129\x7f\r", " 12"},
-    {"Esc erases the entry",
-     "99\x1b"
-     "5\r",
-     " 5"},
+    {"Esc erases the entry", "99\0335\r", " 5"},
 };
 
 TEST(TerminalKeysProgram, LegacyEditingKeysReachTheEntryLine) {
@@ -46,9 +43,7 @@ TEST(TerminalKeysProgram, LegacyEditingKeysReachTheEntryLine) {
     ASSERT_TRUE(term.waitForText("Value?"));
     // The escape timeout decides what a lone ESC is: give it its time.
     const std::string keys = e.keys;
-    const std::size_t esc = keys.find(
-        "\x1b"
-        "5");
+    const std::size_t esc = keys.find("\0335");
     if (esc != std::string::npos) {
       term.send(keys.substr(0, esc + 1));
       term.settle(150ms);
