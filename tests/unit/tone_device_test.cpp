@@ -118,6 +118,20 @@ TEST_P(ToneDeviceTest, NoCallAfterAStopFromTheDialogue) {
   EXPECT_EQ(handler.calls.load(), stoppedAt);
 }
 
+// A tone cut off by the dialogue and a new run at once: the new run begins.
+TEST_P(ToneDeviceTest, RunStartedRightAfterACutBegins) {
+  CountingHandler first(*device);
+  device->startPeriodicTimer(2048, first);
+  ASSERT_TRUE(eventually([&] { return first.calls.load() >= 5; }));
+  CountingHandler second(*device, 10);
+  device->holdOff();
+  device->stopPeriodicTimer();
+  device->startPeriodicTimer(2048, second);
+  device->release();
+  ASSERT_TRUE(eventually([&] { return second.calls.load() >= 10; }));
+  EXPECT_EQ(second.callsWhileHeld.load(), 0);
+}
+
 // The stop sequence holds the timer off and stops it inside the hold.
 TEST_P(ToneDeviceTest, StopWhileHeldOff) {
   CountingHandler handler(*device);

@@ -119,11 +119,13 @@ class ThreadToneDevice final : public ToneDevice {
   }
 
   void stopPeriodicTimer() override {
+    // From the handler the run has simply ended. From the dialogue the tone
+    // is cut: what the device still holds of it is dropped, and a run started
+    // after this begins behind the cut.
+    const bool fromHandler = std::this_thread::get_id() == threadId_;
+    if (!fromHandler) cut_.store(true, std::memory_order_seq_cst);
     handler_.store(nullptr, std::memory_order_seq_cst);
-    if (std::this_thread::get_id() == threadId_) return;  // from the handler: the run has ended
-    // From the dialogue: the tone is cut, and what the device still holds of
-    // it is dropped.
-    cut_.store(true, std::memory_order_relaxed);
+    if (fromHandler) return;
     waitForHandlerCall();
     wake();
   }
@@ -201,7 +203,9 @@ class ThreadToneDevice final : public ToneDevice {
       return begun;
     }
     PeriodHandler* handler = handler_.load(std::memory_order_seq_cst);
-    if (handler == nullptr) {
+    // A cut not yet carried out: a new run's first period must not go into
+    // the stream that is about to be dropped.
+    if (handler == nullptr || cut_.load(std::memory_order_seq_cst)) {
       begun_.store(false, std::memory_order_seq_cst);
       inHandler_.store(false, std::memory_order_seq_cst);
       deferred_ = 0;
@@ -311,7 +315,7 @@ class ThreadToneDevice final : public ToneDevice {
     std::int64_t firstPeriodAt = 0;
 
     while (!quit_.load(std::memory_order_seq_cst)) {
-      if (cut_.exchange(false, std::memory_order_relaxed) && streaming) {
+      if (cut_.exchange(false, std::memory_order_seq_cst) && streaming) {
         dropStream();
         streaming = false;
       }
