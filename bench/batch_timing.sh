@@ -17,6 +17,7 @@ if [ -z "$binary" ]; then
   binary="$here/build/release/src/vornellumbrik"
 fi
 answers="$here/tests/e2e/answers/two_windings_restart.txt"
+unset NO87  # the hardware arithmetic, and no echo
 
 # Mean wall time of one run in microseconds.
 mean_us() {
@@ -29,12 +30,10 @@ mean_us() {
   echo $(( (end - start) / runs / 1000 ))
 }
 
-env -u NO87 "$binary" < "$answers" > /dev/null  # warm the caches
+"$binary" < "$answers" > /dev/null  # warm the caches
 cat_us=$(mean_us /bin/cat)
-calc_us=$(mean_us env -u NO87 "$binary")
-env_us=$(mean_us env -u NO87 /bin/cat)
+calc_us=$(mean_us "$binary")
 echo "runs: $runs"
-echo "cat:          ${cat_us} us"
-echo "env cat:      ${env_us} us"
-echo "vornellumbrik (through env): ${calc_us} us"
-awk -v a="$calc_us" -v b="$env_us" 'BEGIN { printf "ratio to env cat: %.2f\n", a / b }'
+echo "/bin/cat:      ${cat_us} us"
+echo "vornellumbrik: ${calc_us} us"
+awk -v a="$calc_us" -v b="$cat_us" 'BEGIN { printf "ratio: %.2f\n", a / b }'

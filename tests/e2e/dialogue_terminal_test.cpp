@@ -1,0 +1,176 @@
+// The calculator in a real terminal: a pseudo-terminal of 80 x 25 read through
+// libvterm. What the user sees after each answer: the rows, their colours and
+// blinking, and the bottom row left alone.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "e2e/support/pty_terminal.h"
+
+namespace vornellumbrik::e2e {
+namespace {
+
+// The PC colour numbers of the dialogue as the terminal's palette indices: a
+// terminal without direct colour gets the 16 colours as SGR 30-37 and 90-97,
+// whose order (red before blue) differs from the PC's (blue before red).
+constexpr int terminalIndex(int pcColour) {
+  constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return (pcColour & 8) + kAnsiOfPc[pcColour & 7];
+}
+
+constexpr int kRed = terminalIndex(4);
+constexpr int kMagenta = terminalIndex(5);
+constexpr int kLightBlue = terminalIndex(9);
+constexpr int kLightGreen = terminalIndex(10);
+constexpr int kLightCyan = terminalIndex(11);
+constexpr int kYellow = terminalIndex(14);
+constexpr int kBrightWhite = terminalIndex(15);
+
+const std::string kStars = "                   ************************************************";
+
+class DialogueTerminal : public ::testing::Test {
+ protected:
+  // Every non-blank cell of the row shows `foreground`, blinking or not.
+  ::testing::AssertionResult rowColour(int row, int foreground, bool blink = false) {
+    int inked = 0;
+    for (int column = 1; column <= term.columns(); ++column) {
+      if (term.cellText(row, column) == " ") continue;
+      ++inked;
+      const CellStyle style = term.cellStyle(row, column);
+      if (style.foreground != foreground || style.blink != blink) {
+        return ::testing::AssertionFailure()
+               << "row " << row << " column " << column << ": colour " << style.foreground
+               << (style.blink ? " blinking" : "") << "\n" << term.screenText();
+      }
+    }
+    if (inked == 0) return ::testing::AssertionFailure() << "row " << row << " is blank";
+    return ::testing::AssertionSuccess();
+  }
+
+  // Types an answer and waits for the next question to appear.
+  void answer(const std::string& keys, const std::string& next) {
+    term.send(keys);
+    ASSERT_TRUE(term.waitForText(next)) << term.screenText();
+    term.settle();
+  }
+
+  PtyTerminal term{{VORNELLUMBRIK_BINARY}};
+};
+
+TEST_F(DialogueTerminal, WorkedExampleRowsAndColours) {
+  ASSERT_TRUE(term.waitForText("Нажмите ENTER для продолжения")) << term.screenText();
+  term.settle();
+  EXPECT_EQ(term.rowText(1), kStars);
+  EXPECT_EQ(term.rowText(2), "                                 Vornellumbrik v 1.2");
+  EXPECT_EQ(term.rowText(3), "                          Нажмите ENTER для продолжения");
+  EXPECT_TRUE(rowColour(1, kLightGreen));
+  EXPECT_TRUE(rowColour(2, kRed));
+  EXPECT_TRUE(rowColour(3, kLightCyan, true));
+
+  answer("\r", "Сколько вторичных");
+  EXPECT_EQ(term.rowText(4), kStars);
+  EXPECT_TRUE(rowColour(4, kLightGreen));
+  EXPECT_EQ(term.rowText(5), "Сколько вторичных обмоток в трансформаторе?");
+
+  answer("1\r", "U1 (В) ?");
+  EXPECT_TRUE(rowColour(5, kBrightWhite));
+  answer("0\r", "U1 (В) ?");
+  ASSERT_TRUE(term.waitUntil([&] { return term.rowText(8) == "Напряжение первичной обмотки U1 (В) ?"; }))
+      << term.screenText();
+  EXPECT_EQ(term.rowText(6), "Напряжение первичной обмотки U1 (В) ? 0");
+  EXPECT_EQ(term.rowText(7), "*** Ошибка! Повторите ввод данных ***");
+  EXPECT_TRUE(rowColour(6, kYellow));
+  EXPECT_TRUE(rowColour(7, kRed));
+  EXPECT_TRUE(rowColour(8, kYellow));
+
+  answer("220\r", "U2 (В) ?");
+  answer("12\r", "I2 (A) ?");
+  answer("1\r", "S (см^2) ?");
+  answer("4\r", "Коэффициент k ?");
+  answer("50\r", "Сердечник слабоват!");
+  EXPECT_EQ(term.rowText(12), " Коэффициент k ? 50");
+  EXPECT_TRUE(rowColour(12, kYellow));
+  EXPECT_EQ(term.rowText(13),
+            "Сердечник слабоват! Продолжить расчёт,? 1- Да; 2 - Ввести данные заново ?");
+  EXPECT_TRUE(rowColour(13, kLightBlue));
+
+  answer("1\r", "Нажмите ENTER для выхода из программы");
+  const char* const results[] = {
+      "*************************************************",
+      "Число витков в первичной обмотке W1= 2750",
+      "Сила тока в первичной обмотке I1= 5.454545E-02 A",
+      "Диаметр провода первичной обмотки D1= .1681558 мм^2",
+      "Число витков во вторичной обмотке W2= 154.5",
+      "Диаметр провода вторичной обмотки D2= .72 мм^2",
+      "**************************************************",
+      "Нажмите ENTER для выхода из программы",
+  };
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(term.rowText(14 + i), results[i]) << term.screenText();
+  EXPECT_TRUE(rowColour(14, kLightBlue));
+  for (int row = 15; row <= 20; ++row) EXPECT_TRUE(rowColour(row, kMagenta));
+  EXPECT_TRUE(rowColour(21, kLightCyan, true));
+  // The key line is never written.
+  EXPECT_EQ(term.rowText(25), "");
+
+  term.send("\r");
+  EXPECT_EQ(term.waitForExit(), 0);
+}
+
+TEST_F(DialogueTerminal, TwoWindingRestartKeepsTheOldResultsOnTheScreen) {
+  ASSERT_TRUE(term.waitForText("Нажмите ENTER для продолжения")) << term.screenText();
+  answer("\r", "Сколько вторичных");
+  answer("2\r", "U1 (В) ?");
+  answer("220\r", "№1 U2 (В) ?");
+  answer("12\r", "№2 U3 (В) ?");
+  answer("6\r", "№1 I2 (A) ?");
+  answer("2\r", "№2 I3 (A) ?");
+  answer("0.5\r", "S (см^2) ?");
+  answer("6\r", "Коэффициент k ?");
+  answer("50\r", "Сердечник слабоват!");
+  answer("2\r", "S (см^2) ?");
+  // Asked again in yellow, below the warning.
+  ASSERT_TRUE(term.waitUntil([&] { return term.rowText(14) == " Сечение рабочего керна S (см^2) ?"; }))
+      << term.screenText();
+  EXPECT_TRUE(rowColour(14, kYellow));
+  answer("7\r", "Коэффициент k ?");
+  answer("50\r", "Нажмите ENTER для выхода из программы");
+  // The 50-asterisk line reached the bottom of the window and scrolled it.
+  EXPECT_EQ(term.rowText(15), "*************************************************");
+  EXPECT_EQ(term.rowText(16), "Число витков в первичной обмотке W1= 1571.429");
+  EXPECT_TRUE(rowColour(15, kLightBlue));
+  EXPECT_TRUE(rowColour(16, kMagenta));
+  EXPECT_EQ(term.rowText(24), "Нажмите ENTER для выхода из программы");
+  term.send("2\r");
+  ASSERT_TRUE(term.waitUntil([&] { return term.rowText(24).find("Нажмите ENTER для продолжения") != std::string::npos; }))
+      << term.screenText();
+  EXPECT_EQ(term.rowText(23), "                                 Vornellumbrik v 1.2");
+  EXPECT_EQ(term.rowText(21), "Нажмите ENTER для выхода из программы2");
+  EXPECT_EQ(term.rowText(20), "**************************************************");
+  term.send("2\r");
+  EXPECT_EQ(term.waitForExit(), 0);
+}
+
+// Below 40 columns or 10 rows there is no console to draw: one line says so,
+// nothing is drawn, and the status is not 0.
+TEST(DialogueTerminalSize, TooSmallIsRefusedInOneLine) {
+  struct Size {
+    int rows;
+    int columns;
+  };
+  for (const Size size : {Size{25, 39}, Size{9, 80}}) {
+    PtyTerminal term({VORNELLUMBRIK_BINARY}, {.rows = size.rows, .columns = size.columns});
+    const std::string modes = term.terminalModes();
+    const std::optional<int> status = term.waitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    const std::string expected = "vornellumbrik: the terminal has " + std::to_string(size.columns) +
+                                 " columns and " + std::to_string(size.rows) +
+                                 " rows; at least 40 columns and 10 rows are needed\r\n";
+    EXPECT_EQ(term.output(), expected);
+    EXPECT_EQ(term.terminalModes(), modes);
+  }
+}
+
+}  // namespace
+}  // namespace vornellumbrik::e2e
