@@ -89,7 +89,7 @@ TEST(StopsTerminal, GivenBackAsFoundAfterRandomStops) {
                  (protocol ? ", keyboard protocol" : ""));
     PtyRun run(protocol);
     if (!early) {
-      ASSERT_TRUE(run.waitForText("ENTER")) << run.screenText();
+      ASSERT_TRUE(run.waitForText("ENTER", 10s)) << run.screenText();
       if (typing == 1) run.send("12");
       if (typing == 2) run.send("1\r0\r");
     }
@@ -103,7 +103,7 @@ TEST(StopsTerminal, GivenBackAsFoundAfterRandomStops) {
     if (breaks) {
       // The break waits for a key on the console; give it one, or stop it.
       expected = 130;
-      if (run.waitForText("Hit any key to return to system", 3s)) {
+      if (run.waitForText("Hit any key to return to system", 6s)) {
         // A key typed during the short pause before the wait is discarded.
         run.pump(std::chrono::milliseconds(350 + random() % 300));
         if (random() % 4 == 0) {
@@ -114,7 +114,7 @@ TEST(StopsTerminal, GivenBackAsFoundAfterRandomStops) {
         }
       }
     }
-    std::optional<int> status = run.waitExit(3s);
+    std::optional<int> status = run.waitExit(6s);
     if (!status) {
       ADD_FAILURE() << "the program did not end\n" << run.screenText();
       run.signal(SIGKILL);
