@@ -266,5 +266,35 @@ TEST(PrinterEcho, CtrlPrintScreenTogglesTheConsoleEcho) {
   EXPECT_FALSE(run.runtime.console.printerEcho());
 }
 
+TEST(PrinterEcho, TheJobOpenAtTheEndIsFinishedByTheStop) {
+  StopRun run;
+  run.machine.keyboard.press(KeyStroke{0x37, 0, false, true});
+  run.machine.keyboard.deliverNext();
+  run.runtime.pollBreak(10);
+  run.runtime.console.printText("W1 = 1000", ItemEnd::endLine);
+  EXPECT_EQ(run.stopAfter([] { endProgram(); }), 0);
+  ASSERT_EQ(run.machine.printer.finishedJobs().size(), 1U);
+  EXPECT_EQ(run.machine.printer.finishedJobs()[0], "W1 = 1000\r\n");
+}
+
+TEST(PrinterEcho, AFailingPrinterStopsWithItsReportOnTheScreen) {
+  StopRun run;
+  run.machine.keyboard.press(KeyStroke{0x37, 0, false, true});
+  run.machine.keyboard.press(kLetterX);  // for the final wait
+  run.machine.printer.failWrites(true);
+  const int status = run.stopAfter([&] {
+    run.machine.keyboard.deliverNext();
+    run.runtime.pollBreak(165);
+    run.runtime.console.printText("W1", ItemEnd::endLine);
+  });
+  EXPECT_EQ(status, kDeviceIoError);
+  // The report is not sent to the broken printer and comes out whole.
+  const std::regex report("Device I/O error in line 165 of module 12345D~1 at address [0-9A-F]{4}:[0-9A-F]{4}");
+  bool found = false;
+  for (int r = 1; r <= 5 && !found; ++r) found = std::regex_match(run.row(r), report);
+  EXPECT_TRUE(found) << run.row(1) << "|" << run.row(2) << "|" << run.row(3);
+  EXPECT_TRUE(run.machine.keyboard.scriptDone());
+}
+
 }  // namespace
 }  // namespace vornellumbrik
