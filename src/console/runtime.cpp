@@ -99,11 +99,16 @@ void Runtime::hitAnyKey(int& status) {
 
 int exitStatus(const StopReason& reason) {
   switch (reason.kind) {
-    case StopKind::normalEnd: return 0;
-    case StopKind::userBreak: return 130;
-    case StopKind::fatalError: return reason.error != 0 ? reason.error : 255;
-    case StopKind::terminated: return 128 + reason.signal;
-    case StopKind::outputClosed: return 128 + SIGPIPE;
+    case StopKind::normalEnd:
+      return 0;
+    case StopKind::userBreak:
+      return 130;
+    case StopKind::fatalError:
+      return reason.error != 0 ? reason.error : 255;
+    case StopKind::terminated:
+      return 128 + reason.signal;
+    case StopKind::outputClosed:
+      return 128 + SIGPIPE;
   }
   return 255;
 }

@@ -28,13 +28,15 @@ struct BatchResult {
 // Runs the binary with `input` as its standard input (a file) and a pipe as
 // its standard output; with `readLimit`, the reading end is closed after that
 // many bytes. Gives up (and kills the child it started) after ten seconds.
-BatchResult runBatch(const std::string& input, std::optional<std::size_t> readLimit = std::nullopt) {
+BatchResult runBatch(const std::string& input,
+                     std::optional<std::size_t> readLimit = std::nullopt) {
   BatchResult result;
   std::string pattern = testing::TempDir() + "vl_batch_XXXXXX";
   std::vector<char> inputPath(pattern.begin(), pattern.end());
   inputPath.push_back('\0');
   const int inputFd = mkstemp(inputPath.data());
-  if (inputFd < 0 || ::write(inputFd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+  if (inputFd < 0 ||
+      ::write(inputFd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
     ADD_FAILURE() << "cannot write the input file";
     return result;
   }
@@ -102,7 +104,8 @@ TEST(StopsBatch, EndOfInputIsReportedWithTheLineOfTheTitlePrompt) {
   EXPECT_EQ(WEXITSTATUS(r.status), 62);
   std::smatch m;
   EXPECT_TRUE(std::regex_search(
-      r.output, m, std::regex(std::string("\r\nInput past end of file in line 30") + kReport + "$")))
+      r.output, m,
+      std::regex(std::string("\r\nInput past end of file in line 30") + kReport + "$")))
       << r.output;
   EXPECT_EQ(r.output.find("Hit any key"), std::string::npos);
 }

@@ -29,7 +29,9 @@ const std::string kShiftRelease = "\x1b[57441;1:3u";
 const std::string kLetterA = "\x1b[97u";
 const std::string kLetterARelease = "\x1b[97;1:3u";
 
-std::vector<std::string> program() { return {VORNELLUMBRIK_BINARY}; }
+std::vector<std::string> program() {
+  return {VORNELLUMBRIK_BINARY};
+}
 
 // The row (from 1) that starts with `text`, or 0.
 int rowStartingWith(const PtyTerminal& term, const std::string& text) {

@@ -80,12 +80,15 @@ TEST(StopsTerminal, GivenBackAsFoundAfterRandomStops) {
     // then, but the terminal must still be as found.
     const bool early = random() % 8 == 0;
     const auto delay = std::chrono::milliseconds(random() % 400);
-    const int typing = static_cast<int>(random() % 3);  // 0 nothing, 1 "12", 2 a rejected 0 and its tone
+    const int typing =
+        static_cast<int>(random() % 3);  // 0 nothing, 1 "12", 2 a rejected 0 and its tone
     const bool breaks = kind == SIGINT || kind == kCtrlPause;
     SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(i) + ": " +
                  (kind == kCtrlPause ? "Ctrl+Pause" : strsignal(kind)) + " after " +
                  std::to_string(delay.count()) + " ms" + (early ? " from the start" : "") +
-                 (typing == 1 ? " after typing 12" : typing == 2 ? " during the error tone" : "") +
+                 (typing == 1   ? " after typing 12"
+                  : typing == 2 ? " during the error tone"
+                                : "") +
                  (protocol ? ", keyboard protocol" : ""));
     PtyRun run(protocol);
     if (!early) {

@@ -72,15 +72,16 @@ TEST(FatalReport, TextOfEveryErrorNumber) {
     const char* text;
   };
   const Case cases[] = {
-      {5, "Illegal function call"}, {6, "Overflow"},          {7, "Out of memory"},
-      {11, "Division by zero"},     {13, "Type mismatch"},    {57, "Device I/O error"},
+      {5, "Illegal function call"},   {6, "Overflow"},          {7, "Out of memory"},
+      {11, "Division by zero"},       {13, "Type mismatch"},    {57, "Device I/O error"},
       {62, "Input past end of file"}, {1, "Unprintable error"}, {99, "Unprintable error"},
       {255, "Unprintable error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     EXPECT_EQ(fatalReport(c.error, 65535, FailurePlace{0x0A2F, 0x0992}),
-              std::string("\r\n") + c.text + " in line 65535 of module 12345D~1 at address 0A2F:0992\r\n");
+              std::string("\r\n") + c.text +
+                  " in line 65535 of module 12345D~1 at address 0A2F:0992\r\n");
     EXPECT_EQ(exitStatus(StopReason{StopKind::fatalError, c.error, 0}), c.error);
   }
   // No blanks, sign or leading zeros in the line; the address is zero-padded.
@@ -289,7 +290,8 @@ TEST(PrinterEcho, AFailingPrinterStopsWithItsReportOnTheScreen) {
   });
   EXPECT_EQ(status, kDeviceIoError);
   // The report is not sent to the broken printer and comes out whole.
-  const std::regex report("Device I/O error in line 165 of module 12345D~1 at address [0-9A-F]{4}:[0-9A-F]{4}");
+  const std::regex report(
+      "Device I/O error in line 165 of module 12345D~1 at address [0-9A-F]{4}:[0-9A-F]{4}");
   bool found = false;
   for (int r = 1; r <= 5 && !found; ++r) found = std::regex_match(run.row(r), report);
   EXPECT_TRUE(found) << run.row(1) << "|" << run.row(2) << "|" << run.row(3);
