@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <fstream>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "e2e/support/pty_terminal.h"
@@ -193,6 +196,44 @@ TEST(StopsScreen, BreakDuringThePauseOnlyResumes) {
     term.signal(SIGTERM);
     EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
   }
+}
+
+// CPU time the process has used, in clock ticks.
+long cpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // Fields after the command name in parentheses: utime and stime are the
+  // 12th and 13th of them.
+  std::istringstream rest(all.substr(all.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 1; i <= 13 && rest >> field; ++i) {
+    if (i >= 12) ticks += std::stol(field);
+  }
+  return ticks;
+}
+
+TEST(StopsScreen, ThePauseAndTheFinalWaitUseNoProcessorTime) {
+  PtyTerminal term(program(), {.kittyKeyboard = true});
+  ASSERT_TRUE(term.waitForText("Нажмите ENTER"));
+  term.send(kCtrlNumLock + kCtrlNumLockRelease);
+  term.settle(200ms);
+  const long beforePause = cpuTicks(term.pid());
+  term.settle(1000ms, 1000ms);
+  const long paused = cpuTicks(term.pid()) - beforePause;
+  term.send("\r");  // resumes
+  term.settle(200ms);
+  term.signal(SIGINT);
+  ASSERT_TRUE(term.waitForText(kHitAnyKey));
+  term.settle(400ms);
+  const long beforeWait = cpuTicks(term.pid());
+  term.settle(1000ms, 1000ms);
+  const long waiting = cpuTicks(term.pid()) - beforeWait;
+  // A busy wait would use the whole second (100 ticks).
+  EXPECT_LT(paused, 10);
+  EXPECT_LT(waiting, 10);
+  term.send("x");
+  EXPECT_EQ(term.waitForExit(), 130);
 }
 
 }  // namespace
