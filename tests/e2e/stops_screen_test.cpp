@@ -5,12 +5,17 @@
 // sequences.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/support/pty_terminal.h"
 
@@ -234,6 +239,81 @@ TEST(StopsScreen, ThePauseAndTheFinalWaitUseNoProcessorTime) {
   EXPECT_LT(waiting, 10);
   term.send("x");
   EXPECT_EQ(term.waitForExit(), 130);
+}
+
+// A directory with a stand-in `lp` that appends each job it is given to a
+// file, put first on the program's PATH; or, empty, a system without one.
+class PrintQueue {
+ public:
+  explicit PrintQueue(bool withLp) {
+    std::string pattern = testing::TempDir() + "queue_XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
+    dir_ = name.data();
+    if (withLp) {
+      std::ofstream(dir_ + "/lp") << "#!/bin/sh\nprintf 'job %s\\n' \"$*\" >> '" << jobsPath()
+                                  << "'; cat >> '" << jobsPath() << "'\n";
+      chmod((dir_ + "/lp").c_str(), 0755);
+    }
+  }
+  ~PrintQueue() {
+    std::remove((dir_ + "/lp").c_str());
+    std::remove(jobsPath().c_str());
+    rmdir(dir_.c_str());
+  }
+  PrintQueue(const PrintQueue&) = delete;
+  PrintQueue& operator=(const PrintQueue&) = delete;
+
+  std::string pathVariable() const {
+    const char* path = std::getenv("PATH");
+    return "PATH=" + dir_ + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+  }
+  // PATH with nothing but this directory: no print system at all.
+  std::string onlyThisDirectory() const { return "PATH=" + dir_; }
+  std::string jobs() const {
+    std::ifstream in(jobsPath(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  std::string jobsPath() const { return dir_ + "/jobs"; }
+  std::string dir_;
+};
+
+const std::string kCtrlPrintScreen = "\x1b[57361;5u";
+
+TEST(StopsScreen, CtrlPrintScreenEchoesToThePrintQueueInUtf8) {
+  PrintQueue queue(true);
+  PtyTerminal term(program(), {.kittyKeyboard = true, .environment = {queue.pathVariable()}});
+  ASSERT_TRUE(term.waitForText("Нажмите ENTER"));
+  term.send(kCtrlPrintScreen);
+  term.settle(200ms);
+  term.send("1\r");
+  ASSERT_TRUE(term.waitForText("U1 (В) ?"));
+  term.send(kCtrlPrintScreen);  // off: the job is handed over
+  term.settle(300ms);
+  EXPECT_EQ(queue.jobs(),
+            "job -s\n1\r\n                   "
+            "************************************************\r\n" +
+                kU1Prompt);
+  term.signal(SIGTERM);
+  EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
+}
+
+TEST(StopsScreen, NoPrintSystemIsADeviceError) {
+  PrintQueue queue(false);
+  PtyTerminal term(program(), {.kittyKeyboard = true, .environment = {queue.onlyThisDirectory()}});
+  ASSERT_TRUE(term.waitForText("Нажмите ENTER"));
+  term.send(kCtrlPrintScreen);
+  term.settle(200ms);
+  term.send("1\r");
+  ASSERT_TRUE(term.waitForText(kHitAnyKey)) << term.screenText();
+  EXPECT_NE(term.screenText().find("Device I/O error in line 30 of module 12345D~1"),
+            std::string::npos)
+      << term.screenText();
+  endTheWait(term);
+  EXPECT_EQ(term.waitForExit(), 57);
 }
 
 }  // namespace
