@@ -72,6 +72,7 @@ int Runtime::stop(const ProgramStop& stop) {
   step([&] { console.endConsole(); });
   step([&] { platform.printer.finishJob(); });
   keyEvents.uninstall();
+  if (handBackPlatform) step([&] { handBackPlatform(); });
   if (breakCheckingOff_) {
     platform.process.restoreBreakChecking();
     breakCheckingOff_ = false;

@@ -210,6 +210,24 @@ TEST(StopSequence, NormalEndWritesNothingAndHandsEverythingBack) {
   EXPECT_TRUE(run.machine.keyboard.keyWaiting());
 }
 
+TEST(StopSequence, ThePlatformIsHandedBackBeforeTheBreakSetting) {
+  StopRun run;
+  int handBacks = 0;
+  bool breakCheckingStillOff = false;
+  bool watcherGone = false;
+  run.runtime.handBackPlatform = [&] {
+    ++handBacks;
+    breakCheckingStillOff = !run.machine.process.breakCheckingOn();
+    watcherGone = !run.runtime.keyEvents.installed();
+  };
+  run.machine.keyboard.press(kLetterX);
+  EXPECT_EQ(run.stopAfter([] { breakStop(); }), 130);
+  EXPECT_EQ(handBacks, 1);
+  EXPECT_TRUE(breakCheckingStillOff);
+  EXPECT_TRUE(watcherGone);
+  EXPECT_TRUE(run.machine.process.breakCheckingOn());
+}
+
 TEST(StopSequence, TerminationSignalStopsWithoutTheWait) {
   StopRun run;
   run.runtime.keyEvents.requestStop(StopReason{StopKind::terminated, 0, SIGTERM});
