@@ -259,6 +259,43 @@ TEST(StopSequence, ClosedOutputEndsQuietly) {
   EXPECT_TRUE(run.machine.process.breakCheckingOn());
 }
 
+// Standard output to a pipe whose reader has gone: every write ends the
+// program the platform's way.
+class ClosedOutput final : public platform::StandardStreams {
+ public:
+  bool inputIsConsole() override { return true; }
+  bool outputIsConsole() override { return false; }
+  platform::InputByte readInputByte() override { return {}; }
+  void writeOutput(std::span<const std::uint8_t>) override {
+    ++writes;
+    throw ProgramStop{StopReason{StopKind::outputClosed, 0, 0}, {}};
+  }
+  int writes = 0;
+};
+
+TEST(StopSequence, AReportThatCannotBeWrittenStillEndsInOrder) {
+  platform::MemoryMachine machine;
+  ClosedOutput streams;
+  Platform p = machine.platform();
+  Runtime runtime(Platform{p.screen, p.keyboard, streams, p.printer, p.toneGenerator, p.timer,
+                           p.doorbell, p.process});
+  int handBacks = 0;
+  runtime.handBackPlatform = [&] { ++handBacks; };
+  runtime.start();
+  runtime.pollBreak(90);
+  int status = -1;
+  try {
+    raiseFatal(kOverflow);
+  } catch (const ProgramStop& stop) {
+    status = runtime.stop(stop);
+  }
+  EXPECT_EQ(status, kOverflow);  // the error is still what ended the program
+  EXPECT_EQ(streams.writes, 1);  // no second try at a closed output
+  EXPECT_EQ(handBacks, 1);
+  EXPECT_TRUE(machine.process.breakCheckingOn());
+  EXPECT_FALSE(runtime.keyEvents.installed());
+}
+
 TEST(ExitStatus, TellsTheCallerHowTheProgramEnded) {
   EXPECT_EQ(exitStatus(StopReason{StopKind::normalEnd, 0, 0}), 0);
   EXPECT_EQ(exitStatus(StopReason{StopKind::userBreak, 0, 0}), 130);
