@@ -1,7 +1,7 @@
 // Arbitrary key presses (or an arbitrary redirected input) into inputNumber on
 // the in-memory platform, on screens of every size the console adopts: no
 // crash, no undefined behaviour, no hang, and the console's cursor always on
-// the screen with the entry within its 255 characters.
+// the screen and nothing but the key line on the bottom row.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +33,14 @@ void check(bool condition) {
 void checkCursor(const Console& console) {
   check(console.cursorRow() >= 1 && console.cursorRow() <= console.rows());
   check(console.cursorColumn() >= 1 && console.cursorColumn() <= console.columns() + 1);
+}
+
+// Nothing but the key line ever reaches the bottom row: blanks, or the labels.
+void checkKeyLine(const Console& console, const platform::MemoryScreen& screen) {
+  for (int c = 1; c <= console.columns(); ++c) {
+    const std::uint8_t g = screen.cell(console.rows(), c).glyph;
+    check(g == ' ' || (console.keyLineOn() && g >= '0' && g <= '9'));
+  }
 }
 
 }  // namespace
@@ -96,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const platform::WaitForever&) {
   }
   checkCursor(console);
+  checkKeyLine(console, screen);
   console.endConsole();
   return 0;
 }

@@ -27,7 +27,9 @@ bool same(const ScanResult& a, const ScanResult& b) {
          a.stop == b.stop;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // The consumed text of a decimal number in the C library's form: blanks
 // removed, D as E, an exponent letter without digits given a 0. Empty when the
@@ -77,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t from = 0;
   while (from < size && (text[from] == ' ' || text[from] == '\t' || text[from] == '\n')) ++from;
   for (const std::size_t start : {std::size_t{0}, from}) {
-    const ScanResult r = vornellumbrik::scanNumber(text, start, vornellumbrik::softwareExtendedOps());
+    const ScanResult r =
+        vornellumbrik::scanNumber(text, start, vornellumbrik::softwareExtendedOps());
     if (const auto* hardware = vornellumbrik::hardwareExtendedOps()) {
       check(same(r, vornellumbrik::scanNumber(text, start, *hardware)));
     }

@@ -2,7 +2,6 @@
 // the conversions, each ending in the shared round-and-pack routine, with the
 // x87's results for the special operands so that both paths agree bit for bit.
 #include <bit>
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -32,9 +31,8 @@ Extended addOrSubtract(Extended a, Extended b, bool subtract, ExtendedFlags& fla
     return infinity(signB);
   }
 
-  // The operand of the larger magnitude first, chosen without branches (the
-  // signs and sizes of operands are as good as random to the branch
-  // predictor). Both significands get one bit of headroom for a carry.
+  // The operand of the larger magnitude first; both significands get one bit
+  // of headroom for the carry of a sum.
   const std::int32_t expA = additionExponent(a);
   const std::int32_t expB = additionExponent(b);
   const u128 keyA = (static_cast<u128>(expA) << 64) | a.significand;

@@ -39,9 +39,9 @@ DecimalForm fromText(bool negative, const char* text, int exponent) {
 DecimalForm nonFiniteForm(std::uint32_t bits) {
   const bool negative = (bits >> 31) != 0;
   const std::uint32_t fraction = bits & 0x7FFFFFU;
-  const char* text = fraction == 0                          ? "1#INF"
+  const char* text = fraction == 0                         ? "1#INF"
                      : (negative && fraction == 0x400000U) ? "1#IND"  // the default NaN
-                                                            : "1#NAN";
+                                                           : "1#NAN";
   return fromText(negative, text, 1 - 5);
 }
 
@@ -56,12 +56,14 @@ Extended widenMagnitude(std::uint32_t bits) {
             static_cast<std::uint16_t>(static_cast<int>(field) - 127 + kExtendedBias)};
   }
   const int top = 31 - std::countl_zero(fraction);  // the leading bit: value = fraction * 2^-149
-  return {std::uint64_t{fraction} << (63 - top), static_cast<std::uint16_t>(top - 149 + kExtendedBias)};
+  return {std::uint64_t{fraction} << (63 - top),
+          static_cast<std::uint16_t>(top - 149 + kExtendedBias)};
 }
 
 // a < b for positive normal extended values: their fields order them.
 bool below(Extended a, Extended b) {
-  assert(!a.negative() && !b.negative() && (a.significand >> 63) != 0 && (b.significand >> 63) != 0);
+  assert(!a.negative() && !b.negative() && (a.significand >> 63) != 0 &&
+         (b.significand >> 63) != 0);
   return a.signExponent != b.signExponent ? a.signExponent < b.signExponent
                                           : a.significand < b.significand;
 }
@@ -136,7 +138,9 @@ DecimalForm decimalExpansion(float value, const ExtendedOps& ops) {
   return form;
 }
 
-DecimalForm decimalExpansion(float value) { return decimalExpansion(value, activeExtendedOps()); }
+DecimalForm decimalExpansion(float value) {
+  return decimalExpansion(value, activeExtendedOps());
+}
 
 // Only the eighth digit decides: half up in magnitude on the 16-digit
 // expansion. A 9 that the carry overflows is dropped (the exponent grows)
@@ -217,6 +221,8 @@ NumberText formatNumber(float value, const ExtendedOps& ops) {
   return layOut(roundForDisplay(decimalExpansion(value, ops)));
 }
 
-NumberText formatNumber(float value) { return formatNumber(value, activeExtendedOps()); }
+NumberText formatNumber(float value) {
+  return formatNumber(value, activeExtendedOps());
+}
 
 }  // namespace vornellumbrik

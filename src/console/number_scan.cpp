@@ -28,7 +28,8 @@ constexpr Extended kLargestDouble{0xFFFFFFFFFFFFF800ULL, kExtendedBias + 1023};
 
 // a >= b for positive normal extended values: their fields order them.
 bool atLeast(Extended a, Extended b) {
-  assert(!a.negative() && !b.negative() && (a.significand >> 63) != 0 && (b.significand >> 63) != 0);
+  assert(!a.negative() && !b.negative() && (a.significand >> 63) != 0 &&
+         (b.significand >> 63) != 0);
   return a.signExponent != b.signExponent ? a.signExponent > b.signExponent
                                           : a.significand >= b.significand;
 }
@@ -53,7 +54,8 @@ class Reader {
  private:
   // 20h, 09h, 0Ah and 0Dh, as one test.
   static bool isBlank(char c) {
-    constexpr std::uint64_t kBlanks = (1ULL << ' ') | (1ULL << '\t') | (1ULL << '\n') | (1ULL << '\r');
+    constexpr std::uint64_t kBlanks =
+        (1ULL << ' ') | (1ULL << '\t') | (1ULL << '\n') | (1ULL << '\r');
     const auto u = static_cast<unsigned char>(c);
     return u <= ' ' && ((kBlanks >> u) & 1U) != 0;
   }
@@ -62,8 +64,12 @@ class Reader {
   std::size_t at_;
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 void setWholeRanges(ScanResult& r, std::int64_t value) {
   r.whole32 = value >= std::numeric_limits<std::int32_t>::min() &&
@@ -173,8 +179,8 @@ ScanResult convertDecimal(const DecimalDigits& d, const ExtendedOps& ops) {
   }();
   const std::uint64_t m =
       d.significant * kScales[static_cast<std::size_t>(kSignificantDigits - d.significantCount)];
-  const int e = std::clamp(d.exponent + d.pointPlace - kSignificantDigits,
-                           kSmallestDecimalExponent, kLargestDecimalExponent);
+  const int e = std::clamp(d.exponent + d.pointPlace - kSignificantDigits, kSmallestDecimalExponent,
+                           kLargestDecimalExponent);
 
   ExtendedFlags flags = 0;
   Extended x = scaleByPowerOfTen(ops, ops.fromInteger(static_cast<std::int64_t>(m)), e, flags);
@@ -216,8 +222,10 @@ ScanResult scanRadix(Reader& in) {
   auto digitValue = [radix](char c) -> int {
     const char u = upper(c);
     int v = -1;
-    if (isDigit(u)) v = u - '0';
-    else if (u >= 'A' && u <= 'F') v = u - 'A' + 10;
+    if (isDigit(u))
+      v = u - '0';
+    else if (u >= 'A' && u <= 'F')
+      v = u - 'A' + 10;
     return v >= 0 && static_cast<unsigned>(v) < radix ? v : -1;
   };
 
@@ -246,8 +254,8 @@ ScanResult scanRadix(Reader& in) {
 
   const auto magnitude = static_cast<std::int64_t>(u);
   const std::int64_t signedValue = negative ? -magnitude : magnitude;
-  const std::uint32_t bits = static_cast<std::uint32_t>(negative ? 0U - static_cast<std::uint32_t>(u)
-                                                                 : static_cast<std::uint32_t>(u));
+  const std::uint32_t bits = static_cast<std::uint32_t>(
+      negative ? 0U - static_cast<std::uint32_t>(u) : static_cast<std::uint32_t>(u));
   const bool whole32 = signedValue >= std::numeric_limits<std::int32_t>::min() &&
                        signedValue <= std::numeric_limits<std::int32_t>::max();
   // A whole number that fits 16 bits reads as a 16-bit two's-complement

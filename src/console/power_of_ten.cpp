@@ -34,8 +34,8 @@ const PowerOfTenTable kPowersOfTen{{
         {0xE070F78D3927556B, 0x427C},  // 1e192
         {0xAA7EEBFB9DF9DE8E, 0x4351},  // 1e256
         {0x81842F29F2CCE376, 0x4426},  // 1e320
-        {},  // beyond the table
-        {},  // beyond the table
+        {},                            // beyond the table
+        {},                            // beyond the table
     }},
 }};
 
@@ -65,8 +65,8 @@ const PowerOfTenTable kReciprocalPowersOfTen{{
         {0x91FF83775423CC06, 0x3D81},  // 1e-192
         {0xC0314325637A193A, 0x3CAC},  // 1e-256
         {0xFD00B897478238D1, 0x3BD7},  // 1e-320
-        {},  // beyond the table
-        {},  // beyond the table
+        {},                            // beyond the table
+        {},                            // beyond the table
     }},
 }};
 

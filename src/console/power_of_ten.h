@@ -23,7 +23,9 @@ extern const PowerOfTenTable kPowersOfTen;
 extern const PowerOfTenTable kReciprocalPowersOfTen;
 
 // 0.1, the nearest double-extended value (the same constant as 10^-1).
-inline const Extended& oneTenth() { return kReciprocalPowersOfTen[0][0]; }
+inline const Extended& oneTenth() {
+  return kReciprocalPowersOfTen[0][0];
+}
 
 // x * 10^e: for each non-zero octal digit d of |e|, lowest first, one product
 // with the table constant of its place, each rounded to the working precision.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -57,8 +58,19 @@ class PtyRun {
     vterm_screen_set_callbacks(screen_, &callbacks, this);
     vterm_screen_reset(screen_, 1);
 
+    // The stop signals are blocked across the fork: the child sets their
+    // actions to the defaults first, so that one sent at once is neither lost
+    // to an action inherited from the test (a shell starts background jobs
+    // with SIGINT and SIGQUIT ignored) nor taken by the test's own.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&stops, s);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
     pid_ = fork();
+    if (pid_ != 0) pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (pid_ == 0) {
+      for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(s, SIG_DFL);
       setsid();
       ioctl(slave_, TIOCSCTTY, 0);
       dup2(slave_, 0);
@@ -66,11 +78,10 @@ class PtyRun {
       dup2(slave_, 2);
       setenv("TERM", "xterm-256color", 1);
       unsetenv("COLORTERM");
-      // The child starts with the default signal actions and mask.
+      // The child starts with the default signal actions and an empty mask.
       sigset_t none;
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
-      for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(s, SIG_DFL);
       std::vector<char*> argv;
       for (std::string& a : command) argv.push_back(a.data());
       argv.push_back(nullptr);

@@ -69,27 +69,46 @@ TEST(StopsTerminal, GivenBackAsFoundAfterRandomStops) {
   const int count = randomStopCount();
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
-  const int kinds[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+  // What stops the run: a signal, or Ctrl+Pause through the keyboard protocol.
+  constexpr int kCtrlPause = 0;
+  const int kinds[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, kCtrlPause};
   int asFound = 0;
   for (int i = 0; i < count; ++i) {
-    const int sig = kinds[random() % std::size(kinds)];
-    const bool protocol = random() % 2 == 0;
+    const int kind = kinds[random() % std::size(kinds)];
+    const bool protocol = kind == kCtrlPause || random() % 2 == 0;
+    // Early: the stop may come before the program is up; any end will do
+    // then, but the terminal must still be as found.
+    const bool early = random() % 8 == 0;
     const auto delay = std::chrono::milliseconds(random() % 400);
-    const bool typeFirst = random() % 3 == 0;  // an answer on the way, a rejected 0 sounds the tone
+    const int typing = static_cast<int>(random() % 3);  // 0 nothing, 1 "12", 2 a rejected 0 and its tone
+    const bool breaks = kind == SIGINT || kind == kCtrlPause;
     SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(i) + ": " +
-                 strsignal(sig) + " after " + std::to_string(delay.count()) + " ms" +
-                 (typeFirst ? " after typing" : "") + (protocol ? ", keyboard protocol" : ""));
+                 (kind == kCtrlPause ? "Ctrl+Pause" : strsignal(kind)) + " after " +
+                 std::to_string(delay.count()) + " ms" + (early ? " from the start" : "") +
+                 (typing == 1 ? " after typing 12" : typing == 2 ? " during the error tone" : "") +
+                 (protocol ? ", keyboard protocol" : ""));
     PtyRun run(protocol);
-    run.pump(30ms);
-    if (typeFirst) run.send(random() % 2 == 0 ? "\r1\r0\r" : "12");
+    if (!early) {
+      ASSERT_TRUE(run.waitForText("ENTER")) << run.screenText();
+      if (typing == 1) run.send("12");
+      if (typing == 2) run.send("1\r0\r");
+    }
     run.pump(delay);
-    run.signal(sig);
-    if (sig == SIGINT) {
+    if (kind == kCtrlPause) {
+      run.send("\x1b[57362;5u");
+    } else {
+      run.signal(kind);
+    }
+    int expected = 128 + kind;
+    if (breaks) {
       // The break waits for a key on the console; give it one, or stop it.
-      if (run.waitForText("Hit any key to return to system", 2s)) {
-        run.pump(std::chrono::milliseconds(random() % 300));
+      expected = 130;
+      if (run.waitForText("Hit any key to return to system", 3s)) {
+        // A key typed during the short pause before the wait is discarded.
+        run.pump(std::chrono::milliseconds(350 + random() % 300));
         if (random() % 4 == 0) {
           run.signal(SIGTERM);
+          expected = 128 + SIGTERM;
         } else {
           run.send("x");
         }
@@ -97,11 +116,14 @@ TEST(StopsTerminal, GivenBackAsFoundAfterRandomStops) {
     }
     std::optional<int> status = run.waitExit(3s);
     if (!status) {
-      // Not ended by the signal (a placeholder part, or a wait no key ends).
-      run.signal(SIGTERM);
+      ADD_FAILURE() << "the program did not end\n" << run.screenText();
+      run.signal(SIGKILL);
       status = run.waitExit(2s);
     }
-    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    ASSERT_TRUE(status.has_value());
+    if (!early) {
+      EXPECT_EQ(describe(*status), describe(expected << 8)) << run.screenText();
+    }
     const std::string differences = run.differencesFromFound();
     EXPECT_EQ(differences, "") << describe(*status) << "\n" << run.screenText();
     if (differences.empty()) ++asFound;

@@ -38,10 +38,14 @@ Options parse(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     const char* value = argv[i + 1];
-    if (name == "--threads") o.threads = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
-    else if (name == "--sample-every") o.sampleEvery = std::strtoull(value, nullptr, 10);
-    else if (name == "--from") o.from = std::strtoull(value, nullptr, 16);
-    else if (name == "--to") o.to = std::strtoull(value, nullptr, 16) + 1;
+    if (name == "--threads")
+      o.threads = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
+    else if (name == "--sample-every")
+      o.sampleEvery = std::strtoull(value, nullptr, 10);
+    else if (name == "--from")
+      o.from = std::strtoull(value, nullptr, 16);
+    else if (name == "--to")
+      o.to = std::strtoull(value, nullptr, 16) + 1;
     else {
       std::fprintf(stderr, "unknown option %s\n", argv[i]);
       std::exit(2);
@@ -57,7 +61,8 @@ Options parse(int argc, char** argv) {
 std::mutex gReportLock;
 std::atomic<std::uint64_t> gMismatches{0};
 
-void report(const char* what, std::uint32_t bits, const std::string& got, const std::string& expected) {
+void report(const char* what, std::uint32_t bits, const std::string& got,
+            const std::string& expected) {
   if (gMismatches.fetch_add(1) >= 20) return;
   const std::lock_guard<std::mutex> lock(gReportLock);
   std::printf("MISMATCH %s 0x%08X: \"%s\" vs \"%s\"\n", what, bits, got.c_str(), expected.c_str());
@@ -120,12 +125,12 @@ int main(int argc, char** argv) {
 
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("patterns 0x%08llX..0x%08llX: %llu checked%s, %llu against MPFR, %llu mismatches, %.0f s\n",
-              static_cast<unsigned long long>(options.from),
-              static_cast<unsigned long long>(options.to - 1),
-              static_cast<unsigned long long>(done.load()),
-              hardware != nullptr ? " software against x87" : "",
-              static_cast<unsigned long long>(sampled.load()),
-              static_cast<unsigned long long>(gMismatches.load()), seconds);
+  std::printf(
+      "patterns 0x%08llX..0x%08llX: %llu checked%s, %llu against MPFR, %llu mismatches, %.0f s\n",
+      static_cast<unsigned long long>(options.from),
+      static_cast<unsigned long long>(options.to - 1), static_cast<unsigned long long>(done.load()),
+      hardware != nullptr ? " software against x87" : "",
+      static_cast<unsigned long long>(sampled.load()),
+      static_cast<unsigned long long>(gMismatches.load()), seconds);
   return gMismatches.load() == 0 ? 0 : 1;
 }

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 
 #include "console/extended.h"
@@ -20,6 +19,8 @@ namespace vornellumbrik {
 namespace {
 
 using testing::bits;
+using testing::canonical;
+using testing::OperandSource;
 using testing::flagText;
 using testing::hex;
 
@@ -27,96 +28,6 @@ long pairCount() {
   const char* text = std::getenv("VORNELLUMBRIK_DIFFERENTIAL_PAIRS");
   return text != nullptr ? std::strtol(text, nullptr, 10) : 1000000;
 }
-
-// Only canonical encodings are working values: the integer bit is set exactly
-// when the exponent is not zero.
-Extended canonical(Extended x) {
-  if (x.biasedExponent() == 0) {
-    x.significand &= ~0x8000000000000000U;
-  } else {
-    x.significand |= 0x8000000000000000U;
-  }
-  return x;
-}
-
-// Draws operands from every class a working value can be in.
-class OperandSource {
- public:
-  explicit OperandSource(std::uint64_t seed) : random_(seed) {}
-
-  std::uint64_t word() { return random_(); }
-  int below(int n) { return static_cast<int>(random_() % static_cast<std::uint64_t>(n)); }
-  std::uint16_t sign() { return (random_() & 1U) != 0 ? 0x8000U : 0U; }
-
-  Extended normal(int exponent) {
-    return bits(static_cast<std::uint16_t>(sign() | exponent), significand());
-  }
-
-  // A significand with bit 63 set: random, or sparse, or with long runs of
-  // ones or zeros, which reach the rounding boundaries.
-  std::uint64_t significand() {
-    switch (below(5)) {
-      case 0: return (word() >> below(64)) | 0x8000000000000000U;
-      case 1: return ~(word() >> below(64)) | 0x8000000000000000U;
-      case 2: return 0x8000000000000000U | (std::uint64_t{1} << below(63));
-      default: return word() | 0x8000000000000000U;
-    }
-  }
-
-  Extended any() {
-    switch (below(16)) {
-      case 0: return bits(sign(), 0);                                        // zero
-      case 1: return bits(static_cast<std::uint16_t>(sign() | 0x7FFF), 0x8000000000000000U);  // infinity
-      case 2: return nan();
-      case 3: return bits(sign(), significand() >> (1 + below(63)));         // subnormal
-      case 4: return normal(1 + below(70));                                  // near the bottom
-      case 5: return normal(0x7FFE - below(70));                             // near the top
-      case 6: return normal(16383 - 70 + below(140));                        // near one
-      case 7: return bits(static_cast<std::uint16_t>(sign() | 0x7FFE), ~std::uint64_t{0});  // largest
-      case 8: return small();
-      default: return normal(1 + below(0x7FFE));
-    }
-  }
-
-  Extended nan() {
-    const std::uint64_t payload = (word() >> below(64)) & 0x3FFFFFFFFFFFFFFFU;
-    const std::uint64_t quiet = (word() & 1U) != 0 ? 0x4000000000000000U : 0;
-    const std::uint64_t significand = 0x8000000000000000U | quiet | (quiet == 0 && payload == 0 ? 1 : payload);
-    return bits(static_cast<std::uint16_t>(sign() | 0x7FFF), significand);
-  }
-
-  // Whole numbers and short fractions: exact results, ties of integer rounding.
-  Extended small() {
-    const std::uint64_t significand = 0x8000000000000000U | ((word() >> 40) << 40);
-    return bits(static_cast<std::uint16_t>(sign() | (16383 + below(40) - 4)), significand);
-  }
-
-  // A partner for a: close in exponent (cancellation, carries), just beyond
-  // the significand (ties and sticky bits), the same with bits flipped, or any.
-  Extended partner(Extended a) {
-    const int exponent = a.biasedExponent();
-    switch (below(8)) {
-      case 0: {
-        const int e = exponent - below(3);
-        return bits(static_cast<std::uint16_t>(sign() | (e < 1 ? 1 : e)), significand());
-      }
-      case 1: {  // exactly half an ulp of a, or a little more or less
-        const int e = exponent - 64 - below(3) + 1;
-        if (e < 1 || exponent == 0x7FFF) return any();
-        const std::uint64_t offsets[] = {0x8000000000000000U, 0x8000000000000001U, 0xFFFFFFFFFFFFFFFFU};
-        return bits(static_cast<std::uint16_t>(sign() | e), offsets[below(3)]);
-      }
-      case 2:
-        return canonical(bits(a.signExponent ^ static_cast<std::uint16_t>(below(2) * 0x8000),
-                              a.significand ^ (std::uint64_t{1} << below(64)) ^ (word() & 3U)));
-      default:
-        return any();
-    }
-  }
-
- private:
-  std::mt19937_64 random_;
-};
 
 // Products that are exact ties: two odd factors whose product has 65 bits.
 std::pair<Extended, Extended> tiedFactors(OperandSource& source) {

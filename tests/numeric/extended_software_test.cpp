@@ -185,6 +185,43 @@ TEST(SoftwareExtended, RecordedResultsAreTheX87s) {
   }
 }
 
+// A fingerprint of the results and flags of the operations the two paths
+// must agree on, over random operands of every class: the same on every CPU.
+std::uint64_t digestOfRandomOperations(const ExtendedOps& ops) {
+  testing::OperandSource source(0x5EED0030);
+  std::uint64_t hash = 0xCBF29CE484222325U;  // FNV-1a
+  const auto mix = [&hash](std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) {
+      hash ^= (value >> (8 * i)) & 0xFFU;
+      hash *= 0x100000001B3U;
+    }
+  };
+  const Op operations[] = {Op::add,      Op::subtract, Op::multiply,    Op::divide,     Op::compare,
+                           Op::toSingle, Op::toDouble, Op::toInteger16, Op::toInteger32};
+  for (int i = 0; i < 20000; ++i) {
+    const Extended a = source.any();
+    const Extended b = source.partner(a);
+    for (const Op op : operations) {
+      ExtendedFlags flags = 0;
+      const Extended result = apply(ops, op, a, b, flags);
+      mix(result.significand);
+      mix(result.signExponent);
+      mix(flags);
+    }
+  }
+  return hash;
+}
+
+// Recorded from the x87.
+constexpr std::uint64_t kRandomOperationsDigest = 0xAC6C7F3E2B33B8ACU;
+
+TEST(SoftwareExtended, RandomOperandsGiveTheRecordedResults) {
+  EXPECT_EQ(digestOfRandomOperations(softwareExtendedOps()), kRandomOperationsDigest);
+  if (const ExtendedOps* hardware = hardwareExtendedOps()) {
+    EXPECT_EQ(digestOfRandomOperations(*hardware), kRandomOperationsDigest);
+  }
+}
+
 // The fixed-point constants of log2 and 2^f - 1, recomputed:
 // ln 2 = sum of 1 / (k 2^k), and (2 / ln 2) * ln 2 = 2.
 TEST(SoftwareExtended, LogarithmConstantsAreRight) {

@@ -5,10 +5,10 @@
 
 #include <bit>
 #include <cmath>
-#include <limits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,7 +27,9 @@ std::string textOf(float value, const ExtendedOps& ops) {
   return std::string(formatNumber(value, ops).view());
 }
 
-float fromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+float fromBits(std::uint32_t bits) {
+  return std::bit_cast<float>(bits);
+}
 
 struct TextCase {
   float value;  // the stored single nearest to the literal
@@ -88,12 +90,10 @@ TEST(NumberText, StoredValuesOnEveryPath) {
 
 TEST(NumberText, NonFiniteValuesGetTheFiveCharacterTexts) {
   const TextCase cases[] = {
-      {fromBits(0x7F800000), " 1.#INF"},
-      {fromBits(0xFF800000), "-1.#INF"},
-      {fromBits(0xFFC00000), "-1.#IND"},  // the default NaN
-      {fromBits(0x7FC00000), " 1.#NAN"},  // quiet, but positive
-      {fromBits(0xFFC00001), "-1.#NAN"},
-      {fromBits(0x7F800001), " 1.#NAN"},  // signalling
+      {fromBits(0x7F800000), " 1.#INF"}, {fromBits(0xFF800000), "-1.#INF"},
+      {fromBits(0xFFC00000), "-1.#IND"},                                     // the default NaN
+      {fromBits(0x7FC00000), " 1.#NAN"},                                     // quiet, but positive
+      {fromBits(0xFFC00001), "-1.#NAN"}, {fromBits(0x7F800001), " 1.#NAN"},  // signalling
   };
   for (const ExtendedOps* ops : availablePaths()) {
     for (const auto& c : cases) {
@@ -112,7 +112,9 @@ DecimalForm form(const char* digits, int exponent, bool negative = false) {
   return f;
 }
 
-std::string digitsOf(const DecimalForm& f) { return std::string(f.digits.data(), f.count); }
+std::string digitsOf(const DecimalForm& f) {
+  return std::string(f.digits.data(), f.count);
+}
 
 TEST(DecimalExpansion, SixteenDigitsBeforeTheDisplayRounding) {
   struct Case {
@@ -147,16 +149,16 @@ TEST(DisplayRounding, OnlyTheEighthDigitDecides) {
     const char* rounded;
     int roundedExponent;
   } const cases[] = {
-      {"1234567", 0, "1234567", 0},               // seven digits: unchanged
+      {"1234567", 0, "1234567", 0},              // seven digits: unchanged
       {"1234567499999999", -16, "1234567", -7},  // digits 9 to 16 play no part
-      {"12345675", -8, "1234568", -7},            // a lone 5 rounds up
+      {"12345675", -8, "1234568", -7},           // a lone 5 rounds up
       {"12345679500000", -14, "1234568", -7},
-      {"12999995", -8, "13", -2},                 // the carry drops the nines
-      {"99999995", -8, "1", 0},                   // seven nines become "1"
+      {"12999995", -8, "13", -2},  // the carry drops the nines
+      {"99999995", -8, "1", 0},    // seven nines become "1"
       {"9999999776482582", -18, "1", -2},
-      {"12345004", -8, "12345", -5},              // trailing zeros after the cut go
+      {"12345004", -8, "12345", -5},  // trailing zeros after the cut go
       {"1000000014901161", -16, "1", -1},
-      {"1#INF", -4, "1#INF", -4},                 // the non-finite texts pass through
+      {"1#INF", -4, "1#INF", -4},  // the non-finite texts pass through
   };
   for (const auto& c : cases) {
     const DecimalForm f = roundForDisplay(form(c.digits, c.exponent, true));
@@ -175,15 +177,15 @@ TEST(Layout, PlainWithinSevenPlacesEachSideElseExponent) {
   } const cases[] = {
       {"0", 0, false, " 0"},
       {"5", -1, false, " .5"},
-      {"1234567", -7, false, " .1234567"},   // p = 0
-      {"1", -7, false, " .0000001"},         // e = -7 is the last plain place
-      {"15", -8, false, " 1.5E-07"},         // e = -8
+      {"1234567", -7, false, " .1234567"},  // p = 0
+      {"1", -7, false, " .0000001"},        // e = -7 is the last plain place
+      {"15", -8, false, " 1.5E-07"},        // e = -8
       {"1234567", -8, false, " 1.234567E-02"},
-      {"123", -1, true, "-12.3"},            // 0 < p < n
-      {"12", 5, false, " 1200000"},          // e + n = 7
-      {"12", 6, false, " 1.2E+07"},          // e + n = 8
+      {"123", -1, true, "-12.3"},    // 0 < p < n
+      {"12", 5, false, " 1200000"},  // e + n = 7
+      {"12", 6, false, " 1.2E+07"},  // e + n = 8
       {"1", 7, true, "-1E+07"},
-      {"1", -100, false, " 1E-100"},         // a third exponent digit
+      {"1", -100, false, " 1E-100"},  // a third exponent digit
       {"1234567", 93, false, " 1.234567E+99"},
       {"1#IND", -4, true, "-1.#IND"},
   };
@@ -200,7 +202,8 @@ TEST(NumberText, PowersOfTenAndTheirNeighbours) {
   for (const ExtendedOps* ops : availablePaths()) {
     for (int k = -45; k <= 38; ++k) {
       const float p = std::strtof(("1e" + std::to_string(k)).c_str(), nullptr);
-      for (float v : {std::nextafter(p, 0.0F), p, std::nextafter(p, std::numeric_limits<float>::infinity())}) {
+      for (float v : {std::nextafter(p, 0.0F), p,
+                      std::nextafter(p, std::numeric_limits<float>::infinity())}) {
         if (v == 0.0F || std::isinf(v)) continue;
         const std::string text = textOf(v, *ops);
         const double back = std::strtod(text.c_str(), nullptr);

@@ -58,7 +58,7 @@ TEST(DecimalScan, MantissaSignAndExponent) {
       {".5", 0.5, 2},
       {"0.5", 0.5, 3},
       {"-.25", -0.25, 4},
-      {"1E", 1, 2},   // an exponent letter without digits is exponent 0
+      {"1E", 1, 2},  // an exponent letter without digits is exponent 0
       {"1E+", 1, 3},
       {"1e-", 1, 3},
       {"0.001", 0.001, 5},
@@ -112,7 +112,7 @@ TEST(DecimalScan, ASecondPointEndsTheMantissa) {
   const ScanCase cases[] = {
       {"1.2.3", 1.2, 3},  // left unread after a digit
       {"1..", 1, 2},
-      {"..5", 0, 2},      // consumed when no digit came yet; the 5 stops
+      {"..5", 0, 2},  // consumed when no digit came yet; the 5 stops
       {".E5", 0, 3},
   };
   for (const auto& c : cases) expectScan(c);
@@ -145,14 +145,13 @@ TEST(DecimalScan, ScalingRoundsEachProductToTheWorkingPrecision) {
   // The value comes out of at most three table products and one rounding to
   // double, so it lies within one unit of the last place of the nearest
   // double; for short texts it is the nearest double itself.
-  const char* texts[] = {"0.1",   "3.14159", "1E22",    "1E-22",   "6.02214076E23",
+  const char* texts[] = {"0.1",   "3.14159", "1E22",     "1E-22",    "6.02214076E23",
                          "1E300", "1E-300",  "2.2E-308", "4.9E-324", "123456789012345678"};
   for (const ExtendedOps* ops : availablePaths()) {
     for (const char* t : texts) {
       const double expected = std::strtod(t, nullptr);
       const double v = scanNumber(t, 0, *ops).value;
-      EXPECT_LE(std::fabs(v - expected),
-                std::nextafter(expected, kInfinity) - expected) << t;
+      EXPECT_LE(std::fabs(v - expected), std::nextafter(expected, kInfinity) - expected) << t;
     }
     EXPECT_EQ(scanNumber("0.1", 0, *ops).value, 0.1);
     EXPECT_EQ(scanNumber("1E22", 0, *ops).value, 1E22);
@@ -201,24 +200,24 @@ TEST(RadixScan, HexAndOctal) {
   const ScanCase cases[] = {
       {"&H1F", 31, 4, true, true},
       {"&h1f", 31, 4, true, true},
-      {"&HFFFF", -1, 6, true, true},      // 16 bits read as two's complement
-      {"&HFFFF&", 65535, 6, false, true}, // the "&" suffix asks for 32 bits
+      {"&HFFFF", -1, 6, true, true},       // 16 bits read as two's complement
+      {"&HFFFF&", 65535, 6, false, true},  // the "&" suffix asks for 32 bits
       {"&H8000", -32768, 6, true, true},
       {"&H7FFF", 32767, 6, true, true},
       {"&H10000", 65536, 7, false, true},
       {"&H7FFFFFFF", 2147483647, 10, false, true},
-      {"&HFFFFFFFF", -1, 10},             // 4294967295 is beyond the signed range
+      {"&HFFFFFFFF", -1, 10},  // 4294967295 is beyond the signed range
       {"&H80000000", -2147483648.0, 10},
       {"&H-80000000", -2147483648.0, 11, false, true},
       {"&H-1", -1, 4, true, true},
       {"&H-FFFF", -65535, 7, false, true},
       {"&H+A", 10, 4, true, true},
-      {"&17", 15, 3, true, true},         // any other character: octal
+      {"&17", 15, 3, true, true},  // any other character: octal
       {"&O17", 15, 4, true, true},
       {"&o17", 15, 4, true, true},
       {"&-17", -15, 4, true, true},
       {"&O177777", -1, 8, true, true},
-      {"&18", 1, 2, true, true},          // 8 is no octal digit
+      {"&18", 1, 2, true, true},  // 8 is no octal digit
       {"&HFG", 15, 3, true, true},
       {"&H000000000000001", 1, 17, true, true},  // leading zeros never overflow
   };
@@ -227,11 +226,8 @@ TEST(RadixScan, HexAndOctal) {
 
 TEST(RadixScan, NoDigitsGiveZeroThatIsNotWhole) {
   const ScanCase cases[] = {
-      {"&H", 0, 2},
-      {"&", 0, 1},
-      {"&O", 0, 2},
-      {"&H-", 0, 3},
-      {"&H 1F", 0, 2},  // blanks are not passed over: the scan stops at the blank
+      {"&H", 0, 2},  {"&", 0, 1},     {"&O", 0, 2},
+      {"&H-", 0, 3}, {"&H 1F", 0, 2},  // blanks are not passed over: the scan stops at the blank
       {"&Hx", 0, 2},
   };
   for (const auto& c : cases) expectScan(c);

@@ -102,7 +102,8 @@ Extended exactReciprocalPowerOfTen(int n) {
 TEST(PowerOfTenTables, EveryEntryIsTheNearestExtendedValue) {
   for (int j = 0; j < kOctalPlaces; ++j) {
     for (int d = 1; d <= 7; ++d) {
-      const auto& positive = kPowersOfTen[static_cast<std::size_t>(j)][static_cast<std::size_t>(d - 1)];
+      const auto& positive =
+          kPowersOfTen[static_cast<std::size_t>(j)][static_cast<std::size_t>(d - 1)];
       const auto& negative =
           kReciprocalPowersOfTen[static_cast<std::size_t>(j)][static_cast<std::size_t>(d - 1)];
       int n = d;
@@ -150,8 +151,8 @@ TEST(PowerOfTenScaling, AppliesEachOctalDigitOnce) {
   struct Case {
     int e;
     std::int64_t expected;  // 10^e (exact in extended for e <= 27)
-  } const cases[] = {{0, 1}, {1, 10}, {7, 10000000}, {8, 100000000}, {9, 1000000000},
-                     {18, 1000000000000000000}};
+  } const cases[] = {{0, 1},         {1, 10},         {7, 10000000},
+                     {8, 100000000}, {9, 1000000000}, {18, 1000000000000000000}};
   for (const auto& c : cases) {
     EXPECT_EQ(scaleByPowerOfTen(ops, one, c.e, flags), ops.fromInteger(c.expected)) << c.e;
   }

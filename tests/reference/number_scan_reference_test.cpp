@@ -44,9 +44,15 @@ class TextMaker {
     RandomText t;
     blanks(t.text);
     switch (below(3)) {
-      case 0: t.text += '-'; t.parts.negative = true; break;
-      case 1: t.text += '+'; break;
-      default: break;
+      case 0:
+        t.text += '-';
+        t.parts.negative = true;
+        break;
+      case 1:
+        t.text += '+';
+        break;
+      default:
+        break;
     }
     const int count = below(26);
     const int leadingZeros = below(4) == 0 ? below(count + 1) : 0;
@@ -68,9 +74,15 @@ class TextMaker {
       blanks(t.text);
       bool negative = false;
       switch (below(3)) {
-        case 0: t.text += '-'; negative = true; break;
-        case 1: t.text += '+'; break;
-        default: break;
+        case 0:
+          t.text += '-';
+          negative = true;
+          break;
+        case 1:
+          t.text += '+';
+          break;
+        default:
+          break;
       }
       // Mostly exponents that reach the edges of double range from the
       // mantissa's scale, sometimes very large ones.
@@ -114,15 +126,14 @@ TEST(NumberScanReference, RandomDecimalTexts) {
     const reference::DecimalValue expected = reference::decimalValue(t.parts);
     for (const ExtendedOps* ops : availablePaths()) {
       const ScanResult r = scanNumber(t.text, 0, *ops);
-      const bool same = std::bit_cast<std::uint64_t>(r.value) ==
-                            std::bit_cast<std::uint64_t>(expected.value) &&
-                        r.tooLarge == expected.tooLarge && r.whole16 == expected.whole16 &&
-                        r.whole32 == expected.whole32 && r.stop == t.stop;
+      const bool same =
+          std::bit_cast<std::uint64_t>(r.value) == std::bit_cast<std::uint64_t>(expected.value) &&
+          r.tooLarge == expected.tooLarge && r.whole16 == expected.whole16 &&
+          r.whole32 == expected.whole32 && r.stop == t.stop;
       if (!same) {
         ADD_FAILURE() << "\"" << t.text << "\": value " << r.value << " (reference "
-                      << expected.value << "), stop " << r.stop << " (" << t.stop
-                      << "), tooLarge " << r.tooLarge << ", whole16 " << r.whole16
-                      << ", whole32 " << r.whole32;
+                      << expected.value << "), stop " << r.stop << " (" << t.stop << "), tooLarge "
+                      << r.tooLarge << ", whole16 " << r.whole16 << ", whole32 " << r.whole32;
         ++failures;
         break;
       }

@@ -1,12 +1,14 @@
 // The reference of the number text and the decimal scanner on MPFR.
-#include <cstdint>  // before mpfr.h: it declares the intmax_t conversions then
+// <cstdint> before <mpfr.h>: MPFR declares its intmax_t conversions then.
+#include <cstdint>
+
 #include <mpfr.h>
 
 #include <algorithm>
-#include <cmath>
 #include <bit>
 #include <cassert>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -173,7 +175,8 @@ DecimalValue decimalValue(const DecimalParts& parts) {
     result.whole16 = result.whole32 = whole;
     return result;
   }
-  const long pointAt = parts.pointIndex < 0 ? static_cast<long>(parts.digits.size()) : parts.pointIndex;
+  const long pointAt =
+      parts.pointIndex < 0 ? static_cast<long>(parts.digits.size()) : parts.pointIndex;
   const long firstAt = static_cast<long>(first);
   const long p = firstAt < pointAt ? pointAt - firstAt : -(firstAt - pointAt);
   std::string m = parts.digits.substr(first, 18);

@@ -42,17 +42,17 @@ bool agrees(float value) {
       const DecimalForm form = decimalExpansion(value, *ops);
       if (std::string(form.digits.data(), form.count) != expansion.digits ||
           form.exponent != expansion.exponent) {
-        ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint32_t>(value)
-                      << std::dec << ": expansion " << std::string(form.digits.data(), form.count)
-                      << "e" << form.exponent << ", reference " << expansion.digits << "e"
+        ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint32_t>(value) << std::dec
+                      << ": expansion " << std::string(form.digits.data(), form.count) << "e"
+                      << form.exponent << ", reference " << expansion.digits << "e"
                       << expansion.exponent;
         return false;
       }
     }
     const std::string text(formatNumber(value, *ops).view());
     if (text != expected) {
-      ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint32_t>(value) << " ("
-                    << value << "): \"" << text << "\", reference \"" << expected << "\"";
+      ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint32_t>(value) << " (" << value
+                    << "): \"" << text << "\", reference \"" << expected << "\"";
       return false;
     }
   }

@@ -23,10 +23,10 @@ Expansion expansion(float value);
 // A decimal number as its parts, the way a random text was put together.
 struct DecimalParts {
   bool negative = false;
-  std::string digits;        // the mantissa's digits in order, possibly empty
-  int pointIndex = -1;       // the point stands before digits[pointIndex]; -1 when there is none
+  std::string digits;   // the mantissa's digits in order, possibly empty
+  int pointIndex = -1;  // the point stands before digits[pointIndex]; -1 when there is none
   bool exponentLetter = false;
-  int exponent = 0;          // the written exponent, with its sign, already limited to 32767
+  int exponent = 0;  // the written exponent, with its sign, already limited to 32767
 };
 
 struct DecimalValue {

@@ -140,6 +140,8 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
     execvpe(argp[0], argp.data(), envp.data());
     _exit(127);
   }
+  // The child has yet to exec and start: these are the modes it finds.
+  initialModes_ = terminalModes();
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
 
@@ -362,6 +364,33 @@ CellStyle PtyTerminal::cellStyle(int row, int column) const {
   style.bold = cell.attrs.bold != 0;
   style.reverse = cell.attrs.reverse != 0;
   return style;
+}
+
+int pcColour(int terminalColour) {
+  constexpr std::array<int, 8> kPcOfTerminal{0, 4, 2, 6, 1, 5, 3, 7};
+  if (terminalColour < 0 || terminalColour > 15) return terminalColour;
+  return kPcOfTerminal[static_cast<std::size_t>(terminalColour % 8)] + (terminalColour >= 8 ? 8 : 0);
+}
+
+CellStyle PtyTerminal::penStyle() const {
+  VTermState* state = vterm_obtain_state(vt_);
+  VTermValue value{};
+  CellStyle style;
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
+  style.foreground = colourIndex(value.color, true);
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
+  style.background = colourIndex(value.color, false);
+  vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &value);
+  style.blink = value.boolean != 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &value);
+  style.bold = value.boolean != 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &value);
+  style.reverse = value.boolean != 0;
+  return style;
+}
+
+void PtyTerminal::feedEmulator(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
 CursorState PtyTerminal::cursor() const {

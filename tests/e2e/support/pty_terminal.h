@@ -58,6 +58,10 @@ struct CellStyle {
   friend bool operator==(const CellStyle&, const CellStyle&) = default;
 };
 
+// The PC colour number (0-15) of a terminal colour index 0-15 (whose order
+// is black, red, green, yellow, blue, ...); other values are returned as they are.
+int pcColour(int terminalColour);
+
 enum class CursorLook : std::uint8_t { block, underline, bar };
 
 struct CursorState {
@@ -113,8 +117,16 @@ class PtyTerminal {
   std::optional<int> waitForExit(std::chrono::milliseconds timeout = 5s);
   bool running();
 
-  // The terminal modes of the pseudo-terminal (as `stty -g` shows them).
+  // The terminal modes of the pseudo-terminal (as `stty -g` shows them), now
+  // and as they were when the program was started.
   std::string terminalModes() const;
+  const std::string& initialModes() const { return initialModes_; }
+  // The attributes the terminal would give the next text written to it.
+  CellStyle penStyle() const;
+  // Hands bytes to the emulator as if the program had written them: to see
+  // how the terminal treats what comes after (a shell's output), or to spoil
+  // the screen the way a terminal's own reflow would.
+  void feedEmulator(std::string_view bytes);
   // Everything the program wrote, as received.
   const std::string& output() const { return output_; }
   // How many bells (BEL) the program has rung.
@@ -138,6 +150,7 @@ class PtyTerminal {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string output_;
+  std::string initialModes_;
   std::string replies_;
   bool visible_ = true;
   CursorLook look_ = CursorLook::block;

@@ -1,0 +1,197 @@
+// What the user sees when the program stops, pauses and resumes, in a real
+// pseudo-terminal: "*Break*" right after the last thing written, "Hit any key
+// to return to system" on the next row and a key that ends it, the fatal
+// report between empty rows, and the pause keys sent as keyboard-protocol
+// sequences.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <regex>
+#include <string>
+
+#include "e2e/support/pty_terminal.h"
+
+namespace vornellumbrik::e2e {
+namespace {
+
+const std::string kTitlePrompt = "                          Нажмите ENTER для продолжения";
+const std::string kU1Prompt = "Напряжение первичной обмотки U1 (В) ? ";
+const std::string kHitAnyKey = "Hit any key to return to system";
+
+// Keys as a terminal with the progressive keyboard protocol (all keys as
+// escape codes, releases reported) sends them.
+const std::string kCtrlPause = "\x1b[57362;5u";
+const std::string kCtrlPauseRelease = "\x1b[57362;5:3u";
+const std::string kCtrlNumLock = "\x1b[57360;5u";
+const std::string kCtrlNumLockRelease = "\x1b[57360;5:3u";
+const std::string kShift = "\x1b[57441;2u";
+const std::string kShiftRelease = "\x1b[57441;1:3u";
+const std::string kLetterA = "\x1b[97u";
+const std::string kLetterARelease = "\x1b[97;1:3u";
+
+std::vector<std::string> program() { return {VORNELLUMBRIK_BINARY}; }
+
+// The row (from 1) that starts with `text`, or 0.
+int rowStartingWith(const PtyTerminal& term, const std::string& text) {
+  for (int r = term.rows(); r >= 1; --r) {
+    if (term.rowText(r).starts_with(text)) return r;
+  }
+  return 0;
+}
+
+// The final wait discards what is typed during its short pause; the key comes
+// after it.
+void endTheWait(PtyTerminal& term) {
+  term.settle(500ms);
+  term.send("x");
+}
+
+struct BreakWay {
+  const char* name;
+  bool protocol;
+  const char* ctrlPause;  // sent as keys; nullptr: SIGINT
+};
+
+class BreakAtTheTitle : public testing::TestWithParam<BreakWay> {};
+
+TEST_P(BreakAtTheTitle, BreakFollowsThePromptAndAKeyEndsTheWait) {
+  const BreakWay& way = GetParam();
+  PtyTerminal term(program(), {.kittyKeyboard = way.protocol});
+  ASSERT_TRUE(term.waitForText("Нажмите ENTER")) << term.screenText();
+  term.settle();
+  if (way.ctrlPause != nullptr) {
+    term.send(way.ctrlPause);
+  } else {
+    term.signal(SIGINT);
+  }
+  ASSERT_TRUE(term.waitForText(kHitAnyKey)) << term.screenText();
+  EXPECT_EQ(term.rowText(3), kTitlePrompt + "*Break*");
+  EXPECT_EQ(term.rowText(4), kHitAnyKey);
+  EXPECT_TRUE(term.running()) << "the wait did not wait";
+  endTheWait(term);
+  EXPECT_EQ(term.waitForExit(), 130);
+  EXPECT_TRUE(term.cursor().visible);
+  EXPECT_TRUE(term.keyboardFlagStack().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BreakAtTheTitle,
+                         testing::Values(BreakWay{"Sigint", false, nullptr},
+                                         BreakWay{"SigintWithTheProtocol", true, nullptr},
+                                         BreakWay{"CtrlPause", true, "\x1b[57362;5u"},
+                                         BreakWay{"CtrlScrollLock", true, "\x1b[57359;5u"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(StopsScreen, CtrlBreakInTheFinalWaitIsIgnored) {
+  PtyTerminal term(program(), {.kittyKeyboard = true});
+  ASSERT_TRUE(term.waitForText("Нажмите ENTER"));
+  term.signal(SIGINT);
+  ASSERT_TRUE(term.waitForText(kHitAnyKey));
+  term.settle(500ms);
+  term.send(kCtrlPause + kCtrlPauseRelease);
+  term.signal(SIGINT);
+  term.settle(300ms);
+  EXPECT_TRUE(term.running()) << "a break ended the wait";
+  term.send("x");
+  EXPECT_EQ(term.waitForExit(), 130);
+}
+
+TEST(StopsScreen, CtrlCAfterTypingStopsRightAfterTheDigits) {
+  PtyTerminal term(program());
+  ASSERT_TRUE(term.waitForText("Нажмите ENTER"));
+  term.send("1\r");
+  ASSERT_TRUE(term.waitForText("U1 (В) ?"));
+  term.send("12");
+  ASSERT_TRUE(term.waitForText("U1 (В) ? 12"));
+  term.send("\x03");
+  ASSERT_TRUE(term.waitForText(kHitAnyKey)) << term.screenText();
+  const int row = rowStartingWith(term, kU1Prompt);
+  ASSERT_GT(row, 0) << term.screenText();
+  EXPECT_EQ(term.rowText(row), kU1Prompt + "12*Break*");
+  EXPECT_EQ(term.rowText(row + 1), kHitAnyKey);
+  endTheWait(term);
+  EXPECT_EQ(term.waitForExit(), 130);
+}
+
+TEST(StopsScreen, BreakDuringTheErrorToneStopsAtOnceWithoutALineNumber) {
+  PtyTerminal term(program());
+  ASSERT_TRUE(term.waitForText("Нажмите ENTER"));
+  term.send("1\r0\r");
+  ASSERT_TRUE(term.waitForText("*** Ошибка!"));
+  term.signal(SIGINT);  // the sweep lasts well over a second
+  ASSERT_TRUE(term.waitForText(kHitAnyKey, 1s)) << "the break waited for the tone\n"
+                                                << term.screenText();
+  const int message = rowStartingWith(term, "*** Ошибка!");
+  EXPECT_EQ(term.rowText(message + 1), "*Break*");
+  EXPECT_EQ(term.rowText(message + 2), kHitAnyKey);
+  endTheWait(term);
+  EXPECT_EQ(term.waitForExit(), 130);
+}
+
+TEST(StopsScreen, OverflowReportStandsBetweenEmptyRows) {
+  PtyTerminal term(program());
+  ASSERT_TRUE(term.waitForText("Нажмите ENTER"));
+  term.send("1\r220\r1E+20\r1E+20\r");
+  ASSERT_TRUE(term.waitForText(kHitAnyKey)) << term.screenText();
+  const int answer = rowStartingWith(term, "Сила тока во вторичной обмотке I2 (A) ? 1E+20");
+  ASSERT_GT(answer, 0) << term.screenText();
+  EXPECT_EQ(term.rowText(answer + 1), "");
+  EXPECT_TRUE(std::regex_match(
+      term.rowText(answer + 2),
+      std::regex("Overflow in line 90 of module 12345D~1 at address [0-9A-F]{4}:[0-9A-F]{4}")))
+      << term.rowText(answer + 2);
+  EXPECT_EQ(term.rowText(answer + 3), "");
+  EXPECT_EQ(term.rowText(answer + 4), kHitAnyKey);
+  endTheWait(term);
+  EXPECT_EQ(term.waitForExit(), 6);
+}
+
+TEST(StopsScreen, PauseHoldsThroughShiftAndTheResumingKeyIsSwallowed) {
+  PtyTerminal term(program(), {.kittyKeyboard = true});
+  ASSERT_TRUE(term.waitForText("Нажмите ENTER"));
+  term.settle();
+  term.send(kCtrlNumLock + kCtrlNumLockRelease);
+  term.send(kShift + kShiftRelease);
+  term.settle(200ms);
+  // Still paused: Enter resumes and is swallowed, so the title still asks.
+  term.send("\r");
+  term.settle(300ms);
+  EXPECT_EQ(term.rowText(4), "") << "the Enter that resumed reached the answer";
+  term.send(kCtrlNumLock + kCtrlNumLockRelease);
+  term.settle(200ms);
+  term.send(kLetterA + kLetterARelease);
+  // Until the program has taken the resume, every key still counts as one.
+  term.settle(200ms);
+  term.send("1\r");
+  ASSERT_TRUE(term.waitForText("U1 (В) ?")) << term.screenText();
+  EXPECT_EQ(term.rowText(3), kTitlePrompt + "1");
+}
+
+TEST(StopsScreen, BreakDuringThePauseOnlyResumes) {
+  struct Case {
+    const char* name;
+    bool signal;
+  };
+  for (const Case c : {Case{"Ctrl+Pause", false}, Case{"SIGINT", true}}) {
+    SCOPED_TRACE(c.name);
+    PtyTerminal term(program(), {.kittyKeyboard = true});
+    ASSERT_TRUE(term.waitForText("Нажмите ENTER"));
+    term.settle();
+    term.send(kCtrlNumLock + kCtrlNumLockRelease);
+    term.settle(200ms);
+    if (c.signal) {
+      term.signal(SIGINT);
+    } else {
+      term.send(kCtrlPause + kCtrlPauseRelease);
+    }
+    term.settle(300ms);
+    term.send("1\r");
+    ASSERT_TRUE(term.waitForText("U1 (В) ?")) << term.screenText();
+    EXPECT_EQ(term.screenText().find("*Break*"), std::string::npos);
+    EXPECT_EQ(term.rowText(3), kTitlePrompt + "1");
+    term.signal(SIGTERM);
+    EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
+  }
+}
+
+}  // namespace
+}  // namespace vornellumbrik::e2e
