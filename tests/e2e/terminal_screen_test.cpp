@@ -328,5 +328,37 @@ TEST(TerminalScreen, OnlyOutputRedirectedDrawsTheEchoOnTheTerminal) {
   EXPECT_EQ(term.terminalModes(), term.initialModes());
 }
 
+TEST(TerminalScreen, AClosedStandardOutputEndsTheRunAndGivesTheTerminalBack) {
+  PtyTerminal term({"/bin/bash", "-c", kProbe + " | head -c 3 > /dev/null; exit ${PIPESTATUS[0]}"});
+  ASSERT_TRUE(term.waitUntil([&] { return term.output().find("\x1b[") != std::string::npos; }));
+  // Each answer goes to the closed pipe; the first write that fails ends it.
+  std::optional<int> status;
+  for (int i = 0; i < 20 && !status; ++i) {
+    term.send("1\r");
+    status = term.waitForExit(250ms);
+  }
+  EXPECT_EQ(status, 128 + SIGPIPE);  // the status of the stop for a closed output
+  EXPECT_EQ(term.terminalModes(), term.initialModes());
+  EXPECT_TRUE(term.cursor().visible);
+  EXPECT_EQ(term.penStyle(), CellStyle{});
+}
+
+TEST(TerminalScreen, WithOnlyInputRedirectedTheScreenIsStillTheTerminal) {
+  const std::string in = ::testing::TempDir() + "/probe_answers.txt";
+  {
+    std::ofstream f(in, std::ios::binary);
+    f << "12\r\n-7\r\n";
+  }
+  PtyTerminal term({"/bin/sh", "-c", kProbe + " 2 < " + in});
+  EXPECT_EQ(term.waitForExit(), 0);
+  EXPECT_EQ(term.rowText(1), "blinking");
+  EXPECT_EQ(term.rowText(2), "Value? 12");
+  EXPECT_EQ(term.rowText(3), " 12");
+  EXPECT_EQ(term.rowText(4), "Value? -7");
+  EXPECT_EQ(term.rowText(5), "-7");
+  EXPECT_EQ(pcColour(term.cellStyle(2, 8).foreground), 14);
+  EXPECT_EQ(term.terminalModes(), term.initialModes());
+}
+
 }  // namespace
 }  // namespace vornellumbrik::e2e

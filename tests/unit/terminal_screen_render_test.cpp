@@ -456,19 +456,23 @@ TEST(TerminalTraits, FoundFromTerminfo) {
   struct Case {
     const char* term;
     const char* colorterm;
+    bool kitty;
     bool bce, blink, direct, linux;
   };
   const Case cases[] = {
-      {"xterm-256color", "", true, true, false, false},
-      {"xterm-256color", "truecolor", true, true, true, false},
-      {"tmux-256color", "24bit", false, true, true, false},
-      {"screen", "", false, true, false, false},
-      {"linux", "", true, true, false, true},
-      {"dumb", "", false, false, false, false},
-      {"no-such-terminal", "", true, true, false, false},
+      {"xterm-256color", "", false, true, true, false, false},
+      {"xterm-256color", "truecolor", false, true, true, true, false},
+      {"tmux-256color", "24bit", false, false, true, true, false},
+      {"screen", "", false, false, true, false, false},
+      {"linux", "", false, true, true, false, true},
+      {"dumb", "", false, false, false, false, false},
+      {"no-such-terminal", "", false, true, true, false, false},
+      // kitty never blinks text, whatever TERM and terminfo say.
+      {"xterm-kitty", "truecolor", false, true, false, true, false},
+      {"xterm-256color", "truecolor", true, true, false, true, false},
   };
   for (const Case& c : cases) {
-    const TerminalTraits t = TerminalTraits::forTerminal(c.term, c.colorterm);
+    const TerminalTraits t = TerminalTraits::forTerminal(c.term, c.colorterm, c.kitty);
     EXPECT_EQ(t.backgroundColourErase, c.bce) << c.term;
     EXPECT_EQ(t.blinkAttribute, c.blink) << c.term;
     EXPECT_EQ(t.directColour, c.direct) << c.term << " " << c.colorterm;

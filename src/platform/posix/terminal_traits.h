@@ -20,10 +20,13 @@ struct TerminalTraits {
   bool linuxConsole = false;
 
   // From TERM, COLORTERM and terminfo. An unknown TERM keeps the defaults
-  // above, which suit the common terminal emulators.
+  // above, which suit the common terminal emulators. Inside kitty (which sets
+  // KITTY_WINDOW_ID, and never blinks text) blinking is drawn whatever TERM
+  // says, also where its own terminfo entry is not installed.
   static TerminalTraits fromEnvironment();
   // The same for given values (tests).
-  static TerminalTraits forTerminal(const std::string& term, const std::string& colorterm);
+  static TerminalTraits forTerminal(const std::string& term, const std::string& colorterm,
+                                    bool insideKitty = false);
 };
 
 }  // namespace vornellumbrik::platform

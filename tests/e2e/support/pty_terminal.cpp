@@ -43,7 +43,10 @@ std::vector<std::string> childEnvironment(const PtyOptions& options) {
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry(*e);
     const std::string name = nameOf(entry);
-    if (name == "TERM" || name == "COLORTERM" || name == "COLUMNS" || name == "LINES") continue;
+    if (name == "TERM" || name == "COLORTERM" || name == "COLUMNS" || name == "LINES" ||
+        name == "KITTY_WINDOW_ID" || name == "TMUX") {
+      continue;
+    }
     bool replaced = false;
     for (const std::string& x : options.environment) replaced = replaced || nameOf(x) == name;
     if (!replaced) env.push_back(entry);

@@ -8,7 +8,11 @@
 //   ASSERT_TRUE(term.waitForText("U1"));
 //   term.send("220\r");
 //   EXPECT_EQ(term.rowText(3), "...");
+//   EXPECT_EQ(pcColour(term.cellStyle(3, 1).foreground), 14);  // yellow
 //   EXPECT_EQ(term.waitForExit(), 0);
+//   EXPECT_EQ(term.terminalModes(), term.initialModes());
+//
+// tests/e2e/terminal_harness_test.cpp shows each part of it in a few lines.
 //
 // Every wait pumps the output (and answers the program's queries: a cursor
 // report, device attributes, and — when asked for — the keyboard protocol
@@ -39,7 +43,8 @@ struct PtyOptions {
   // and keep track of the flags the program pushes and pops. Off: the query is
   // left unanswered, as by a terminal that does not know the protocol.
   bool kittyKeyboard = false;
-  // The program's TERM; COLORTERM is removed unless given in `environment`.
+  // The program's TERM; COLORTERM (and the variables that tell kitty and tmux)
+  // are removed unless given in `environment`.
   std::string term = "xterm-256color";
   // NAME=VALUE strings added to (or replacing in) the test's own environment.
   std::vector<std::string> environment{};
