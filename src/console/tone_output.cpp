@@ -15,8 +15,9 @@
 namespace vornellumbrik {
 namespace {
 
-// The generator's dividend: the timer clock of the PC, as its runtime wrote
-// it (two counts short of the clock itself).
+// The dividend of the divisor, two counts short of the timer clock. The
+// quotient is cut to a whole number, so a tone sounds a little high: 2000 Hz
+// gives divisor 596, 2001.98 Hz.
 constexpr std::uint32_t kDividend = 1'193'180;
 // Frequency 0 gives a tone above hearing: silence of the given length.
 constexpr std::uint16_t kSilentDivisor = 18;

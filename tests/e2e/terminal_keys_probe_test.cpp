@@ -73,10 +73,8 @@ TEST(TerminalKeysEndToEnd, LegacyTerminalKeysAndAFullRoundOfModes) {
                           {"\x1b[1;5D", "key 7300"},   // Ctrl+Left
                           {"\x1bOP", "key 3B00"},      // F1
                           {"\x1b[24;2~", "key 8800"},  // Shift+F12
-                          {"\x1b"
-                           "a",
-                           "key 1E00"},          // Alt+A
-                          {"\x1b", "key 011B"},  // Esc, after the timeout
+                          {"\033a", "key 1E00"},       // Alt+A
+                          {"\x1b", "key 011B"},        // Esc, after the timeout
                       });
   term.send("q");
   EXPECT_EQ(term.waitForExit(), 0);

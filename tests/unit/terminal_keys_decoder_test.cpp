@@ -82,35 +82,15 @@ constexpr KeyCase kLegacyKeys[] = {
     {"control", "\x1e", 0x071E},
     {"control", "\x1f", 0x0C1F},
     {"control", "\x1b", 0x011B},  // Esc after the timeout
-    // Alt as an ESC prefix, and as Meta (the top bit).
-    {"alt",
-     "\x1b"
-     "a",
-     0x1E00},
-    {"alt",
-     "\x1b"
-     "1",
-     0x7800},
-    {"alt",
-     "\x1b"
-     "0",
-     0x8100},
-    {"alt",
-     "\x1b"
-     "-",
-     0x8200},
-    {"alt",
-     "\x1b"
-     "=",
-     0x8300},
-    {"alt",
-     "\x1b"
-     "\x7f",
-     0x0E00},
-    {"alt",
-     "\x1b"
-     "\r",
-     0x1C00},
+    // Alt as an ESC prefix (\033), and as Meta (the top bit).
+    {"alt", "\033a", 0x1E00},
+    {"alt", "\033й", 0x1000},  // a Cyrillic letter: Alt with its key
+    {"alt", "\0331", 0x7800},
+    {"alt", "\0330", 0x8100},
+    {"alt", "\033-", 0x8200},
+    {"alt", "\033=", 0x8300},
+    {"alt", "\033\x7f", 0x0E00},
+    {"alt", "\033\r", 0x1C00},
     {"meta", "\xe1", 0x1E00},
     // xterm.
     {"xterm", "\x1b[A", 0x4800},

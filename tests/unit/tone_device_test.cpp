@@ -66,6 +66,8 @@ class ToneDeviceTest : public ::testing::TestWithParam<const char*> {
   }
   void TearDown() override {
     if (device) device->close();
+    unsetenv("ALSA_CONFIG_PATH");
+    unsetenv("TONE_WAV");
   }
 
   std::unique_ptr<ToneDevice> device;
@@ -114,6 +116,20 @@ TEST_P(ToneDeviceTest, NoCallAfterAStopFromTheDialogue) {
   const int stoppedAt = handler.calls.load();
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(handler.calls.load(), stoppedAt);
+}
+
+// A tone cut off by the dialogue and a new run at once: the new run begins.
+TEST_P(ToneDeviceTest, RunStartedRightAfterACutBegins) {
+  CountingHandler first(*device);
+  device->startPeriodicTimer(2048, first);
+  ASSERT_TRUE(eventually([&] { return first.calls.load() >= 5; }));
+  CountingHandler second(*device, 10);
+  device->holdOff();
+  device->stopPeriodicTimer();
+  device->startPeriodicTimer(2048, second);
+  device->release();
+  ASSERT_TRUE(eventually([&] { return second.calls.load() >= 10; }));
+  EXPECT_EQ(second.callsWhileHeld.load(), 0);
 }
 
 // The stop sequence holds the timer off and stops it inside the hold.

@@ -217,14 +217,17 @@ TEST_F(ToneOutputTest, StopTonesAlsoWhenNothingSounds) {
 }
 
 TEST_F(ToneOutputTest, BeepWaitsUntilTheToneOutputIsIdle) {
+  runtime.start();
   tones.playTone(1000, 1.0F);
   tones.playTone(2000, 1.0F);
-  runtime.console.beep();
+  runtime.console.putChar(0x07);
   EXPECT_EQ(periodsRun(), 67U) << "66 periods of tone and the one that finds the queue empty";
   EXPECT_FALSE(tones.running());
+  EXPECT_EQ(machine.screen.beeps(), 1);
   // Idle: the beep does not wait at all.
-  runtime.console.beep();
+  runtime.console.putChar(0x07);
   EXPECT_EQ(periodsRun(), 67U);
+  EXPECT_EQ(machine.screen.beeps(), 2);
 }
 
 TEST(ToneQueueBlock, UnobtainableBlockIsOutOfMemory) {

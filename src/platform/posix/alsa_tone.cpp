@@ -42,6 +42,9 @@ constexpr unsigned kRequestedLatencyUs = 20'000;  // the device's buffer
 constexpr std::uint32_t kLeadSamples = kSampleRate / 100;  // 10 ms
 constexpr std::uint32_t kLingerPeriods = 150;  // about a quarter of a second
 constexpr std::uint16_t kDefaultCountsPerPeriod = 2048;
+constexpr int kWaitMs = 10;
+constexpr int kPatienceWaits = 100;  // a second without progress
+constexpr int kMaxRecoveries = 4;    // in a row, without progress
 
 std::int64_t monotonicNow() {
   timespec now{};
@@ -116,11 +119,13 @@ class ThreadToneDevice final : public ToneDevice {
   }
 
   void stopPeriodicTimer() override {
+    // From the handler the run has simply ended. From the dialogue the tone
+    // is cut: what the device still holds of it is dropped, and a run started
+    // after this begins behind the cut.
+    const bool fromHandler = std::this_thread::get_id() == threadId_;
+    if (!fromHandler) cut_.store(true, std::memory_order_seq_cst);
     handler_.store(nullptr, std::memory_order_seq_cst);
-    if (std::this_thread::get_id() == threadId_) return;  // from the handler: the run has ended
-    // From the dialogue: the tone is cut, and what the device still holds of
-    // it is dropped.
-    cut_.store(true, std::memory_order_relaxed);
+    if (fromHandler) return;
     waitForHandlerCall();
     wake();
   }
@@ -198,7 +203,9 @@ class ThreadToneDevice final : public ToneDevice {
       return begun;
     }
     PeriodHandler* handler = handler_.load(std::memory_order_seq_cst);
-    if (handler == nullptr) {
+    // A cut not yet carried out: a new run's first period must not go into
+    // the stream that is about to be dropped.
+    if (handler == nullptr || cut_.load(std::memory_order_seq_cst)) {
       begun_.store(false, std::memory_order_seq_cst);
       inHandler_.store(false, std::memory_order_seq_cst);
       deferred_ = 0;
@@ -214,40 +221,38 @@ class ThreadToneDevice final : public ToneDevice {
     return true;
   }
 
-  // Hands samples to the device; on a failure it cannot recover from, the
-  // device is given up and the timer goes on silently.
-  void write(const std::int16_t* samples, std::size_t count) {
+  // Hands samples to the device. An underrun or a suspend is recovered from,
+  // the stream then starting again behind a new lead; a device that keeps
+  // failing, or takes nothing for a second, is given up and the timer goes on
+  // silently.
+  void write(const std::int16_t* samples, std::size_t count) { handOver(samples, count, true); }
+
+  void writeLead() {
+    static constexpr std::array<std::int16_t, kLeadSamples> kSilence{};
+    handOver(kSilence.data(), setup_.lead, false);
+  }
+
+  void handOver(const std::int16_t* samples, std::size_t count, bool leadAfterRecovery) {
+    int recoveries = 0;
+    int waits = 0;
     while (count > 0 && pcm_ != nullptr && !quit_.load(std::memory_order_relaxed)) {
       const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, samples, count);
       if (n > 0) {
         samples += n;
         count -= static_cast<std::size_t>(n);
-        continue;
-      }
-      if (n == 0 || n == -EAGAIN) {
-        snd_pcm_wait(pcm_, 10);
-        continue;
-      }
-      // An underrun or a suspend: prepared again, with a new lead.
-      if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
-        giveUpDevice();
-        return;
-      }
-      writeLead();
-    }
-  }
-
-  void writeLead() {
-    static constexpr std::array<std::int16_t, kLeadSamples> kSilence{};
-    std::size_t left = setup_.lead;
-    while (left > 0 && pcm_ != nullptr) {
-      const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, kSilence.data(), left);
-      if (n > 0) {
-        left -= static_cast<std::size_t>(n);
+        recoveries = 0;
+        waits = 0;
       } else if (n == 0 || n == -EAGAIN) {
-        snd_pcm_wait(pcm_, 10);
-      } else if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
+        if (++waits > kPatienceWaits) {
+          giveUpDevice();
+        } else {
+          snd_pcm_wait(pcm_, kWaitMs);
+        }
+      } else if (++recoveries > kMaxRecoveries || snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
         giveUpDevice();
+      } else if (leadAfterRecovery) {
+        writeLead();
+        lateness_ = 0;
       }
     }
   }
@@ -276,6 +281,30 @@ class ThreadToneDevice final : public ToneDevice {
     firstPeriodAt = monotonicNow();
   }
 
+  // When the next period's handler call is due. A thread woken late does not
+  // make up for it with a burst of calls, which would leave the dialogue no
+  // time to queue its next tone: the schedule moves later instead, eating
+  // into the lead the device holds, and then gains the time back slowly, a
+  // 32nd of a period every period.
+  std::int64_t paceNextPeriod(std::int64_t& firstPeriodAt, std::int64_t sinceFirst) {
+    const std::int64_t period = periodStartNs(1, kDefaultCountsPerPeriod);
+    const std::int64_t leadNs = static_cast<std::int64_t>(setup_.lead) * 1'000'000'000 / kSampleRate;
+    std::int64_t due = firstPeriodAt + sinceFirst;
+    const std::int64_t now = monotonicNow();
+    if (now > due + period / 2) {
+      const std::int64_t late = now - due;
+      firstPeriodAt += late;
+      due = now;
+      lateness_ = std::min(lateness_ + late, leadNs);
+    } else if (lateness_ > 0) {
+      const std::int64_t back = std::min(lateness_, period / 32);
+      firstPeriodAt -= back;
+      due -= back;
+      lateness_ -= back;
+    }
+    return due;
+  }
+
   void run() {
     PeriodClock clock(kSampleRate, kDefaultCountsPerPeriod);
     std::uint16_t clockCounts = kDefaultCountsPerPeriod;
@@ -286,7 +315,7 @@ class ThreadToneDevice final : public ToneDevice {
     std::int64_t firstPeriodAt = 0;
 
     while (!quit_.load(std::memory_order_seq_cst)) {
-      if (cut_.exchange(false, std::memory_order_relaxed) && streaming) {
+      if (cut_.exchange(false, std::memory_order_seq_cst) && streaming) {
         dropStream();
         streaming = false;
       }
@@ -301,11 +330,12 @@ class ThreadToneDevice final : public ToneDevice {
           clock = PeriodClock(kSampleRate, clockCounts);
         }
         startStream(clock, firstPeriodAt);
+        lateness_ = 0;
         streaming = true;
         idlePeriods = 0;
       }
 
-      sleepUntil(firstPeriodAt + periodStartNs(clock.periodsBegun(), clockCounts));
+      sleepUntil(paceNextPeriod(firstPeriodAt, periodStartNs(clock.periodsBegun(), clockCounts)));
       if (quit_.load(std::memory_order_seq_cst)) break;
 
       const bool begun = runHandler();
@@ -355,7 +385,9 @@ class ThreadToneDevice final : public ToneDevice {
   std::atomic<std::int64_t> startLatency_{-1};
   std::atomic<std::int64_t> handedOverAt_{0};
 
-  std::uint32_t deferred_ = 0;  // the audio thread's own
+  // The audio thread's own.
+  std::uint32_t deferred_ = 0;
+  std::int64_t lateness_ = 0;  // how far the schedule has moved later
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/posix/posix_machine.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -221,7 +222,19 @@ std::unique_ptr<PosixMachine> PosixMachine::open(std::string& error) {
       return nullptr;
     }
   }
-  return std::make_unique<Machine>(tty);
+  // The terminal is taken (raw mode) before the signal handlers are in place:
+  // a signal in between must not meet the default action, which would leave
+  // the terminal raw. The watched signals stay blocked while the machine is
+  // built, so every thread it starts keeps them blocked for good, and they are
+  // delivered to this thread, to the handlers, once it unblocks them.
+  sigset_t watched;
+  sigemptyset(&watched);
+  for (int signal : SignalWatcher::kWatched) sigaddset(&watched, signal);
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &watched, &previous);
+  auto machine = std::make_unique<Machine>(tty);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return machine;
 }
 
 }  // namespace vornellumbrik::platform
