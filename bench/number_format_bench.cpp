@@ -25,14 +25,21 @@ const std::vector<float>& randomSingles() {
   return values;
 }
 
-void formatNumberOnTheActivePath(benchmark::State& state) {
+// The same digits on the x87, for comparison; the program's own formatNumber
+// runs on the software path below.
+void formatNumberOnTheX87Path(benchmark::State& state) {
+  const vornellumbrik::ExtendedOps* ops = vornellumbrik::hardwareExtendedOps();
+  if (ops == nullptr) {
+    state.SkipWithError("no x87 here");
+    return;
+  }
   const auto& values = randomSingles();
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(vornellumbrik::formatNumber(values[i++ & 4095]));
+    benchmark::DoNotOptimize(vornellumbrik::formatNumber(values[i++ & 4095], *ops));
   }
 }
-BENCHMARK(formatNumberOnTheActivePath);
+BENCHMARK(formatNumberOnTheX87Path);
 
 void formatNumberOnTheSoftwarePath(benchmark::State& state) {
   const auto& values = randomSingles();

@@ -36,14 +36,21 @@ const std::vector<std::string>& randomTexts() {
   return texts;
 }
 
-void scanNumberOnTheActivePath(benchmark::State& state) {
+// The same scan on the x87, for comparison; the program's own scanNumber runs
+// on the software path below.
+void scanNumberOnTheX87Path(benchmark::State& state) {
+  const vornellumbrik::ExtendedOps* ops = vornellumbrik::hardwareExtendedOps();
+  if (ops == nullptr) {
+    state.SkipWithError("no x87 here");
+    return;
+  }
   const auto& texts = randomTexts();
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(vornellumbrik::scanNumber(texts[i++ & 4095], 0));
+    benchmark::DoNotOptimize(vornellumbrik::scanNumber(texts[i++ & 4095], 0, *ops));
   }
 }
-BENCHMARK(scanNumberOnTheActivePath);
+BENCHMARK(scanNumberOnTheX87Path);
 
 void scanNumberOnTheSoftwarePath(benchmark::State& state) {
   const auto& texts = randomTexts();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the debug build, the sanitizer build,
+# the optimised build (with the benchmarks),
 # and the numeric core cross-built for aarch64 and run under qemu-user.
 # Installs what is missing first. Exits non-zero when anything fails.
 set -euo pipefail
@@ -8,7 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
-for preset in debug asan aarch64; do
+for preset in debug asan release aarch64; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

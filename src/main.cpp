@@ -26,6 +26,7 @@ int main() {
     return 2;
   }
   Runtime runtime(machine->platform());
+  runtime.handBackPlatform = [&machine] { machine->close(); };
   machine->onTerminationSignal([&runtime](int signal) {
     runtime.keyEvents.requestStop(StopReason{StopKind::terminated, 0, signal});
   });

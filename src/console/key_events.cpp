@@ -15,7 +15,9 @@ constexpr std::uint8_t kScanNumLock = 0x45;
 constexpr std::uint8_t kScanScrollLock = 0x46;  // Break with Ctrl
 constexpr std::uint8_t kScanInsert = 0x52;
 
-bool take(std::atomic<std::uint8_t>& flag) { return flag.exchange(0, std::memory_order_acq_rel) != 0; }
+bool take(std::atomic<std::uint8_t>& flag) {
+  return flag.exchange(0, std::memory_order_acq_rel) != 0;
+}
 
 }  // namespace
 

@@ -19,7 +19,9 @@ class KeyEvents final : public platform::KeyWatcherHook {
   KeyEvents(platform::Keyboard& keyboard, platform::Doorbell& doorbell);
 
   // What a printer-echo toggle does: flips the console's printer echo.
-  void setPrinterEchoToggle(std::function<void()> toggle) { togglePrinterEcho_ = std::move(toggle); }
+  void setPrinterEchoToggle(std::function<void()> toggle) {
+    togglePrinterEcho_ = std::move(toggle);
+  }
 
   // Records `line` as the line in progress, then checks for key events; does
   // not return when the user has broken in.

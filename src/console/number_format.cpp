@@ -139,7 +139,7 @@ DecimalForm decimalExpansion(float value, const ExtendedOps& ops) {
 }
 
 DecimalForm decimalExpansion(float value) {
-  return decimalExpansion(value, activeExtendedOps());
+  return decimalExpansion(value, softwareExtendedOps());
 }
 
 // Only the eighth digit decides: half up in magnitude on the 16-digit
@@ -222,7 +222,7 @@ NumberText formatNumber(float value, const ExtendedOps& ops) {
 }
 
 NumberText formatNumber(float value) {
-  return formatNumber(value, activeExtendedOps());
+  return formatNumber(value, softwareExtendedOps());
 }
 
 }  // namespace vornellumbrik

@@ -26,8 +26,13 @@ struct NumberText {
   std::string_view view() const { return {bytes.data(), length}; }
 };
 
-// Stage 1: the value to 16 significant digits (on the active arithmetic, or on
+// Stage 1: the value to 16 significant digits (on the software arithmetic, or on
 // the given one).
+//
+// The text never looks at exception flags, and both implementations of the
+// working precision give the same products bit for bit; the software one is the
+// default because it is faster than the x87, where clearing the flags before
+// every operation costs more than a whole software operation.
 DecimalForm decimalExpansion(float value);
 DecimalForm decimalExpansion(float value, const ExtendedOps& ops);
 // Stage 2: rounded at the eighth digit to at most seven.

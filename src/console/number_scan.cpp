@@ -284,7 +284,7 @@ ScanResult scanNumber(std::string_view text, std::size_t start, const ExtendedOp
 }
 
 ScanResult scanNumber(std::string_view text, std::size_t start) {
-  return scanNumber(text, start, activeExtendedOps());
+  return scanNumber(text, start, softwareExtendedOps());
 }
 
 }  // namespace vornellumbrik

@@ -21,7 +21,9 @@ struct ScanResult {
 // Scans one number of `text` from `start`. The end of `text` acts as the zero
 // byte that ends an entry; at most 255 characters are read.
 ScanResult scanNumber(std::string_view text, std::size_t start);
-// The same on the given arithmetic rather than the active one.
+// The same on the given arithmetic. Without one the scanner uses the software
+// arithmetic: it needs no exception flags, and its products are the same on
+// both implementations bit for bit (see decimalExpansion).
 ScanResult scanNumber(std::string_view text, std::size_t start, const ExtendedOps& ops);
 
 }  // namespace vornellumbrik

@@ -8,14 +8,22 @@ namespace vornellumbrik {
 
 std::string_view errorText(std::uint8_t error) {
   switch (error) {
-    case kIllegalFunctionCall: return "Illegal function call";
-    case kOverflow: return "Overflow";
-    case kOutOfMemory: return "Out of memory";
-    case kDivisionByZero: return "Division by zero";
-    case kTypeMismatch: return "Type mismatch";
-    case kDeviceIoError: return "Device I/O error";
-    case kInputPastEndOfFile: return "Input past end of file";
-    default: return "Unprintable error";
+    case kIllegalFunctionCall:
+      return "Illegal function call";
+    case kOverflow:
+      return "Overflow";
+    case kOutOfMemory:
+      return "Out of memory";
+    case kDivisionByZero:
+      return "Division by zero";
+    case kTypeMismatch:
+      return "Type mismatch";
+    case kDeviceIoError:
+      return "Device I/O error";
+    case kInputPastEndOfFile:
+      return "Input past end of file";
+    default:
+      return "Unprintable error";
   }
 }
 
@@ -48,13 +56,17 @@ std::string fatalReport(std::uint8_t error, std::uint16_t line, FailurePlace pla
 }
 
 void raiseFatal(std::uint8_t error, std::source_location where) {
-  throw ProgramStop{StopReason{StopKind::fatalError, error, 0},
-                    FailurePlace{fileSegment(where.file_name()),
-                                 static_cast<std::uint16_t>(where.line())}};
+  throw ProgramStop{
+      StopReason{StopKind::fatalError, error, 0},
+      FailurePlace{fileSegment(where.file_name()), static_cast<std::uint16_t>(where.line())}};
 }
 
-void breakStop() { throw ProgramStop{StopReason{StopKind::userBreak, 0, 0}, {}}; }
+void breakStop() {
+  throw ProgramStop{StopReason{StopKind::userBreak, 0, 0}, {}};
+}
 
-void endProgram() { throw ProgramStop{StopReason{StopKind::normalEnd, 0, 0}, {}}; }
+void endProgram() {
+  throw ProgramStop{StopReason{StopKind::normalEnd, 0, 0}, {}};
+}
 
 }  // namespace vornellumbrik

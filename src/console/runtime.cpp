@@ -72,6 +72,7 @@ int Runtime::stop(const ProgramStop& stop) {
   step([&] { console.endConsole(); });
   step([&] { platform.printer.finishJob(); });
   keyEvents.uninstall();
+  if (handBackPlatform) step([&] { handBackPlatform(); });
   if (breakCheckingOff_) {
     platform.process.restoreBreakChecking();
     breakCheckingOff_ = false;
@@ -99,11 +100,16 @@ void Runtime::hitAnyKey(int& status) {
 
 int exitStatus(const StopReason& reason) {
   switch (reason.kind) {
-    case StopKind::normalEnd: return 0;
-    case StopKind::userBreak: return 130;
-    case StopKind::fatalError: return reason.error != 0 ? reason.error : 255;
-    case StopKind::terminated: return 128 + reason.signal;
-    case StopKind::outputClosed: return 128 + SIGPIPE;
+    case StopKind::normalEnd:
+      return 0;
+    case StopKind::userBreak:
+      return 130;
+    case StopKind::fatalError:
+      return reason.error != 0 ? reason.error : 255;
+    case StopKind::terminated:
+      return 128 + reason.signal;
+    case StopKind::outputClosed:
+      return 128 + SIGPIPE;
   }
   return 255;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "console/console.h"
 #include "console/key_events.h"
@@ -32,6 +33,12 @@ class Runtime {
   float inputNumber(Text prompt, bool showQuestionMark) {
     return lineInput.inputNumber(prompt, showQuestionMark);
   }
+
+  // Run by the stop sequence when it hands the hooks back, before the break
+  // setting is restored: the real platform gives the terminal back here, so
+  // that no break that the restored setting lets through can end the program
+  // with the terminal still taken.
+  std::function<void()> handBackPlatform;
 
   Platform platform;
   KeyEvents keyEvents;

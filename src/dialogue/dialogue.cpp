@@ -80,7 +80,7 @@ class Dialogue {
     for (;;) {
       switch (next) {
         case Label::title: next = title(); break;
-        case Label::oneWinding: oneWinding();
+        case Label::oneWinding: oneWinding();  // ends the program
         case Label::twoWindings: next = twoWindings(); break;
       }
     }

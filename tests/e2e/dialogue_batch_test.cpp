@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -23,10 +25,11 @@ struct BatchRun {
 // front of the command (NO87 is cleared unless it is set there).
 BatchRun runBatch(const std::string& answers, const std::string& environment = "") {
   const std::string input = std::string(VORNELLUMBRIK_SOURCE_DIR) + "/tests/e2e/answers/" + answers;
-  // Tests of one answers file may run at the same time: each run its own file.
-  static int runs = 0;
-  const std::string result = ::testing::TempDir() + "dialogue_batch_" + std::to_string(getpid()) +
-                             "_" + std::to_string(++runs) + "_" + answers;
+  // A file of its own: the same test may run in other builds at the same time.
+  std::string result = ::testing::TempDir() + "dialogue_batch_XXXXXX";
+  const int fd = ::mkstemp(result.data());
+  if (fd < 0) return {};
+  ::close(fd);
   const std::string command = "env -u NO87 " + environment + " timeout 60 " + VORNELLUMBRIK_BINARY + " < '" +
                               input + "' > '" + result + "' 2>/dev/null";
   BatchRun run;
@@ -34,6 +37,7 @@ BatchRun runBatch(const std::string& answers, const std::string& environment = "
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   std::ifstream file(result, std::ios::binary);
   run.output.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::remove(result.c_str());
   return run;
 }
 

@@ -53,8 +53,8 @@ class PtyRun {
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, &PtyRun::answer, this);
     screen_ = vterm_obtain_screen(vt_);
-    static const VTermScreenCallbacks callbacks{
-        nullptr, nullptr, nullptr, &PtyRun::setTermProp, nullptr, nullptr, nullptr, nullptr};
+    static const VTermScreenCallbacks callbacks{nullptr, nullptr, nullptr, &PtyRun::setTermProp,
+                                                nullptr, nullptr, nullptr, nullptr};
     vterm_screen_set_callbacks(screen_, &callbacks, this);
     vterm_screen_reset(screen_, 1);
 
@@ -114,7 +114,8 @@ class PtyRun {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
       if (until()) return true;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) return false;
       pollfd p{master_, POLLIN, 0};
       const int ready = poll(&p, 1, static_cast<int>(std::min<long>(left.count(), 20)));
@@ -162,17 +163,20 @@ class PtyRun {
     if (now.c_oflag != found_.c_oflag) out += "output modes differ\n";
     if (now.c_cflag != found_.c_cflag) out += "control modes differ\n";
     if (now.c_lflag != found_.c_lflag) out += "local modes differ (echo, canonical, signals)\n";
-    if (std::memcmp(now.c_cc, found_.c_cc, sizeof now.c_cc) != 0) out += "control characters differ\n";
+    if (std::memcmp(now.c_cc, found_.c_cc, sizeof now.c_cc) != 0)
+      out += "control characters differ\n";
     if (!cursorVisible_) out += "cursor hidden\n";
 
     // Private modes the program may switch: each ends as the terminal began.
     for (const auto& [mode, on] : privateModes()) {
       const bool foundOn = mode == 25 || mode == 7;  // visible cursor, auto-wrap
-      if (on != foundOn) out += "private mode " + std::to_string(mode) + (on ? " left on\n" : " left off\n");
+      if (on != foundOn)
+        out += "private mode " + std::to_string(mode) + (on ? " left on\n" : " left off\n");
     }
     static const std::regex shape("\x1b\\[([0-9]*) q");
     std::string lastShape;
-    for (std::sregex_iterator i(raw_.begin(), raw_.end(), shape), end; i != end; ++i) lastShape = (*i)[1];
+    for (std::sregex_iterator i(raw_.begin(), raw_.end(), shape), end; i != end; ++i)
+      lastShape = (*i)[1];
     if (!lastShape.empty() && lastShape != "0") out += "cursor shape " + lastShape + " left\n";
     if (keyboardProtocolDepth() != 0) out += "keyboard protocol left pushed\n";
 
@@ -205,7 +209,8 @@ class PtyRun {
     }
   }
   static int setTermProp(VTermProp prop, VTermValue* value, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<PtyRun*>(user)->cursorVisible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_CURSORVISIBLE)
+      static_cast<PtyRun*>(user)->cursorVisible_ = value->boolean != 0;
     return 1;
   }
 

@@ -5,9 +5,17 @@
 // sequences.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/support/pty_terminal.h"
 
@@ -29,7 +37,9 @@ const std::string kShiftRelease = "\x1b[57441;1:3u";
 const std::string kLetterA = "\x1b[97u";
 const std::string kLetterARelease = "\x1b[97;1:3u";
 
-std::vector<std::string> program() { return {VORNELLUMBRIK_BINARY}; }
+std::vector<std::string> program() {
+  return {VORNELLUMBRIK_BINARY};
+}
 
 // The row (from 1) that starts with `text`, or 0.
 int rowStartingWith(const PtyTerminal& term, const std::string& text) {
@@ -191,6 +201,119 @@ TEST(StopsScreen, BreakDuringThePauseOnlyResumes) {
     term.signal(SIGTERM);
     EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
   }
+}
+
+// CPU time the process has used, in clock ticks.
+long cpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // Fields after the command name in parentheses: utime and stime are the
+  // 12th and 13th of them.
+  std::istringstream rest(all.substr(all.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 1; i <= 13 && rest >> field; ++i) {
+    if (i >= 12) ticks += std::stol(field);
+  }
+  return ticks;
+}
+
+TEST(StopsScreen, ThePauseAndTheFinalWaitUseNoProcessorTime) {
+  PtyTerminal term(program(), {.kittyKeyboard = true});
+  ASSERT_TRUE(term.waitForText("Нажмите ENTER"));
+  term.send(kCtrlNumLock + kCtrlNumLockRelease);
+  term.settle(200ms);
+  const long beforePause = cpuTicks(term.pid());
+  term.settle(1000ms, 1000ms);
+  const long paused = cpuTicks(term.pid()) - beforePause;
+  term.send("\r");  // resumes
+  term.settle(200ms);
+  term.signal(SIGINT);
+  ASSERT_TRUE(term.waitForText(kHitAnyKey));
+  term.settle(400ms);
+  const long beforeWait = cpuTicks(term.pid());
+  term.settle(1000ms, 1000ms);
+  const long waiting = cpuTicks(term.pid()) - beforeWait;
+  // A busy wait would use the whole second (100 ticks).
+  EXPECT_LT(paused, 10);
+  EXPECT_LT(waiting, 10);
+  term.send("x");
+  EXPECT_EQ(term.waitForExit(), 130);
+}
+
+// A directory with a stand-in `lp` that appends each job it is given to a
+// file, put first on the program's PATH; or, empty, a system without one.
+class PrintQueue {
+ public:
+  explicit PrintQueue(bool withLp) {
+    std::string pattern = testing::TempDir() + "queue_XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
+    dir_ = name.data();
+    if (withLp) {
+      std::ofstream(dir_ + "/lp") << "#!/bin/sh\nprintf 'job %s\\n' \"$*\" >> '" << jobsPath()
+                                  << "'; cat >> '" << jobsPath() << "'\n";
+      chmod((dir_ + "/lp").c_str(), 0755);
+    }
+  }
+  ~PrintQueue() {
+    std::remove((dir_ + "/lp").c_str());
+    std::remove(jobsPath().c_str());
+    rmdir(dir_.c_str());
+  }
+  PrintQueue(const PrintQueue&) = delete;
+  PrintQueue& operator=(const PrintQueue&) = delete;
+
+  std::string pathVariable() const {
+    const char* path = std::getenv("PATH");
+    return "PATH=" + dir_ + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+  }
+  // PATH with nothing but this directory: no print system at all.
+  std::string onlyThisDirectory() const { return "PATH=" + dir_; }
+  std::string jobs() const {
+    std::ifstream in(jobsPath(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  std::string jobsPath() const { return dir_ + "/jobs"; }
+  std::string dir_;
+};
+
+const std::string kCtrlPrintScreen = "\x1b[57361;5u";
+
+TEST(StopsScreen, CtrlPrintScreenEchoesToThePrintQueueInUtf8) {
+  PrintQueue queue(true);
+  PtyTerminal term(program(), {.kittyKeyboard = true, .environment = {queue.pathVariable()}});
+  ASSERT_TRUE(term.waitForText("Нажмите ENTER"));
+  term.send(kCtrlPrintScreen);
+  term.settle(200ms);
+  term.send("1\r");
+  ASSERT_TRUE(term.waitForText("U1 (В) ?"));
+  term.send(kCtrlPrintScreen);  // off: the job is handed over
+  term.settle(300ms);
+  EXPECT_EQ(queue.jobs(),
+            "job -s\n1\r\n                   "
+            "************************************************\r\n" +
+                kU1Prompt);
+  term.signal(SIGTERM);
+  EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
+}
+
+TEST(StopsScreen, NoPrintSystemIsADeviceError) {
+  PrintQueue queue(false);
+  PtyTerminal term(program(), {.kittyKeyboard = true, .environment = {queue.onlyThisDirectory()}});
+  ASSERT_TRUE(term.waitForText("Нажмите ENTER"));
+  term.send(kCtrlPrintScreen);
+  term.settle(200ms);
+  term.send("1\r");
+  ASSERT_TRUE(term.waitForText(kHitAnyKey)) << term.screenText();
+  EXPECT_NE(term.screenText().find("Device I/O error in line 30 of module 12345D~1"),
+            std::string::npos)
+      << term.screenText();
+  endTheWait(term);
+  EXPECT_EQ(term.waitForExit(), 57);
 }
 
 }  // namespace

@@ -69,41 +69,68 @@ TEST(StopsTerminal, GivenBackAsFoundAfterRandomStops) {
   const int count = randomStopCount();
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
-  // What stops the run: a signal, or Ctrl+Pause through the keyboard protocol.
+  // What stops the run: a signal, Ctrl+Pause through the keyboard protocol,
+  // the dialogue's own end (2 at the title), or a fatal error (an overflow).
   constexpr int kCtrlPause = 0;
-  const int kinds[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, kCtrlPause};
+  constexpr int kNormalEnd = -1;
+  constexpr int kFatal = -2;
+  const int kinds[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, kCtrlPause, kNormalEnd, kFatal};
+  auto kindName = [](int kind) -> std::string {
+    switch (kind) {
+      case kCtrlPause:
+        return "Ctrl+Pause";
+      case kNormalEnd:
+        return "the normal end";
+      case kFatal:
+        return "an overflow";
+      default:
+        return strsignal(kind);
+    }
+  };
   int asFound = 0;
   for (int i = 0; i < count; ++i) {
     const int kind = kinds[random() % std::size(kinds)];
     const bool protocol = kind == kCtrlPause || random() % 2 == 0;
     // Early: the stop may come before the program is up; any end will do
     // then, but the terminal must still be as found.
-    const bool early = random() % 8 == 0;
+    const bool byDialogue = kind == kNormalEnd || kind == kFatal;
+    const bool early = !byDialogue && random() % 8 == 0;
     const auto delay = std::chrono::milliseconds(random() % 400);
-    const int typing = static_cast<int>(random() % 3);  // 0 nothing, 1 "12", 2 a rejected 0 and its tone
-    const bool breaks = kind == SIGINT || kind == kCtrlPause;
+    // 0 nothing, 1 "12", 2 a rejected 0 and its tone
+    const int typing = byDialogue ? 0 : static_cast<int>(random() % 3);
+    const bool waits = kind == SIGINT || kind == kCtrlPause || kind == kFatal;
     SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(i) + ": " +
-                 (kind == kCtrlPause ? "Ctrl+Pause" : strsignal(kind)) + " after " +
-                 std::to_string(delay.count()) + " ms" + (early ? " from the start" : "") +
-                 (typing == 1 ? " after typing 12" : typing == 2 ? " during the error tone" : "") +
+                 kindName(kind) + " after " + std::to_string(delay.count()) + " ms" +
+                 (early ? " from the start" : "") +
+                 (typing == 1   ? " after typing 12"
+                  : typing == 2 ? " during the error tone"
+                                : "") +
                  (protocol ? ", keyboard protocol" : ""));
     PtyRun run(protocol);
     if (!early) {
-      ASSERT_TRUE(run.waitForText("ENTER")) << run.screenText();
+      ASSERT_TRUE(run.waitForText("ENTER", 10s)) << run.screenText();
       if (typing == 1) run.send("12");
       if (typing == 2) run.send("1\r0\r");
     }
     run.pump(delay);
+    int expected = 128 + kind;
     if (kind == kCtrlPause) {
       run.send("\x1b[57362;5u");
+      expected = 130;
+    } else if (kind == kNormalEnd) {
+      run.send("2\r");
+      expected = 0;
+    } else if (kind == kFatal) {
+      run.send("1\r220\r1E+20\r1E+20\r");
+      expected = 6;
     } else {
       run.signal(kind);
+      if (kind == SIGINT) expected = 130;
     }
-    int expected = 128 + kind;
-    if (breaks) {
-      // The break waits for a key on the console; give it one, or stop it.
-      expected = 130;
-      if (run.waitForText("Hit any key to return to system", 3s)) {
+    if (waits) {
+      // A break or a fatal error waits for a key on the console; give it
+      // one, or stop it with a signal.
+      if (run.waitForText("Hit any key to return to system", 6s)) {
         // A key typed during the short pause before the wait is discarded.
         run.pump(std::chrono::milliseconds(350 + random() % 300));
         if (random() % 4 == 0) {
@@ -114,7 +141,7 @@ TEST(StopsTerminal, GivenBackAsFoundAfterRandomStops) {
         }
       }
     }
-    std::optional<int> status = run.waitExit(3s);
+    std::optional<int> status = run.waitExit(6s);
     if (!status) {
       ADD_FAILURE() << "the program did not end\n" << run.screenText();
       run.signal(SIGKILL);

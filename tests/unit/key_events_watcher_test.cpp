@@ -17,11 +17,25 @@ namespace {
 using platform::KeyStroke;
 
 // Key strokes, with the modifier state held before the key.
-KeyStroke key(std::uint8_t scan, std::uint8_t character = 0) { return {scan, character}; }
-KeyStroke withCtrl(KeyStroke k) { k.ctrl = true; return k; }
-KeyStroke withAlt(KeyStroke k) { k.alt = true; return k; }
-KeyStroke withShift(KeyStroke k) { k.shift = true; return k; }
-KeyStroke released(KeyStroke k) { k.released = true; return k; }
+KeyStroke key(std::uint8_t scan, std::uint8_t character = 0) {
+  return {scan, character};
+}
+KeyStroke withCtrl(KeyStroke k) {
+  k.ctrl = true;
+  return k;
+}
+KeyStroke withAlt(KeyStroke k) {
+  k.alt = true;
+  return k;
+}
+KeyStroke withShift(KeyStroke k) {
+  k.shift = true;
+  return k;
+}
+KeyStroke released(KeyStroke k) {
+  k.released = true;
+  return k;
+}
 
 const KeyStroke kBreak = withCtrl(key(0x46));
 const KeyStroke kPause = withCtrl(key(0x45));
@@ -65,7 +79,7 @@ struct Fixture {
 
 struct WatcherCase {
   const char* name;
-  bool paused;      // the stroke arrives while the program is paused
+  bool paused;  // the stroke arrives while the program is paused
   KeyStroke stroke;
   bool consumed;
   Outcome outcome;  // while paused, `returned` means the program resumed
@@ -109,8 +123,10 @@ const WatcherCase kWatcherCases[] = {
     {"CtrlNumLockReleaseIsSwallowed", false, released(kPause), true, Outcome::returned, 0},
     {"NumLockAloneGoesOn", false, key(0x45), false, Outcome::returned, 0},
     {"CtrlPrintScreenTogglesAndGoesOn", false, kPrintScreen, false, Outcome::returned, 1},
-    {"CtrlKeypadStarTogglesAndGoesOn", false, withCtrl(key(0x37, '*')), false, Outcome::returned, 1},
-    {"CtrlPrintScreenReleaseOnlyGoesOn", false, released(kPrintScreen), false, Outcome::returned, 0},
+    {"CtrlKeypadStarTogglesAndGoesOn", false, withCtrl(key(0x37, '*')), false, Outcome::returned,
+     1},
+    {"CtrlPrintScreenReleaseOnlyGoesOn", false, released(kPrintScreen), false, Outcome::returned,
+     0},
     {"LetterGoesOn", false, kLetterA, false, Outcome::returned, 0},
     {"CtrlLetterGoesOn", false, withCtrl(key(0x2E, 0x03)), false, Outcome::returned, 0},
     // Paused.

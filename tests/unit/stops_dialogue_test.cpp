@@ -66,8 +66,8 @@ TEST(StopsInTheDialogue, OverflowOfThePowerOnTheScreen) {
   const int answer = r.lastRowStartingWith("Сила тока во вторичной обмотке I2 (A) ? 1E+20"_cp866);
   ASSERT_GT(answer, 0) << "no I2 answer on the screen";
   EXPECT_EQ(r.row(answer + 1), "");
-  EXPECT_TRUE(std::regex_match(r.row(answer + 2),
-                               std::regex(std::string("Overflow in line 90") + kPlace)))
+  EXPECT_TRUE(
+      std::regex_match(r.row(answer + 2), std::regex(std::string("Overflow in line 90") + kPlace)))
       << r.row(answer + 2);
   EXPECT_EQ(r.row(answer + 3), "");
   EXPECT_EQ(r.row(answer + 4), "Hit any key to return to system");

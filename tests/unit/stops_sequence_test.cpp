@@ -72,15 +72,16 @@ TEST(FatalReport, TextOfEveryErrorNumber) {
     const char* text;
   };
   const Case cases[] = {
-      {5, "Illegal function call"}, {6, "Overflow"},          {7, "Out of memory"},
-      {11, "Division by zero"},     {13, "Type mismatch"},    {57, "Device I/O error"},
+      {5, "Illegal function call"},   {6, "Overflow"},          {7, "Out of memory"},
+      {11, "Division by zero"},       {13, "Type mismatch"},    {57, "Device I/O error"},
       {62, "Input past end of file"}, {1, "Unprintable error"}, {99, "Unprintable error"},
       {255, "Unprintable error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     EXPECT_EQ(fatalReport(c.error, 65535, FailurePlace{0x0A2F, 0x0992}),
-              std::string("\r\n") + c.text + " in line 65535 of module 12345D~1 at address 0A2F:0992\r\n");
+              std::string("\r\n") + c.text +
+                  " in line 65535 of module 12345D~1 at address 0A2F:0992\r\n");
     EXPECT_EQ(exitStatus(StopReason{StopKind::fatalError, c.error, 0}), c.error);
   }
   // No blanks, sign or leading zeros in the line; the address is zero-padded.
@@ -209,6 +210,24 @@ TEST(StopSequence, NormalEndWritesNothingAndHandsEverythingBack) {
   EXPECT_TRUE(run.machine.keyboard.keyWaiting());
 }
 
+TEST(StopSequence, ThePlatformIsHandedBackBeforeTheBreakSetting) {
+  StopRun run;
+  int handBacks = 0;
+  bool breakCheckingStillOff = false;
+  bool watcherGone = false;
+  run.runtime.handBackPlatform = [&] {
+    ++handBacks;
+    breakCheckingStillOff = !run.machine.process.breakCheckingOn();
+    watcherGone = !run.runtime.keyEvents.installed();
+  };
+  run.machine.keyboard.press(kLetterX);
+  EXPECT_EQ(run.stopAfter([] { breakStop(); }), 130);
+  EXPECT_EQ(handBacks, 1);
+  EXPECT_TRUE(breakCheckingStillOff);
+  EXPECT_TRUE(watcherGone);
+  EXPECT_TRUE(run.machine.process.breakCheckingOn());
+}
+
 TEST(StopSequence, TerminationSignalStopsWithoutTheWait) {
   StopRun run;
   run.runtime.keyEvents.requestStop(StopReason{StopKind::terminated, 0, SIGTERM});
@@ -240,6 +259,43 @@ TEST(StopSequence, ClosedOutputEndsQuietly) {
   EXPECT_TRUE(run.machine.process.breakCheckingOn());
 }
 
+// Standard output to a pipe whose reader has gone: every write ends the
+// program the platform's way.
+class ClosedOutput final : public platform::StandardStreams {
+ public:
+  bool inputIsConsole() override { return true; }
+  bool outputIsConsole() override { return false; }
+  platform::InputByte readInputByte() override { return {}; }
+  void writeOutput(std::span<const std::uint8_t>) override {
+    ++writes;
+    throw ProgramStop{StopReason{StopKind::outputClosed, 0, 0}, {}};
+  }
+  int writes = 0;
+};
+
+TEST(StopSequence, AReportThatCannotBeWrittenStillEndsInOrder) {
+  platform::MemoryMachine machine;
+  ClosedOutput streams;
+  Platform p = machine.platform();
+  Runtime runtime(Platform{p.screen, p.keyboard, streams, p.printer, p.toneGenerator, p.timer,
+                           p.doorbell, p.process});
+  int handBacks = 0;
+  runtime.handBackPlatform = [&] { ++handBacks; };
+  runtime.start();
+  runtime.pollBreak(90);
+  int status = -1;
+  try {
+    raiseFatal(kOverflow);
+  } catch (const ProgramStop& stop) {
+    status = runtime.stop(stop);
+  }
+  EXPECT_EQ(status, kOverflow);  // the error is still what ended the program
+  EXPECT_EQ(streams.writes, 1);  // no second try at a closed output
+  EXPECT_EQ(handBacks, 1);
+  EXPECT_TRUE(machine.process.breakCheckingOn());
+  EXPECT_FALSE(runtime.keyEvents.installed());
+}
+
 TEST(ExitStatus, TellsTheCallerHowTheProgramEnded) {
   EXPECT_EQ(exitStatus(StopReason{StopKind::normalEnd, 0, 0}), 0);
   EXPECT_EQ(exitStatus(StopReason{StopKind::userBreak, 0, 0}), 130);
@@ -264,6 +320,37 @@ TEST(PrinterEcho, CtrlPrintScreenTogglesTheConsoleEcho) {
   run.machine.keyboard.deliverNext();
   run.runtime.pollBreak(20);
   EXPECT_FALSE(run.runtime.console.printerEcho());
+}
+
+TEST(PrinterEcho, TheJobOpenAtTheEndIsFinishedByTheStop) {
+  StopRun run;
+  run.machine.keyboard.press(KeyStroke{0x37, 0, false, true});
+  run.machine.keyboard.deliverNext();
+  run.runtime.pollBreak(10);
+  run.runtime.console.printText("W1 = 1000", ItemEnd::endLine);
+  EXPECT_EQ(run.stopAfter([] { endProgram(); }), 0);
+  ASSERT_EQ(run.machine.printer.finishedJobs().size(), 1U);
+  EXPECT_EQ(run.machine.printer.finishedJobs()[0], "W1 = 1000\r\n");
+}
+
+TEST(PrinterEcho, AFailingPrinterStopsWithItsReportOnTheScreen) {
+  StopRun run;
+  run.machine.keyboard.press(KeyStroke{0x37, 0, false, true});
+  run.machine.keyboard.press(kLetterX);  // for the final wait
+  run.machine.printer.failWrites(true);
+  const int status = run.stopAfter([&] {
+    run.machine.keyboard.deliverNext();
+    run.runtime.pollBreak(165);
+    run.runtime.console.printText("W1", ItemEnd::endLine);
+  });
+  EXPECT_EQ(status, kDeviceIoError);
+  // The report is not sent to the broken printer and comes out whole.
+  const std::regex report(
+      "Device I/O error in line 165 of module 12345D~1 at address [0-9A-F]{4}:[0-9A-F]{4}");
+  bool found = false;
+  for (int r = 1; r <= 5 && !found; ++r) found = std::regex_match(run.row(r), report);
+  EXPECT_TRUE(found) << run.row(1) << "|" << run.row(2) << "|" << run.row(3);
+  EXPECT_TRUE(run.machine.keyboard.scriptDone());
 }
 
 }  // namespace

@@ -51,7 +51,9 @@ class SigpipeGuard {
 
 }  // namespace
 
-LpPrinter::~LpPrinter() { finishJob(); }
+LpPrinter::~LpPrinter() {
+  finishJob();
+}
 
 bool LpPrinter::startJob() {
   int fds[2];
@@ -77,8 +79,8 @@ bool LpPrinter::startJob() {
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
-                                            POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
   // -s: no "request id is ..." line. The job is what arrives on standard input.
   char lp[] = "lp";
