@@ -293,6 +293,58 @@ TEST(TerminalScreenFill, BlanksCarryTheirColoursWithOrWithoutBce) {
   }
 }
 
+// A terminal larger than the console: the shell's text that stood beside and
+// below the console's corner is gone once the screen is cleared or repainted,
+// and only the console's own cells carry its colours.
+TEST(TerminalScreenFill, TheTerminalOutsideTheConsoleIsBlankedInItsOwnColours) {
+  enum class Way { clear, repaintOnResume };
+  for (const TerminalTraits& traits : {TerminalTraits{}, withoutBce()}) {
+    for (const Way way : {Way::clear, Way::repaintOnResume}) {
+      Rig rig(traits, 30, 100, 30, 1);
+      std::string shell;
+      for (int r = 1; r <= 30; ++r) {
+        shell += "\x1b[" + std::to_string(r) + ";1H" + std::string(100, 's');
+      }
+      if (way == Way::clear) {
+        rig.feed(shell);
+        rig.term->fillRows(1, 24, 0x1E);
+        rig.term->fillRows(25, 25, 0x1E);
+      } else {
+        rig.term->fillRows(1, 25, 0x1E);
+        rig.write(2, 1, "kept", 0x1E);
+        rig.pump();
+        rig.term->suspend();
+        rig.pump(false);
+        rig.feed(shell);  // the shell writes over the whole terminal meanwhile
+        rig.term->resume();
+      }
+      rig.pump();
+      SCOPED_TRACE(way == Way::clear ? "clear" : "repaint on resume");
+      for (const int row : {1, 2, 24, 25}) {
+        EXPECT_EQ(rig.rowText(row, 81, 100), std::string(20, ' ')) << "row " << row;
+        EXPECT_EQ(rig.background(row, 81), -1) << "row " << row;
+        EXPECT_EQ(rig.background(row, 80), 1) << "row " << row;
+      }
+      for (const int row : {26, 30}) {
+        EXPECT_EQ(rig.rowText(row, 1, 100), std::string(100, ' ')) << "row " << row;
+        EXPECT_EQ(rig.background(row, 1), -1) << "row " << row;
+      }
+      if (way == Way::repaintOnResume) {
+        EXPECT_EQ(rig.rowText(2, 1, 4), "kept");
+      }
+    }
+  }
+}
+
+// An 80 by 25 terminal holds nothing outside the console: no erase is sent.
+TEST(TerminalScreenFill, ATerminalOfTheConsolesSizeGetsNoEraseBesideIt) {
+  Rig rig;
+  rig.term->fillRows(1, 24, 0x07);
+  const std::string bytes = rig.pump();
+  EXPECT_EQ(bytes.find("\x1b[K"), std::string::npos);
+  EXPECT_EQ(bytes.find("\x1b[J"), std::string::npos);
+}
+
 TEST(TerminalScreenCursor, ShapesAndVisibility) {
   Rig rig;
   rig.term->moveCursor(4, 7);

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -47,6 +48,22 @@ int openTerminal() {
   if (fd < 0 && ::isatty(0) == 1) fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) fd = ::fcntl(::isatty(1) == 1 ? 1 : 0, F_DUPFD_CLOEXEC, 3);
   return fd;
+}
+
+// A standard descriptor the program was started without is opened on
+// /dev/null, before anything else takes its number: otherwise the next
+// descriptor opened (the terminal, the doorbell's eventfd) would be taken for
+// standard input or output. Closed standard input then reads as an empty
+// one, closed output as one that takes everything.
+void openMissingStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
 }
 
 // The terminal's rows and columns; 24 by 80 for one that does not say.
@@ -212,6 +229,7 @@ class Machine final : public PosixMachine {
 }  // namespace
 
 std::unique_ptr<PosixMachine> PosixMachine::open(std::string& error) {
+  openMissingStandardDescriptors();
   const int tty = openTerminal();
   if (tty >= 0) {
     const auto [rows, columns] = terminalSize(tty);

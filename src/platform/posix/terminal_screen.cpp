@@ -211,6 +211,28 @@ void TerminalScreen::drawRow(int row) {
   for (int c = 1; c <= columns_; ++c) drawCell(row, c);
 }
 
+// A terminal larger than the console shows the console in its top-left
+// corner; what lies to the right of it and below it is not the console's and
+// is blanked in the terminal's own colours, so that nothing left from before
+// the run (a shell's lines) stands beside the screen.
+void TerminalScreen::eraseOutside() {
+  const bool wider = terminalColumns_ > columns_;
+  const bool taller = terminalRows_ > rows_;
+  if (!wider && !taller) return;
+  out_ += seq::kResetAttributes;
+  shownAttribute_.reset();
+  if (wider) {
+    for (int r = 1; r <= std::min<int>(rows_, terminalRows_); ++r) {
+      moveTo(r, columns_ + 1);
+      out_ += seq::kEraseToLineEnd;
+    }
+  }
+  if (taller) {
+    moveTo(rows_ + 1, 1);
+    out_ += seq::kEraseToScreenEnd;
+  }
+}
+
 // --- TextScreen ---------------------------------------------------------------
 
 void TerminalScreen::setTextMode(std::uint8_t columns, std::uint8_t rows, bool) {
@@ -283,6 +305,8 @@ void TerminalScreen::fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_
       drawRow(r);
     }
   }
+  // A fill from the top row is a clear of the screen (or a mode switch).
+  if (top == 1) eraseOutside();
 }
 
 void TerminalScreen::beep() { out_ += seq::kBell; }
@@ -336,6 +360,7 @@ void TerminalScreen::repaint() {
     regionTop_ = regionBottom_ = 0;
   }
   for (int r = 1; r <= std::min<int>(rows_, terminalRows_); ++r) drawRow(r);
+  eraseOutside();
 }
 
 void TerminalScreen::applyRequests() {

@@ -99,6 +99,7 @@ class TerminalScreen final : public TextScreen, public WaitCompanion {
   void setCell(int row, int column, Cell cell);
   void drawCell(int row, int column);
   void drawRow(int row);
+  void eraseOutside();
   void moveTo(int row, int column);
   void setAttribute(std::uint8_t attribute);
   void setRegion(int top, int bottom);

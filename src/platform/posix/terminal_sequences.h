@@ -52,5 +52,8 @@ inline constexpr char kCursorPositionFinal = 'H';
 inline constexpr char kCursorColumnFinal = 'G';
 inline constexpr char kScrollRegionFinal = 'r';
 inline constexpr char kEraseCharactersFinal = 'X';
+// Erase in line / in display, from the cursor to the end, in the colours set.
+inline constexpr std::string_view kEraseToLineEnd = "\x1b[K";
+inline constexpr std::string_view kEraseToScreenEnd = "\x1b[J";
 
 }  // namespace vornellumbrik::platform::sequences
