@@ -319,25 +319,27 @@ void LineInput::putPending() {
 }
 
 // Puts a run of 1 to 16 characters at the cursor, inserted or replacing by the
-// mode. A run that would take the entry past its 255 places is refused as a
-// whole, with one beep: none of its characters is kept.
+// mode. What does not fit into the 255 places is refused with one beep; the
+// characters that fit are kept.
 void LineInput::putRun(const std::uint8_t* characters, std::uint16_t n) {
   EntryLine& e = entry_;
   takeMarks();
-  const std::size_t lengthAfter = e.insertMode ? std::size_t{e.length} + n
-                                               : std::max<std::size_t>(e.length, std::size_t{e.cursor} + n);
-  if (lengthAfter > EntryLine::kCapacity) {
-    console_.beep();
-    return;
+  const std::uint16_t room = e.insertMode ? static_cast<std::uint16_t>(EntryLine::kCapacity - e.length)
+                                          : static_cast<std::uint16_t>(EntryLine::kCapacity - e.cursor);
+  const std::uint16_t fit = std::min(n, room);
+  if (fit > 0) {
+    if (e.insertMode) {
+      std::memmove(&e.text[e.cursor + fit], &e.text[e.cursor], e.length - e.cursor);
+      e.length = static_cast<std::uint16_t>(e.length + fit);
+    } else {
+      e.length = std::max(e.length, static_cast<std::uint16_t>(e.cursor + fit));
+    }
+    std::memcpy(&e.text[e.cursor], characters, fit);
+    e.cursor = static_cast<std::uint16_t>(e.cursor + fit);
+    e.text[e.length] = 0;
+    redraw();
   }
-  if (e.insertMode) {
-    std::memmove(&e.text[e.cursor + n], &e.text[e.cursor], e.length - e.cursor);
-  }
-  e.length = static_cast<std::uint16_t>(lengthAfter);
-  std::memcpy(&e.text[e.cursor], characters, n);
-  e.cursor = static_cast<std::uint16_t>(e.cursor + n);
-  e.text[e.length] = 0;
-  redraw();
+  if (fit < n) console_.beep();
 }
 
 void LineInput::takeMarks() {

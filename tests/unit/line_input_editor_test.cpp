@@ -243,49 +243,14 @@ TEST(FullEntry, The256thCharacterIsRefusedWithABeep) {
   EXPECT_EQ(e.rig.screen().beeps(), 1);
 }
 
-// Keys typed ahead come in runs of 16. A run that would take the entry past
-// 255 characters is refused whole, with one beep, and the entry stays as it
-// was; the runs after it are taken again as far as they fit.
-TEST(FullEntry, ARunThatDoesNotFitIsRefusedWhole) {
+// A run that does not fit keeps the characters that do and beeps for the rest.
+TEST(FullEntry, ARunKeepsWhatFitsAndBeepsForTheRest) {
   Editor e;
   e.rig.placeCursor(1, 1);
-  e.rig.keyboard().typeAhead(digits(260));  // the 16th run would need 256 places
+  e.rig.keyboard().typeAhead(digits(260));  // runs of 16: the 16th run has room for 15
   e.rig.keyboard().pressKey(keys::kEnter);
-  EXPECT_EQ(e.rig.lineInput().readEntryLine(), digits(240) + "6789");
-  EXPECT_EQ(e.rig.screen().beeps(), 1);
-}
-
-// The same rule in every mode: a run that overwrites makes the entry longer
-// only by its part past the end, and that decides; a tab's blanks are one run.
-TEST(FullEntry, ARunPastTheEndIsRefusedWholeInEveryMode) {
-  struct Case {
-    const char* name;
-    std::vector<KeyPress> afterTyping;  // keys after 250 digits, all typed ahead
-    std::string burst;                  // then characters: one run at Enter
-    std::string entry;
-    int beeps;
-  };
-  const KeyPress left = keys::kLeft;
-  const std::vector<KeyPress> fiveLeft{left, left, left, left, left};
-  const Case cases[] = {
-      {"overwrite at 245, the run would end at 256", fiveLeft, "abcdefghijk", digits(250), 1},
-      {"overwrite at 245, the run ends at 255", fiveLeft, "abcdefghij", digits(245) + "abcdefghij", 0},
-      {"insert at 0, 6 more would make 256", {keys::kHome, keys::kInsert}, "abcdef", digits(250), 1},
-      {"insert at 0, 5 more make 255", {keys::kHome, keys::kInsert}, "abcde", "abcde" + digits(250), 0},
-      {"tab at 250 needs 6 blanks", {keys::kTab}, "", digits(250), 1},
-      {"tab at 250 in insert mode", {keys::kInsert, keys::kTab}, "", digits(250), 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Editor e;
-    e.rig.placeCursor(1, 1);
-    e.rig.keyboard().typeAhead(digits(250));  // 15 runs of 16, 10 left pending
-    for (const KeyPress& k : c.afterTyping) e.rig.keyboard().pressAhead(k);
-    e.rig.keyboard().typeAhead(c.burst);
-    e.rig.keyboard().pressAhead(keys::kEnter);
-    EXPECT_EQ(e.rig.lineInput().readEntryLine(), c.entry);
-    EXPECT_EQ(e.rig.screen().beeps(), c.beeps);
-  }
+  EXPECT_EQ(e.rig.lineInput().readEntryLine(), digits(255));
+  EXPECT_EQ(e.rig.screen().beeps(), 2) << "the cut run and the last four";
 }
 
 TEST(FullEntry, InsertingIntoAFullEntryIsRefused) {

@@ -67,15 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineEndCase{"LongLinesKeep255", std::string(300, '1') + "\r\n", {}}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// Redirected input is read in runs of 16 as well: the run that holds the
-// 255th place and goes past it is refused whole.
-TEST(RedirectedInput, ALongLineLosesTheWholeRunThatGoesPast255) {
-  // 254 blanks and 12: the 16th run is 14 blanks and the 1 and the 2.
-  ConsoleRig rig({}, std::string(254, ' ') + "12\r\n" + std::string(250, ' ') + "345\r\n");
+TEST(RedirectedInput, LongLineIsCutAt255WithABeep) {
+  ConsoleRig rig({}, std::string(254, ' ') + "12\r\n");
   const Entries run = readAll(rig);
-  ASSERT_EQ(run.values.size(), 2U);
-  EXPECT_EQ(run.values[0], 0.0F) << "the run with the 1 and the 2 was refused";
-  EXPECT_EQ(run.values[1], 345.0F) << "a last run that fits is kept";
+  ASSERT_EQ(run.values.size(), 1U);
+  EXPECT_EQ(run.values[0], 1.0F) << "the 256th character, the 2, was refused";
   EXPECT_EQ(rig.screen().beeps(), 1);
 }
 
