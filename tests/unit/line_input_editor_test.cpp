@@ -253,6 +253,40 @@ TEST(FullEntry, ARunKeepsWhatFitsAndBeepsForTheRest) {
   EXPECT_EQ(e.rig.screen().beeps(), 2) << "the cut run and the last four";
 }
 
+// The same in every mode: an overwriting run has room up to the 255th place
+// from the cursor, an inserting one as much as the entry lacks of 255, and a
+// tab's blanks are one run.
+TEST(FullEntry, ARunPastTheEndKeepsWhatFitsInEveryMode) {
+  struct Case {
+    const char* name;
+    std::vector<KeyPress> afterTyping;  // keys after 250 digits, all typed ahead
+    std::string burst;                  // then characters: one run at Enter
+    std::string entry;
+    int beeps;
+  };
+  const KeyPress left = keys::kLeft;
+  const std::vector<KeyPress> fiveLeft{left, left, left, left, left};
+  const Case cases[] = {
+      {"overwrite at 245, one too many", fiveLeft, "abcdefghijk", digits(245) + "abcdefghij", 1},
+      {"overwrite at 245, ending at 255", fiveLeft, "abcdefghij", digits(245) + "abcdefghij", 0},
+      {"insert at 0, one too many", {keys::kHome, keys::kInsert}, "abcdef", "abcde" + digits(250), 1},
+      {"insert at 0, making 255", {keys::kHome, keys::kInsert}, "abcde", "abcde" + digits(250), 0},
+      {"tab at 250 wants 6 blanks", {keys::kTab}, "", digits(250) + "     ", 1},
+      {"tab at 250 in insert mode", {keys::kInsert, keys::kTab}, "", digits(250) + "     ", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor e;
+    e.rig.placeCursor(1, 1);
+    e.rig.keyboard().typeAhead(digits(250));  // 15 runs of 16, 10 left pending
+    for (const KeyPress& k : c.afterTyping) e.rig.keyboard().pressAhead(k);
+    e.rig.keyboard().typeAhead(c.burst);
+    e.rig.keyboard().pressAhead(keys::kEnter);
+    EXPECT_EQ(e.rig.lineInput().readEntryLine(), c.entry);
+    EXPECT_EQ(e.rig.screen().beeps(), c.beeps);
+  }
+}
+
 TEST(FullEntry, InsertingIntoAFullEntryIsRefused) {
   Editor e;
   e.rig.placeCursor(1, 1);
