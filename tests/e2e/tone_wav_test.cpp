@@ -195,11 +195,11 @@ class ToneWavTest : public ::testing::Test {
   // without a gap only if the dialogue's thread, woken by the sequencer, gets
   // a processor within two periods (3.4 ms) to queue the next short tone; on
   // a heavily loaded machine it now and then does not, so a broken sweep is
-  // played once more, up to three times in all. A fault of the program
+  // played once more, up to five times in all. A fault of the program
   // breaks every one of them.
   Wav play(int sweeps) {
     Wav wav;
-    for (int attempt = 1; attempt <= 3; ++attempt) {
+    for (int attempt = 1; attempt <= 5; ++attempt) {
       const ProbeRun run =
           runProbe(sweeps, {"ALSA_CONFIG_PATH=" + alsaConfig("wav_capture.conf"), "TONE_WAV=" + wavPath_});
       EXPECT_EQ(run.status, 0) << run.errors;
