@@ -7,40 +7,20 @@
 
 #include <benchmark/benchmark.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <string_view>
 
+#include "platform/posix/posix_doorbell.h"
 #include "platform/posix/terminal_input.h"
 
 namespace vornellumbrik::platform {
 namespace {
-
-class BenchDoorbell final : public Doorbell {
- public:
-  void ring() override {
-    std::lock_guard lock(mutex_);
-    rung_ = true;
-    cv_.notify_one();
-  }
-  void wait() override {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return rung_; });
-    rung_ = false;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool rung_ = false;
-};
 
 void keyToBuffer(benchmark::State& state, std::string_view bytes) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   ::grantpt(master);
   ::unlockpt(master);
   const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-  BenchDoorbell doorbell;
+  PosixDoorbell doorbell;
   // No terminal answers here: open waits out its query once.
   auto input = TerminalInput::open(slave, doorbell);
   Keyboard& keyboard = input->keyboard();

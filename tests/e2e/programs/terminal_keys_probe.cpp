@@ -6,11 +6,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
+#include "platform/posix/posix_doorbell.h"
 #include "platform/posix/posix_process.h"
 #include "platform/posix/signal_watcher.h"
 #include "platform/posix/terminal_input.h"
@@ -18,25 +17,6 @@
 namespace {
 
 using namespace vornellumbrik::platform;
-
-class ProbeDoorbell final : public Doorbell {
- public:
-  void ring() override {
-    std::lock_guard lock(mutex_);
-    rung_ = true;
-    cv_.notify_one();
-  }
-  void wait() override {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return rung_; });
-    rung_ = false;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool rung_ = false;
-};
 
 // Takes Ctrl+Break, as the program's own key watcher does.
 class BreakWatcher final : public KeyWatcherHook {
@@ -70,7 +50,7 @@ void say(const char* text) {
 }  // namespace
 
 int main() {
-  ProbeDoorbell doorbell;
+  PosixDoorbell doorbell;
   std::unique_ptr<TerminalInput> input = TerminalInput::open(0, doorbell);
   if (!input) {
     std::fprintf(stderr, "terminal_keys_probe: standard input is no terminal\n");
