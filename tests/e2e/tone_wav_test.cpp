@@ -251,6 +251,60 @@ TEST_F(ToneWavTest, TwoSweepsJoinIntoOneRunOf962Periods) {
   EXPECT_NEAR(frequencyAt(wav, sound.first + sound.length - samplesOf(wav, 9), samplesOf(wav, 9)), 400.13, 6.0);
 }
 
+// The calculator itself in a batch run: every refused answer sounds the sweep
+// through the sound device. The answers after the refused ones are held back
+// in the pipe until the tones have finished, since the program's end cuts a
+// sounding tone. `refusedU1` answers of 0 to the first question, then a valid
+// design that ends normally.
+struct CalculatorRun {
+  int status = -1;
+  Wav wav;
+};
+
+CalculatorRun runCalculator(int refusedU1, const std::string& wavPath) {
+  std::string refused;
+  for (int i = 0; i < refusedU1; ++i) refused += "0\\r\\n";
+  const std::string command =
+      "(printf '\\r\\n1\\r\\n" + refused + "'; sleep 3; printf '220\\r\\n12\\r\\n1\\r\\n10\\r\\n50\\r\\n\\r\\n') | "
+      "env -u NO87 ALSA_CONFIG_PATH='" + alsaConfig("wav_capture.conf") + "' TONE_WAV='" + wavPath +
+      "' timeout 60 " + VORNELLUMBRIK_BINARY + " > /dev/null 2>&1";
+  CalculatorRun run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  if (std::optional<Wav> read = readWav(wavPath)) run.wav = std::move(*read);
+  return run;
+}
+
+class CalculatorToneTest : public ::testing::TestWithParam<int> {
+ protected:
+  ~CalculatorToneTest() override { std::remove(wavPath_.c_str()); }
+  std::string wavPath_ = temporaryPath("calculator.wav");
+};
+
+TEST_P(CalculatorToneTest, EachRefusedAnswerSoundsOneWholeSweep) {
+  const int refused = GetParam();
+  CalculatorRun run;
+  Sound sound;
+  // A loaded machine may break a sweep now and then (see play above); a
+  // fault of the program breaks every attempt.
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    run = runCalculator(refused, wavPath_);
+    sound = soundIn(run.wav.samples);
+    if (sound.length > 0 && sound.silentInside == 0) break;
+    std::printf("attempt %d: the sweep was broken (%zu silent samples inside)\n", attempt, sound.silentInside);
+  }
+  EXPECT_EQ(run.status, 0);
+  ASSERT_GT(run.wav.rate, 0U) << "no WAV: the sound device was not opened";
+  ASSERT_GT(sound.length, 0U) << "nothing was heard";
+  EXPECT_EQ(sound.silentInside, 0U);
+  expectPeriods(run.wav, sound, static_cast<std::size_t>(refused) * kSweepPeriods);
+  EXPECT_NEAR(frequencyAt(run.wav, sound.first, samplesOf(run.wav, 3)), 1992.0, 40.0);
+  EXPECT_NEAR(frequencyAt(run.wav, sound.first + sound.length - samplesOf(run.wav, 9), samplesOf(run.wav, 9)),
+              400.13, 6.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndTwoRefusals, CalculatorToneTest, ::testing::Values(1, 2));
+
 // Without a sound device the same timer runs silently, in real time: the
 // sweep still takes its 481 periods, and the program ends normally.
 TEST(ToneNoDevice, SweepRunsItsLengthSilentlyAndEndsNormally) {
