@@ -25,6 +25,31 @@ struct BatchResult {
   int status = -1;  // wait status
 };
 
+// Starts the binary with the given descriptors as its standard streams
+// (stderr left as the test's when `errorFd` is -1), SIGPIPE at its default
+// action whatever the test's is; -1 when it cannot be started.
+pid_t spawnCalculator(int inputFd, int outputFd, int errorFd = -1) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+  posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+  if (errorFd >= 0) posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  char binary[] = VORNELLUMBRIK_BINARY;
+  char* argv[] = {binary, nullptr};
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, binary, &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return spawned == 0 ? child : -1;
+}
+
 // Runs the binary with `input` as its standard input (a file) and a pipe as
 // its standard output; with `readLimit`, the reading end is closed after that
 // many bytes. Gives up (and kills the child it started) after ten seconds.
@@ -45,26 +70,10 @@ BatchResult runBatch(const std::string& input,
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return result;
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  char binary[] = VORNELLUMBRIK_BINARY;
-  char* argv[] = {binary, nullptr};
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, binary, &actions, &attributes, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  const pid_t child = spawnCalculator(inputFd, out[1]);
   close(inputFd);
   close(out[1]);
-  if (spawned != 0) {
+  if (child < 0) {
     close(out[0]);
     ADD_FAILURE() << "cannot start the binary";
     return result;
@@ -130,24 +139,8 @@ TEST(StopsBatch, ClosedOutputEndsQuietlyWithoutDyingOfSigpipe) {
   ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  char binary[] = VORNELLUMBRIK_BINARY;
-  char* argv[] = {binary, nullptr};
-  pid_t child = -1;
-  ASSERT_EQ(posix_spawn(&child, binary, &actions, &attributes, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  const pid_t child = spawnCalculator(in[0], out[1], err[1]);
+  ASSERT_GE(child, 0) << "cannot start the binary";
   close(in[0]);
   close(out[1]);
   close(err[1]);
