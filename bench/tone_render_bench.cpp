@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/key_events.h"
+#include "console/key_watcher.h"
 #include "console/tone_output.h"
 #include "platform/posix/square_wave.h"
 
@@ -71,8 +71,8 @@ void sequencerPeriods(benchmark::State& state) {
   BenchTimer timer;
   NoKeyboard keyboard;
   NoDoorbell doorbell;
-  KeyEvents keyEvents(keyboard, doorbell);
-  ToneOutput tones(generator, timer, keyEvents, doorbell);
+  KeyWatcher keyWatcher(keyboard, doorbell);
+  ToneOutput tones(generator, timer, keyWatcher, doorbell);
   tones.reserveQueue();
   std::int16_t frequency = 2000;
   std::int64_t periods = 0;

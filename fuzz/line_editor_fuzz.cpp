@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/key_events.h"
+#include "console/key_watcher.h"
 #include "console/line_input.h"
 #include "console/program_stop.h"
 #include "platform/memory/memory_doorbell.h"
@@ -74,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::MemoryPrinter printer;
   printer.failWrites(printerFails);
   Silence silence;
-  KeyEvents keyEvents(keyboard, doorbell);
+  KeyWatcher keyWatcher(keyboard, doorbell);
   Console console(screen, streams, printer, silence);
-  LineInput lineInput(console, keyboard, streams, keyEvents, doorbell);
+  LineInput lineInput(console, keyboard, streams, keyWatcher, doorbell);
   console.startConsole();
   if (printerEcho) console.togglePrinterEcho();
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/terminal_decoder.h"
 
-using vornellumbrik::platform::KeyDecoder;
-using vornellumbrik::platform::TerminalEvent;
+using vornellumbrik::platform::TerminalDecoder;
+using vornellumbrik::platform::TerminalToken;
 
 namespace {
 
@@ -18,9 +18,9 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-void checkEvents(const std::vector<TerminalEvent>& events) {
-  for (const TerminalEvent& e : events) {
-    if (e.kind != TerminalEvent::Kind::key || !e.buffered) continue;
+void checkEvents(const std::vector<TerminalToken>& events) {
+  for (const TerminalToken& e : events) {
+    if (e.kind != TerminalToken::Kind::key || !e.buffered) continue;
     check(!e.stroke.released);
     if (e.buffered->character == 0 && e.buffered->scanCode == 0)
       check(e.stroke.scanCode == 0x46 && e.stroke.ctrl);
@@ -37,14 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   data += 2;
   size -= 2;
 
-  KeyDecoder decoder((setup & 1) != 0 ? 0x08 : 0x7F);
+  TerminalDecoder decoder((setup & 1) != 0 ? 0x08 : 0x7F);
   decoder.setReportsReleases((setup & 2) != 0);
-  std::vector<TerminalEvent> events;
+  std::vector<TerminalToken> events;
   for (std::size_t at = 0; at < size; at += chunk) {
     decoder.expectCursorReport((setup & 4) != 0);
     const std::size_t n = size - at < chunk ? size - at : chunk;
     decoder.feed({data + at, n}, events);
-    check(decoder.partialSize() <= KeyDecoder::kMaxSequence);
+    check(decoder.partialSize() <= TerminalDecoder::kMaxSequence);
     checkEvents(events);
     events.clear();
     if ((setup & 8) != 0 && (data[at] & 1) != 0) {

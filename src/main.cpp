@@ -28,7 +28,7 @@ int main() {
   Runtime runtime(machine->platform());
   runtime.handBackPlatform = [&machine] { machine->close(); };
   machine->onTerminationSignal([&runtime](int signal) {
-    runtime.keyEvents.requestStop(StopReason{StopKind::terminated, 0, signal});
+    runtime.keyWatcher.requestStop(StopReason{StopKind::terminated, 0, signal});
   });
   machine->onOutputClosed([] { throw ProgramStop{StopReason{StopKind::outputClosed, 0, 0}, {}}; });
   int status = 0;

@@ -52,12 +52,12 @@ class EditingEcho {
 }  // namespace
 
 LineInput::LineInput(Console& console, platform::Keyboard& keyboard,
-                     platform::StandardStreams& streams, KeyEvents& keyEvents,
+                     platform::StandardStreams& streams, KeyWatcher& keyWatcher,
                      platform::Doorbell& doorbell)
     : console_(console),
       keyboard_(keyboard),
       streams_(streams),
-      keyEvents_(keyEvents),
+      keyWatcher_(keyWatcher),
       doorbell_(doorbell) {}
 
 float LineInput::inputNumber(Text prompt, bool showQuestionMark) {
@@ -171,7 +171,7 @@ std::string_view LineInput::readEntryLine() {
 
 platform::KeyPress LineInput::waitForKey() {
   for (;;) {
-    keyEvents_.checkKeyEvents();
+    keyWatcher_.checkKeyEvents();
     if (keyboard_.keyWaiting()) return keyboard_.readKey();
     doorbell_.wait();
   }
@@ -187,7 +187,7 @@ std::optional<KeyEvent> LineInput::nextEvent() {
     return decodeKey(key);
   }
   for (;;) {
-    keyEvents_.checkKeyEvents();
+    keyWatcher_.checkKeyEvents();
     const platform::InputByte in = streams_.readInputByte();
     if (in.status == platform::InputStatus::interrupted) continue;
     if (in.status == platform::InputStatus::endOfInput) {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/key_decode.h"
-#include "console/key_events.h"
+#include "console/entry_keys.h"
+#include "console/key_watcher.h"
 #include "platform/doorbell.h"
 #include "platform/keyboard.h"
 #include "platform/standard_streams.h"
@@ -39,7 +39,7 @@ struct EntryLine {
 class LineInput {
  public:
   LineInput(Console& console, platform::Keyboard& keyboard, platform::StandardStreams& streams,
-            KeyEvents& keyEvents, platform::Doorbell& doorbell);
+            KeyWatcher& keyWatcher, platform::Doorbell& doorbell);
 
   // The prompt, "? " when asked for, one accepted number.
   float inputNumber(Text prompt, bool showQuestionMark);
@@ -50,7 +50,7 @@ class LineInput {
   Console& console_;
   platform::Keyboard& keyboard_;
   platform::StandardStreams& streams_;
-  KeyEvents& keyEvents_;
+  KeyWatcher& keyWatcher_;
   platform::Doorbell& doorbell_;
   EntryLine entry_;
   // Redirected input: the last byte read was a CR, so an LF right after it

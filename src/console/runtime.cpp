@@ -16,11 +16,11 @@ constexpr std::chrono::milliseconds kPauseBeforeKeyWait{250};
 
 Runtime::Runtime(Platform p)
     : platform(p),
-      keyEvents(p.keyboard, p.doorbell),
-      tones(p.toneGenerator, p.timer, keyEvents, p.doorbell),
+      keyWatcher(p.keyboard, p.doorbell),
+      tones(p.toneGenerator, p.timer, keyWatcher, p.doorbell),
       console(p.screen, p.streams, p.printer, tones),
-      lineInput(console, p.keyboard, p.streams, keyEvents, p.doorbell) {
-  keyEvents.setPrinterEchoToggle([this] { console.togglePrinterEcho(); });
+      lineInput(console, p.keyboard, p.streams, keyWatcher, p.doorbell) {
+  keyWatcher.setPrinterEchoToggle([this] { console.togglePrinterEcho(); });
 }
 
 void Runtime::start() {
@@ -53,7 +53,7 @@ int Runtime::stop(const ProgramStop& stop) {
     case StopKind::fatalError:
       step([&] {
         console.writeStandardOutput(
-            fatalReport(stop.reason.error, keyEvents.currentLine(), stop.place));
+            fatalReport(stop.reason.error, keyWatcher.currentLine(), stop.place));
       });
       break;
     case StopKind::normalEnd:
@@ -71,7 +71,7 @@ int Runtime::stop(const ProgramStop& stop) {
   }
   step([&] { console.endConsole(); });
   step([&] { platform.printer.finishJob(); });
-  keyEvents.uninstall();
+  keyWatcher.uninstall();
   if (handBackPlatform) step([&] { handBackPlatform(); });
   if (breakCheckingOff_) {
     platform.process.restoreBreakChecking();
@@ -88,8 +88,8 @@ void Runtime::hitAnyKey(int& status) {
   // The watcher stays installed: Ctrl+Break is consumed by it and, with no
   // check taking it here, ignored. Only a key that reaches the buffer counts.
   while (!platform.keyboard.keyWaiting()) {
-    if (keyEvents.stopRequested()) {
-      status = exitStatus(StopReason{StopKind::terminated, 0, keyEvents.stopSignal()});
+    if (keyWatcher.stopRequested()) {
+      status = exitStatus(StopReason{StopKind::terminated, 0, keyWatcher.stopSignal()});
       return;
     }
     platform.doorbell.wait();

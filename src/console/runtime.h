@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "console/console.h"
-#include "console/key_events.h"
+#include "console/key_watcher.h"
 #include "console/line_input.h"
 #include "console/program_stop.h"
 #include "console/tone_output.h"
@@ -29,7 +29,7 @@ class Runtime {
   int stop(const ProgramStop& stop);
 
   // The dialogue's shorthands.
-  void pollBreak(std::uint16_t line) { keyEvents.pollBreak(line); }
+  void pollBreak(std::uint16_t line) { keyWatcher.pollBreak(line); }
   float inputNumber(Text prompt, bool showQuestionMark) {
     return lineInput.inputNumber(prompt, showQuestionMark);
   }
@@ -41,7 +41,7 @@ class Runtime {
   std::function<void()> handBackPlatform;
 
   Platform platform;
-  KeyEvents keyEvents;
+  KeyWatcher keyWatcher;
   ToneOutput tones;
   Console console;
   LineInput lineInput;

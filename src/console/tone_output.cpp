@@ -70,8 +70,8 @@ void ToneOutput::BlockDeleter::operator()(ToneQueue* queue) const {
 }
 
 ToneOutput::ToneOutput(platform::ToneGenerator& generator, platform::PeriodicTimer& timer,
-                       KeyEvents& keyEvents, platform::Doorbell& doorbell)
-    : generator_(generator), timer_(timer), keyEvents_(keyEvents), doorbell_(doorbell) {}
+                       KeyWatcher& keyWatcher, platform::Doorbell& doorbell)
+    : generator_(generator), timer_(timer), keyWatcher_(keyWatcher), doorbell_(doorbell) {}
 
 ToneOutput::~ToneOutput() {
   // The timer must not call into a sequencer that is gone.
@@ -117,7 +117,7 @@ void ToneOutput::playTone(std::int16_t frequency, float duration) {
   // Reading the counters without holding the sequencer off is safe: a stale
   // value costs one more pass.
   for (;;) {
-    keyEvents_.checkKeyEvents();
+    keyWatcher_.checkKeyEvents();
     if ((queuedCount() | periodsLeft()) < 2) break;
     doorbell_.wait();
   }
@@ -144,7 +144,7 @@ void ToneOutput::playTone(std::int16_t frequency, float duration) {
     }
     timer_.release();
     // A full queue: wait until the sequencer has taken a record.
-    keyEvents_.checkKeyEvents();
+    keyWatcher_.checkKeyEvents();
     doorbell_.wait();
   }
 }

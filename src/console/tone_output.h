@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "console/console.h"
-#include "console/key_events.h"
+#include "console/key_watcher.h"
 #include "platform/doorbell.h"
 #include "platform/tone_generator.h"
 
@@ -58,7 +58,7 @@ class ToneOutput final : public BeepGate, private platform::PeriodHandler {
   using BlockAllocator = void* (*)(std::size_t bytes) noexcept;
 
   ToneOutput(platform::ToneGenerator& generator, platform::PeriodicTimer& timer,
-             KeyEvents& keyEvents, platform::Doorbell& doorbell);
+             KeyWatcher& keyWatcher, platform::Doorbell& doorbell);
   ~ToneOutput() override;
   ToneOutput(const ToneOutput&) = delete;
   ToneOutput& operator=(const ToneOutput&) = delete;
@@ -89,7 +89,7 @@ class ToneOutput final : public BeepGate, private platform::PeriodHandler {
 
   platform::ToneGenerator& generator_;
   platform::PeriodicTimer& timer_;
-  KeyEvents& keyEvents_;
+  KeyWatcher& keyWatcher_;
   platform::Doorbell& doorbell_;
   std::unique_ptr<ToneQueue, BlockDeleter> queue_;
   std::atomic<std::uint16_t> queued_{0};

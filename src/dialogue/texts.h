@@ -5,7 +5,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "platform/code_page_866.h"
+#include "charset/code_page_866.h"
 
 namespace vornellumbrik::texts {
 

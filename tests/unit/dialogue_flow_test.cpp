@@ -28,7 +28,7 @@ Outcome runWithAnswers(const std::string& answers) {
     runtime.start();
     runDialogue(runtime);
   } catch (const ProgramStop& stop) {
-    outcome = {stop.reason.kind, stop.reason.error, runtime.keyEvents.currentLine()};
+    outcome = {stop.reason.kind, stop.reason.error, runtime.keyWatcher.currentLine()};
     runtime.stop(stop);
   }
   return outcome;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/code_page_866.h"
+#include "charset/code_page_866.h"
 
 namespace vornellumbrik::testing {
 

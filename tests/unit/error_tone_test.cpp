@@ -71,7 +71,7 @@ TEST_F(ErrorToneTest, SweepsFrom2000HzTo400HzInOneUnbrokenRun) {
   playErrorTone(runtime, kToneLine);
   EXPECT_TRUE(runtime.tones.running()) << "returns while the last tones still sound";
   EXPECT_EQ(soundedRuns(), expected) << "no tone at 390 Hz, no gap";
-  EXPECT_EQ(runtime.keyEvents.currentLine(), kToneLine);
+  EXPECT_EQ(runtime.keyWatcher.currentLine(), kToneLine);
 }
 
 TEST_F(ErrorToneTest, TwoSweepsInARowJoin) {
@@ -103,10 +103,10 @@ TEST_F(ErrorToneTest, BreakDuringTheSweepStopsItAndCutsTheTone) {
 }
 
 TEST_F(ErrorToneTest, StopRequestedBeforeTheSweepQueuesNothing) {
-  runtime.keyEvents.requestStop(StopReason{StopKind::terminated, 0, 15});
+  runtime.keyWatcher.requestStop(StopReason{StopKind::terminated, 0, 15});
   EXPECT_THROW(playErrorTone(runtime, kToneLine), ProgramStop);
   EXPECT_FALSE(runtime.tones.running());
-  EXPECT_EQ(runtime.keyEvents.currentLine(), kToneLine);
+  EXPECT_EQ(runtime.keyWatcher.currentLine(), kToneLine);
 }
 
 }  // namespace

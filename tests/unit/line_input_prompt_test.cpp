@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console_support.h"
-#include "platform/code_page_866.h"
+#include "charset/code_page_866.h"
 
 namespace vornellumbrik::consoletest {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "console/runtime.h"
 #include "dialogue/dialogue.h"
-#include "platform/code_page_866.h"
+#include "charset/code_page_866.h"
 #include "platform/memory/memory_machine.h"
 
 namespace vornellumbrik {
@@ -72,7 +72,7 @@ TEST(StopsInTheDialogue, OverflowOfThePowerOnTheScreen) {
   EXPECT_EQ(r.row(answer + 3), "");
   EXPECT_EQ(r.row(answer + 4), "Hit any key to return to system");
   EXPECT_TRUE(r.machine.keyboard.scriptDone());
-  EXPECT_FALSE(r.runtime.keyEvents.installed());
+  EXPECT_FALSE(r.runtime.keyWatcher.installed());
 }
 
 TEST(StopsInTheDialogue, RedirectedReportEndsTheOutputWithoutAWait) {

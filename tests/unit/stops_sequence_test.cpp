@@ -199,11 +199,11 @@ TEST(BreakStop, NoWaitWhenEitherStreamIsRedirected) {
 TEST(StopSequence, NormalEndWritesNothingAndHandsEverythingBack) {
   StopRun run;
   ASSERT_FALSE(run.machine.process.breakCheckingOn());
-  ASSERT_TRUE(run.runtime.keyEvents.installed());
+  ASSERT_TRUE(run.runtime.keyWatcher.installed());
   EXPECT_EQ(run.stopAfter([] { endProgram(); }), 0);
   EXPECT_EQ(run.output(), "");
   EXPECT_TRUE(run.machine.process.breakCheckingOn());
-  EXPECT_FALSE(run.runtime.keyEvents.installed());
+  EXPECT_FALSE(run.runtime.keyWatcher.installed());
   // With the watcher gone, Ctrl+Break is an ordinary key to the keyboard.
   run.machine.keyboard.press(kBreak);
   run.machine.keyboard.deliverNext();
@@ -218,7 +218,7 @@ TEST(StopSequence, ThePlatformIsHandedBackBeforeTheBreakSetting) {
   run.runtime.handBackPlatform = [&] {
     ++handBacks;
     breakCheckingStillOff = !run.machine.process.breakCheckingOn();
-    watcherGone = !run.runtime.keyEvents.installed();
+    watcherGone = !run.runtime.keyWatcher.installed();
   };
   run.machine.keyboard.press(kLetterX);
   EXPECT_EQ(run.stopAfter([] { breakStop(); }), 130);
@@ -230,17 +230,17 @@ TEST(StopSequence, ThePlatformIsHandedBackBeforeTheBreakSetting) {
 
 TEST(StopSequence, TerminationSignalStopsWithoutTheWait) {
   StopRun run;
-  run.runtime.keyEvents.requestStop(StopReason{StopKind::terminated, 0, SIGTERM});
+  run.runtime.keyWatcher.requestStop(StopReason{StopKind::terminated, 0, SIGTERM});
   EXPECT_EQ(run.stopAfter([&] { run.runtime.pollBreak(30); }), 128 + SIGTERM);
   EXPECT_EQ(run.output(), "");
   EXPECT_TRUE(run.machine.process.breakCheckingOn());
-  EXPECT_FALSE(run.runtime.keyEvents.installed());
+  EXPECT_FALSE(run.runtime.keyWatcher.installed());
 }
 
 TEST(StopSequence, TerminationSignalEndsTheKeyWait) {
   StopRun run;
   run.machine.doorbell.addAdvancer([&run] {
-    run.runtime.keyEvents.requestStop(StopReason{StopKind::terminated, 0, SIGHUP});
+    run.runtime.keyWatcher.requestStop(StopReason{StopKind::terminated, 0, SIGHUP});
     return true;
   });
   EXPECT_EQ(run.stopAfter([] { breakStop(); }), 128 + SIGHUP);
@@ -293,7 +293,7 @@ TEST(StopSequence, AReportThatCannotBeWrittenStillEndsInOrder) {
   EXPECT_EQ(streams.writes, 1);  // no second try at a closed output
   EXPECT_EQ(handBacks, 1);
   EXPECT_TRUE(machine.process.breakCheckingOn());
-  EXPECT_FALSE(runtime.keyEvents.installed());
+  EXPECT_FALSE(runtime.keyWatcher.installed());
 }
 
 TEST(ExitStatus, TellsTheCallerHowTheProgramEnded) {

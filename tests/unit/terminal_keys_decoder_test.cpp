@@ -9,28 +9,28 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/terminal_decoder.h"
 
 namespace vornellumbrik::platform {
 namespace {
 
-std::vector<TerminalEvent> decodeAll(KeyDecoder& decoder, std::string_view bytes) {
-  std::vector<TerminalEvent> out;
+std::vector<TerminalToken> decodeAll(TerminalDecoder& decoder, std::string_view bytes) {
+  std::vector<TerminalToken> out;
   decoder.feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, out);
   decoder.flush(out);
   return out;
 }
 
-std::vector<TerminalEvent> decodeAll(std::string_view bytes) {
-  KeyDecoder decoder;
+std::vector<TerminalToken> decodeAll(std::string_view bytes) {
+  TerminalDecoder decoder;
   return decodeAll(decoder, bytes);
 }
 
 // The buffered key presses, as BIOS codes (scan << 8 | character).
-std::vector<int> pressCodes(const std::vector<TerminalEvent>& events) {
+std::vector<int> pressCodes(const std::vector<TerminalToken>& events) {
   std::vector<int> codes;
-  for (const TerminalEvent& e : events) {
-    if (e.kind == TerminalEvent::Kind::key && e.buffered)
+  for (const TerminalToken& e : events) {
+    if (e.kind == TerminalToken::Kind::key && e.buffered)
       codes.push_back(e.buffered->scanCode << 8 | e.buffered->character);
   }
   return codes;
@@ -192,7 +192,7 @@ constexpr KeyCase kProtocolKeys[] = {
 TEST(TerminalKeysDecoder, ProtocolEventsGiveTheirPcKeys) {
   for (const KeyCase& c : kProtocolKeys) {
     SCOPED_TRACE(std::string(c.bytes.substr(1)) + " " + hex(c.code));
-    KeyDecoder decoder;
+    TerminalDecoder decoder;
     decoder.setReportsReleases(true);
     const std::vector<int> codes = pressCodes(decodeAll(decoder, c.bytes));
     ASSERT_EQ(codes.size(), 1u);
@@ -245,9 +245,9 @@ TEST(TerminalKeysDecoder, StrokesForTheKeyWatcher) {
                                                   : std::span<const StrokeCase>(kLegacyStrokes);
     for (const StrokeCase& c : cases) {
       SCOPED_TRACE(std::string(c.bytes));
-      KeyDecoder decoder;
+      TerminalDecoder decoder;
       decoder.setReportsReleases(protocol);
-      const std::vector<TerminalEvent> events = decodeAll(decoder, c.bytes);
+      const std::vector<TerminalToken> events = decodeAll(decoder, c.bytes);
       ASSERT_EQ(events.size(), protocol ? 1u : 2u);
       const KeyStroke& s = events[0].stroke;
       EXPECT_EQ(s.scanCode, c.scanCode);
@@ -261,7 +261,7 @@ TEST(TerminalKeysDecoder, StrokesForTheKeyWatcher) {
 }
 
 TEST(TerminalKeysDecoder, ModifierKeysSeeTheModifiersHeldBeforeThem) {
-  KeyDecoder decoder;
+  TerminalDecoder decoder;
   decoder.setReportsReleases(true);
   // Ctrl down, Shift down, Shift up, Ctrl up.
   const auto events =
@@ -286,7 +286,7 @@ TEST(TerminalKeysDecoder, LegacyKeysAreReleasedAtOnce) {
 }
 
 TEST(TerminalKeysDecoder, BackspaceFollowsTheTerminalsEraseCharacter) {
-  KeyDecoder decoder(0x08);
+  TerminalDecoder decoder(0x08);
   EXPECT_EQ(pressCodes(decodeAll(decoder, "\x08\x7f")), (std::vector<int>{0x0E08, 0x0E7F}));
 }
 
@@ -302,8 +302,8 @@ TEST(TerminalKeysDecoder, SequencesSplitAcrossReadsWaitForTheirRest) {
       {{"12\x1b[", "3~4"}, {0x0231, 0x0332, 0x5300, 0x0534}},
   };
   for (const Split& s : splits) {
-    KeyDecoder decoder;
-    std::vector<TerminalEvent> out;
+    TerminalDecoder decoder;
+    std::vector<TerminalToken> out;
     for (std::string_view part : s.parts) {
       decoder.feed({reinterpret_cast<const std::uint8_t*>(part.data()), part.size()}, out);
     }
@@ -330,8 +330,8 @@ TEST(TerminalKeysDecoder, EscapeTimeoutDecidesWhatAnEscMeans) {
   };
   for (const Timed& c : cases) {
     SCOPED_TRACE(std::string(c.bytes.substr(1)));
-    KeyDecoder decoder;
-    std::vector<TerminalEvent> out;
+    TerminalDecoder decoder;
+    std::vector<TerminalToken> out;
     decoder.feed({reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()}, out);
     EXPECT_EQ(pressCodes(out), c.beforeTimeout);
     EXPECT_TRUE(decoder.hasPartial());
@@ -342,16 +342,16 @@ TEST(TerminalKeysDecoder, EscapeTimeoutDecidesWhatAnEscMeans) {
 }
 
 TEST(TerminalKeysDecoder, AnswersToQueriesStayOutOfTheKeys) {
-  KeyDecoder decoder;
+  TerminalDecoder decoder;
   decoder.expectCursorReport(true);
   const auto events = decodeAll(decoder, "a\x1b[12;40R\x1b[?31u\x1b[?62;22c\x1b[1;5Rb");
   ASSERT_EQ(events.size(), 9u);  // a (2), report, flags, attributes, Ctrl+F3 (2), b (2)
-  EXPECT_EQ(events[2].kind, TerminalEvent::Kind::cursorReport);
+  EXPECT_EQ(events[2].kind, TerminalToken::Kind::cursorReport);
   EXPECT_EQ(events[2].row, 12);
   EXPECT_EQ(events[2].column, 40);
-  EXPECT_EQ(events[3].kind, TerminalEvent::Kind::keyboardFlags);
+  EXPECT_EQ(events[3].kind, TerminalToken::Kind::keyboardFlags);
   EXPECT_EQ(events[3].flags, 31);
-  EXPECT_EQ(events[4].kind, TerminalEvent::Kind::deviceAttributes);
+  EXPECT_EQ(events[4].kind, TerminalToken::Kind::deviceAttributes);
   // One report per query: the next CSI 1;5R is a key again.
   EXPECT_EQ(pressCodes(events), (std::vector<int>{0x1E61, 0x6000, 0x3062}));
 }
@@ -359,8 +359,8 @@ TEST(TerminalKeysDecoder, AnswersToQueriesStayOutOfTheKeys) {
 TEST(TerminalKeysDecoder, SequencesThatAreNotKeysAreSkipped) {
   // Bracketed-paste marks, a focus report, a mouse report, an unknown final,
   // an over-long sequence; the keys around them still come through.
-  KeyDecoder decoder;
-  std::vector<TerminalEvent> out;
+  TerminalDecoder decoder;
+  std::vector<TerminalToken> out;
   auto feed = [&](std::string_view bytes) {
     decoder.feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, out);
   };

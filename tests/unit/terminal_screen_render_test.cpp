@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/code_page_866.h"
+#include "charset/code_page_866.h"
 #include "platform/posix/terminal_screen.h"
 
 namespace vornellumbrik::platform {

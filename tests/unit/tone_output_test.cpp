@@ -136,7 +136,7 @@ TEST_F(ToneOutputTest, ThirdCallWaitsUntilTheFirstToneIsInItsLastPeriod) {
 TEST_F(ToneOutputTest, WaitRunsTheKeyCheckOnEveryPass) {
   tones.playTone(1000, 1.0F);
   tones.playTone(1000, 1.0F);
-  runtime.keyEvents.requestStop(StopReason{StopKind::terminated, 0, 15});
+  runtime.keyWatcher.requestStop(StopReason{StopKind::terminated, 0, 15});
   try {
     tones.playTone(1000, 1.0F);
     FAIL() << "the stop request was not taken in the wait";

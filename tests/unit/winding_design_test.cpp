@@ -198,7 +198,7 @@ TEST_P(WindingDesignFatal, StopsOnTheLineThatFails) {
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.reason.kind, StopKind::fatalError);
     EXPECT_EQ(stop.reason.error, c.error);
-    EXPECT_EQ(rt.keyEvents.currentLine(), c.line);
+    EXPECT_EQ(rt.keyWatcher.currentLine(), c.line);
   }
 }
 

@@ -12,7 +12,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/code_page_866.h"
+#include "charset/code_page_866.h"
 
 extern char** environ;
 

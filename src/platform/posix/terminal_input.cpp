@@ -207,7 +207,7 @@ void TerminalInput::wakeReader() {
 
 void TerminalInput::readerLoop() {
   std::array<std::uint8_t, 4096> bytes{};
-  std::vector<TerminalEvent> events;
+  std::vector<TerminalToken> events;
   bool ttyOpen = true;
   while (!stopping_) {
     const bool reading = ttyOpen && !readingPaused_;
@@ -243,26 +243,26 @@ void TerminalInput::readerLoop() {
   }
 }
 
-void TerminalInput::dispatch(std::vector<TerminalEvent>& events) {
-  for (const TerminalEvent& e : events) {
+void TerminalInput::dispatch(std::vector<TerminalToken>& events) {
+  for (const TerminalToken& e : events) {
     switch (e.kind) {
-      case TerminalEvent::Kind::key:
+      case TerminalToken::Kind::key:
         keys_.deliver(e.stroke, e.buffered);
         break;
-      case TerminalEvent::Kind::cursorReport: {
+      case TerminalToken::Kind::cursorReport: {
         std::lock_guard lock(mutex_);
         if (expectingCursor_) cursorAnswer_ = std::pair{e.row, e.column};
         expectingCursor_ = false;
         answered_.notify_all();
         break;
       }
-      case TerminalEvent::Kind::keyboardFlags: {
+      case TerminalToken::Kind::keyboardFlags: {
         std::lock_guard lock(mutex_);
         flagsAnswer_ = e.flags;
         answered_.notify_all();
         break;
       }
-      case TerminalEvent::Kind::deviceAttributes: {
+      case TerminalToken::Kind::deviceAttributes: {
         std::lock_guard lock(mutex_);
         attributesAnswered_ = true;
         answered_.notify_all();

@@ -1,5 +1,5 @@
 // The keyboard of a real terminal. A reader thread waits on the terminal,
-// decodes its bytes into PC key events (KeyDecoder), shows every event to the
+// decodes its bytes into PC key events (TerminalDecoder), shows every event to the
 // installed key watcher and puts the presses it lets pass into a type-ahead
 // buffer, then rings the doorbell. It also takes the terminal's answers to our
 // queries (cursor position, keyboard protocol), which never reach the keys.
@@ -19,7 +19,7 @@
 
 #include "platform/doorbell.h"
 #include "platform/keyboard.h"
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/terminal_decoder.h"
 #include "platform/posix/raw_mode.h"
 
 namespace vornellumbrik::platform {
@@ -95,7 +95,7 @@ class TerminalInput {
                 int wakeWrite);
   void negotiateProtocol();
   void readerLoop();
-  void dispatch(std::vector<TerminalEvent>& events);
+  void dispatch(std::vector<TerminalToken>& events);
   void wakeReader();
   void send(const char* sequence);
 
@@ -104,7 +104,7 @@ class TerminalInput {
   std::unique_ptr<RawMode> rawMode_;
   const int wakeRead_;
   const int wakeWrite_;
-  KeyDecoder decoder_;  // the reader thread's own
+  TerminalDecoder decoder_;  // the reader thread's own
 
   std::mutex mutex_;  // guards the answers below and the suspend state
   std::condition_variable answered_;

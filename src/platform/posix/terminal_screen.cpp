@@ -10,7 +10,7 @@
 #include <cassert>
 #include <cerrno>
 
-#include "platform/code_page_866.h"
+#include "charset/code_page_866.h"
 #include "platform/posix/terminal_sequences.h"
 
 namespace vornellumbrik::platform {

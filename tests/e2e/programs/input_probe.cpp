@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   }
   Runtime runtime(machine->platform());
   machine->onTerminationSignal([&runtime](int signal) {
-    runtime.keyEvents.requestStop(StopReason{StopKind::terminated, 0, signal});
+    runtime.keyWatcher.requestStop(StopReason{StopKind::terminated, 0, signal});
   });
   machine->onOutputClosed([] { throw ProgramStop{StopReason{StopKind::outputClosed, 0, 0}, {}}; });
   int status = 0;

@@ -20,7 +20,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/code_page_866.h"
+#include "charset/code_page_866.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // What each PC key press means to the entry line.
-#include "console/key_decode.h"
+#include "console/entry_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The meaning of a PC key press in the entry line: characters, the editing
 // keys (by their Ctrl code or by their key code), the function keys, the keys
 // refused with a beep, and the keys dropped without a word.
-#include "console/key_decode.h"
+#include "console/entry_keys.h"
 
 #include <array>
 

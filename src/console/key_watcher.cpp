@@ -1,6 +1,6 @@
 // The key-event check of every check point, and KeyWatcher, which notes the
 // break, pause and printer-echo keys as they are pressed.
-#include "console/key_events.h"
+#include "console/key_watcher.h"
 
 namespace vornellumbrik {
 namespace {
@@ -21,10 +21,10 @@ bool take(std::atomic<std::uint8_t>& flag) {
 
 }  // namespace
 
-KeyEvents::KeyEvents(platform::Keyboard& keyboard, platform::Doorbell& doorbell)
+KeyWatcher::KeyWatcher(platform::Keyboard& keyboard, platform::Doorbell& doorbell)
     : keyboard_(keyboard), doorbell_(doorbell) {}
 
-void KeyEvents::takeKeyEvents() {
+void KeyWatcher::takeKeyEvents() {
   if (!installed_) {
     installed_ = true;
     keyboard_.installWatcher(this);
@@ -58,13 +58,13 @@ void KeyEvents::takeKeyEvents() {
   if (take(breakRequested_)) breakStop();
 }
 
-void KeyEvents::request(std::atomic<std::uint8_t>& flag) {
+void KeyWatcher::request(std::atomic<std::uint8_t>& flag) {
   flag.store(1, std::memory_order_release);
   eventPending_.store(1, std::memory_order_release);
   doorbell_.ring();
 }
 
-bool KeyEvents::watchKey(const platform::KeyStroke& key) {
+bool KeyWatcher::watchKey(const platform::KeyStroke& key) {
   const bool isPaused = paused();
 
   if (key.scanCode == kScanScrollLock && key.ctrl) {
@@ -101,14 +101,14 @@ bool KeyEvents::watchKey(const platform::KeyStroke& key) {
   return false;
 }
 
-void KeyEvents::requestStop(StopReason reason) {
+void KeyWatcher::requestStop(StopReason reason) {
   stopSignal_.store(reason.signal, std::memory_order_release);
   stopRequested_.store(1, std::memory_order_release);
   eventPending_.store(1, std::memory_order_release);
   doorbell_.ring();
 }
 
-void KeyEvents::uninstall() {
+void KeyWatcher::uninstall() {
   if (installed_) keyboard_.installWatcher(nullptr);
   installed_ = false;
 }

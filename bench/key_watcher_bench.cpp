@@ -2,7 +2,7 @@
 // pays at the start of every line.
 #include <benchmark/benchmark.h>
 
-#include "console/key_events.h"
+#include "console/key_watcher.h"
 
 namespace vornellumbrik {
 namespace {
@@ -24,7 +24,7 @@ class IdleDoorbell final : public platform::Doorbell {
 void pollBreakIdle(benchmark::State& state) {
   IdleKeyboard keyboard;
   IdleDoorbell doorbell;
-  KeyEvents events(keyboard, doorbell);
+  KeyWatcher events(keyboard, doorbell);
   events.pollBreak(0);  // installs the watcher
   std::uint16_t line = 0;
   for (auto _ : state) {
@@ -38,7 +38,7 @@ BENCHMARK(pollBreakIdle);
 void checkKeyEventsIdle(benchmark::State& state) {
   IdleKeyboard keyboard;
   IdleDoorbell doorbell;
-  KeyEvents events(keyboard, doorbell);
+  KeyWatcher events(keyboard, doorbell);
   events.checkKeyEvents();
   for (auto _ : state) {
     events.checkKeyEvents();

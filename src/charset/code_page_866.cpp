@@ -1,5 +1,5 @@
 // The code page table is all in its header; this file checks it at compile time.
-#include "platform/code_page_866.h"
+#include "charset/code_page_866.h"
 
 namespace vornellumbrik {
 

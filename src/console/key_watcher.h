@@ -14,9 +14,9 @@
 
 namespace vornellumbrik {
 
-class KeyEvents final : public platform::KeyWatcherHook {
+class KeyWatcher final : public platform::KeyWatcherHook {
  public:
-  KeyEvents(platform::Keyboard& keyboard, platform::Doorbell& doorbell);
+  KeyWatcher(platform::Keyboard& keyboard, platform::Doorbell& doorbell);
 
   // What a printer-echo toggle does: flips the console's printer echo.
   void setPrinterEchoToggle(std::function<void()> toggle) {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "console/key_events.h"
+#include "console/key_watcher.h"
 #include "platform/memory/memory_doorbell.h"
 #include "platform/memory/scripted_keyboard.h"
 
@@ -48,7 +48,7 @@ enum class Outcome { returned, broke, stillPaused };
 struct Fixture {
   platform::MemoryDoorbell doorbell;
   platform::ScriptedKeyboard keyboard{doorbell};
-  KeyEvents events{keyboard, doorbell};
+  KeyWatcher events{keyboard, doorbell};
   int printerToggles = 0;
   std::optional<KeyStroke> nextStroke;  // delivered by the next wait that nothing else ends
   bool nextConsumed = false;
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Strokes, KeyWatcherRules, testing::ValuesIn(kWatcherCas
 TEST(KeyEventCheck, InstallsTheWatcherAtTheFirstCheck) {
   platform::MemoryDoorbell doorbell;
   platform::ScriptedKeyboard keyboard(doorbell);
-  KeyEvents events(keyboard, doorbell);
+  KeyWatcher events(keyboard, doorbell);
   keyboard.press(kBreak);
   keyboard.deliverNext();  // before any check: the keyboard has no watcher yet
   EXPECT_TRUE(keyboard.keyWaiting());
@@ -249,7 +249,7 @@ TEST(KeyEventCheck, ResumingKeyNeverReachesTheBuffer) {
   // pause holds through Shift, A ends it and is swallowed, B is typed.
   platform::MemoryDoorbell doorbell;
   platform::ScriptedKeyboard keyboard(doorbell);
-  KeyEvents events(keyboard, doorbell);
+  KeyWatcher events(keyboard, doorbell);
   events.pollBreak(0);
   keyboard.press(kPause, true);
   keyboard.press(withShift(key(0x2A)), true);

@@ -20,7 +20,7 @@
 
 namespace vornellumbrik::platform {
 
-struct TerminalEvent {
+struct TerminalToken {
   enum class Kind : std::uint8_t {
     key,               // a key press or release
     cursorReport,      // CSI row ; column R, while a report was expected
@@ -36,21 +36,21 @@ struct TerminalEvent {
   int flags = 0;                     // keyboardFlags
 };
 
-class KeyDecoder {
+class TerminalDecoder {
  public:
   // The byte of the terminal's Backspace key: 7Fh on nearly every terminal
   // (then 08h is Ctrl+Backspace), 08h where the terminal was set up so (then
   // 7Fh is Ctrl+Backspace). Taken from the terminal's erase character.
-  explicit KeyDecoder(std::uint8_t backspaceByte = 0x7F);
+  explicit TerminalDecoder(std::uint8_t backspaceByte = 0x7F);
 
   // Whether the terminal reports key releases (the CSI u protocol with event
   // types): otherwise every key press is followed at once by its release.
   void setReportsReleases(bool reports) { reportsReleases_ = reports; }
 
   // Decodes `bytes`, appending what they make to `out`.
-  void feed(std::span<const std::uint8_t> bytes, std::vector<TerminalEvent>& out);
+  void feed(std::span<const std::uint8_t> bytes, std::vector<TerminalToken>& out);
   // No more bytes came in time: decodes the kept bytes as they stand.
-  void flush(std::vector<TerminalEvent>& out);
+  void flush(std::vector<TerminalToken>& out);
   // Whether bytes are kept, waiting for more or for the escape timeout.
   bool hasPartial() const { return !pending_.empty(); }
   std::size_t partialSize() const { return pending_.size(); }
@@ -64,12 +64,12 @@ class KeyDecoder {
   static constexpr std::size_t kMaxSequence = 256;
 
  private:
-  void decodePending(bool final, std::vector<TerminalEvent>& out);
+  void decodePending(bool final, std::vector<TerminalToken>& out);
   // Decodes one event (or nothing) from the n bytes at p; returns the number
   // of bytes used, 0 when they may be the start of a longer sequence (never 0
   // when `final`).
   std::size_t decodeOne(const std::uint8_t* p, std::size_t n, bool final,
-                        std::vector<TerminalEvent>& out);
+                        std::vector<TerminalToken>& out);
 
   std::vector<std::uint8_t> pending_;
   std::uint8_t backspaceByte_;

@@ -1,14 +1,14 @@
 // The terminal byte decoder: the PC keyboard as a table of keys with their
 // BIOS codes, the terminal sequences as tables that name those keys, and a
 // small parser for UTF-8, ESC prefixes, CSI and SS3 sequences in between.
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/terminal_decoder.h"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <iterator>
 
-#include "platform/code_page_866.h"
+#include "charset/code_page_866.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -486,18 +486,18 @@ constexpr std::uint8_t kEscByte = 0x1B;
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(std::uint8_t backspaceByte) : backspaceByte_(backspaceByte) {}
+TerminalDecoder::TerminalDecoder(std::uint8_t backspaceByte) : backspaceByte_(backspaceByte) {}
 
-void KeyDecoder::feed(std::span<const std::uint8_t> bytes, std::vector<TerminalEvent>& out) {
+void TerminalDecoder::feed(std::span<const std::uint8_t> bytes, std::vector<TerminalToken>& out) {
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
   decodePending(false, out);
 }
 
-void KeyDecoder::flush(std::vector<TerminalEvent>& out) {
+void TerminalDecoder::flush(std::vector<TerminalToken>& out) {
   decodePending(true, out);
 }
 
-void KeyDecoder::decodePending(bool final, std::vector<TerminalEvent>& out) {
+void TerminalDecoder::decodePending(bool final, std::vector<TerminalToken>& out) {
   std::size_t at = 0;
   while (at < pending_.size()) {
     const std::size_t n = decodeOne(pending_.data() + at, pending_.size() - at, final, out);
@@ -509,14 +509,14 @@ void KeyDecoder::decodePending(bool final, std::vector<TerminalEvent>& out) {
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-std::size_t KeyDecoder::decodeOne(const std::uint8_t* p, std::size_t n, bool final,
-                                  std::vector<TerminalEvent>& out) {
+std::size_t TerminalDecoder::decodeOne(const std::uint8_t* p, std::size_t n, bool final,
+                                  std::vector<TerminalToken>& out) {
   // One key press of a terminal that reports no releases, or a press or
   // release of the CSI u protocol.
   auto emit = [&](KeyId key, Modifiers mods, std::optional<std::uint8_t> text, bool released,
                   bool withRelease) {
     const std::optional<KeyPress> code = biosCode(key, mods, text);
-    TerminalEvent e;
+    TerminalToken e;
     e.stroke.scanCode = key == kNoKey ? std::uint8_t{0} : makeCode(key);
     e.stroke.character = code ? code->character : std::uint8_t{0};
     e.stroke.ctrl = mods.ctrl;
@@ -689,15 +689,15 @@ std::size_t KeyDecoder::decodeOne(const std::uint8_t* p, std::size_t n, bool fin
 
     // Answers to our queries.
     if (params.marker == '?' && finalByte == 'u') {
-      TerminalEvent e;
-      e.kind = TerminalEvent::Kind::keyboardFlags;
+      TerminalToken e;
+      e.kind = TerminalToken::Kind::keyboardFlags;
       e.flags = params.get(0, 0, 0);
       out.push_back(e);
       return used;
     }
     if (params.marker == '?' && finalByte == 'c') {
-      TerminalEvent e;
-      e.kind = TerminalEvent::Kind::deviceAttributes;
+      TerminalToken e;
+      e.kind = TerminalToken::Kind::deviceAttributes;
       out.push_back(e);
       return used;
     }
@@ -705,8 +705,8 @@ std::size_t KeyDecoder::decodeOne(const std::uint8_t* p, std::size_t n, bool fin
     // is always a report (one that came too late is dropped by the caller).
     if (params.marker == 0 && finalByte == 'R' && params.count == 2 &&
         (expectCursorReport_ || params.get(0, 0, 1) != 1)) {
-      TerminalEvent e;
-      e.kind = TerminalEvent::Kind::cursorReport;
+      TerminalToken e;
+      e.kind = TerminalToken::Kind::cursorReport;
       e.row = params.get(0, 0, 1);
       e.column = params.get(1, 0, 1);
       out.push_back(e);
