@@ -70,10 +70,30 @@ const ExtendedOps& softwareExtendedOps();
 // The x87 implementation; nullptr on a CPU without one.
 const ExtendedOps* hardwareExtendedOps();
 
-// The operations the whole program computes with: chosen once at start-up,
-// before any other thread runs, and read-only afterwards (tests may switch).
+// The implementation of a path; hardware falls back to software where absent.
+const ExtendedOps& extendedOpsFor(ArithmeticPath path);
+
+// The operations this thread computes with: those of the innermost
+// ArithmeticInUse alive on it, else the processor's own (the x87 where there
+// is one). A run installs the choice its start-up made, for as long as it
+// lasts; a test may install another.
 const ExtendedOps& activeExtendedOps();
 ArithmeticPath activeArithmeticPath();
-void selectArithmeticPath(ArithmeticPath path);  // hardware falls back to software where absent
+
+// Makes one path this thread's arithmetic while it lives; the one before
+// comes back at its end. They nest, and end in the reverse order.
+class ArithmeticInUse {
+ public:
+  explicit ArithmeticInUse(ArithmeticPath path);
+  ~ArithmeticInUse();
+  ArithmeticInUse(const ArithmeticInUse&) = delete;
+  ArithmeticInUse& operator=(const ArithmeticInUse&) = delete;
+
+  ArithmeticPath path() const;
+
+ private:
+  const ExtendedOps& ops_;
+  const ExtendedOps* outer_;
+};
 
 }  // namespace vornellumbrik
