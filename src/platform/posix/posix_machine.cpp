@@ -78,7 +78,8 @@ std::pair<int, int> terminalSize(int fd) {
 class Machine final : public PosixMachine {
  public:
   // `tty` (owned from here on) is the terminal, or -1.
-  explicit Machine(int tty) : tty_(tty), streams_(doorbell_) {
+  Machine(int tty, OutputCharset outputCharset)
+      : tty_(tty), streams_(doorbell_, 0, 1, outputCharset) {
     if (tty_ >= 0) input_ = TerminalInput::open(tty_, doorbell_);
     if (input_) {
       const auto [rows, columns] = terminalSize(tty_);
@@ -228,7 +229,7 @@ class Machine final : public PosixMachine {
 
 }  // namespace
 
-std::unique_ptr<PosixMachine> PosixMachine::open(std::string& error) {
+std::unique_ptr<PosixMachine> PosixMachine::open(std::string& error, OutputCharset outputCharset) {
   openMissingStandardDescriptors();
   const int tty = openTerminal();
   if (tty >= 0) {
@@ -250,7 +251,7 @@ std::unique_ptr<PosixMachine> PosixMachine::open(std::string& error) {
   for (int signal : SignalWatcher::kWatched) sigaddset(&watched, signal);
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &watched, &previous);
-  auto machine = std::make_unique<Machine>(tty);
+  auto machine = std::make_unique<Machine>(tty, outputCharset);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return machine;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "charset/output_charset.h"
 #include "platform/platform.h"
 
 namespace vornellumbrik::platform {
@@ -15,8 +16,10 @@ class PosixMachine {
  public:
   // Finds out which device is the screen and opens what the run needs. A
   // terminal too small for the console is refused: `error` then holds the one
-  // line to show, and nothing has been drawn.
-  static std::unique_ptr<PosixMachine> open(std::string& error);
+  // line to show, and nothing has been drawn. A redirected standard output
+  // is written in `outputCharset`.
+  static std::unique_ptr<PosixMachine> open(
+      std::string& error, OutputCharset outputCharset = OutputCharset::codePage866);
   virtual ~PosixMachine() = default;
 
   virtual vornellumbrik::Platform platform() = 0;
