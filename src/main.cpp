@@ -8,11 +8,15 @@
 #include "console/arithmetic.h"
 #include "console/runtime.h"
 #include "dialogue/dialogue.h"
+#include "options.h"
 #include "platform/posix/posix_machine.h"
 
 using namespace vornellumbrik;
 
-int main() {
+int main(int argc, char** argv) {
+  const CommandLine commandLine = parseCommandLine(argc, argv);
+  if (commandLine.reply) return showReply(*commandLine.reply);
+
   // The arithmetic settings come first: NO87 selects the software path, and
   // its value is echoed before the dialogue's first statement.
   const std::optional<std::string> echo = establishArithmetic(std::getenv("NO87"));
@@ -20,7 +24,8 @@ int main() {
   // The terminal, the keyboard, the streams and the sound device; a terminal
   // too small for the console is refused before anything is drawn.
   std::string refusal;
-  std::unique_ptr<platform::PosixMachine> machine = platform::PosixMachine::open(refusal);
+  std::unique_ptr<platform::PosixMachine> machine =
+      platform::PosixMachine::open(refusal, commandLine.options.outputCharset);
   if (!machine) {
     std::fprintf(stderr, "vornellumbrik: %s\n", refusal.c_str());
     return 2;
