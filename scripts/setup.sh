@@ -11,6 +11,7 @@ packages=(
   libvterm-dev libmpfr-dev libgmp-dev libncurses-dev
   g++-aarch64-linux-gnu qemu-user
   clang libclang-rt-14-dev
+  groff-base man-db dpkg-dev file
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the debug build, the sanitizer build,
 # the optimised build (with the benchmarks),
-# and the numeric core cross-built for aarch64 and run under qemu-user.
+# and the numeric core cross-built for aarch64 and run under qemu-user; then
+# the Debian package, unpacked and run as a user would.
 # Installs what is missing first. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,3 +16,7 @@ for preset in debug asan release aarch64; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== package"
+deb=$(bash scripts/package.sh -j "$jobs")
+bash tests/package/installed_package_test.sh "$deb"

@@ -3,11 +3,15 @@
 
 #include "console/program.h"
 #include "dialogue/dialogue.h"
+#include "options.h"
 #include "platform/posix/posix_machine.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace vornellumbrik;
-  platform::OpenResult<platform::PosixMachine> machine = platform::PosixMachine::open();
+  const CommandLine commandLine = parseCommandLine(argc, argv);
+  if (commandLine.reply) return showReply(*commandLine.reply);
+  platform::OpenResult<platform::PosixMachine> machine =
+      platform::PosixMachine::open(commandLine.options.outputCharset);
   if (!machine) {
     std::fprintf(stderr, "vornellumbrik: %s\n", machine.refusal().c_str());
     return 2;

@@ -80,7 +80,8 @@ std::pair<int, int> terminalSize(int fd) {
 class WiredMachine final : public PosixMachine {
  public:
   // `tty` (owned from here on) is the terminal, or -1.
-  explicit WiredMachine(int tty) : tty_(tty), streams_(doorbell_) {
+  WiredMachine(int tty, OutputCharset outputCharset)
+      : tty_(tty), streams_(doorbell_, 0, 1, outputCharset) {
     if (tty_ >= 0) input_ = TerminalInput::open(tty_, doorbell_);
     if (input_) {
       const auto [rows, columns] = terminalSize(tty_);
@@ -230,7 +231,7 @@ class WiredMachine final : public PosixMachine {
 
 }  // namespace
 
-OpenResult<PosixMachine> PosixMachine::open() {
+OpenResult<PosixMachine> PosixMachine::open(OutputCharset outputCharset) {
   openMissingStandardDescriptors();
   const int tty = openTerminal();
   if (tty >= 0) {
@@ -252,7 +253,7 @@ OpenResult<PosixMachine> PosixMachine::open() {
   for (int signal : SignalWatcher::kWatched) sigaddset(&watched, signal);
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &watched, &previous);
-  auto machine = std::make_unique<WiredMachine>(tty);
+  auto machine = std::make_unique<WiredMachine>(tty, outputCharset);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return OpenResult<PosixMachine>(std::move(machine));
 }

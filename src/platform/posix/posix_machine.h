@@ -3,6 +3,7 @@
 // print queue, the signals. main builds one and runs the program on it.
 #pragma once
 
+#include "charset/output_charset.h"
 #include "platform/machine.h"
 #include "platform/open_result.h"
 
@@ -12,8 +13,9 @@ class PosixMachine : public Machine {
  public:
   // Finds out which device is the screen and opens what the run needs. A
   // terminal too small for the console is refused, with the one line to show,
-  // before anything has been drawn.
-  static OpenResult<PosixMachine> open();
+  // before anything has been drawn. A redirected standard output is written
+  // in `outputCharset`.
+  static OpenResult<PosixMachine> open(OutputCharset outputCharset = OutputCharset::codePage866);
 
   // As a shell tells a process that a signal ended: 128 + the signal; an
   // output that could no longer be written counts as ended by SIGPIPE.
