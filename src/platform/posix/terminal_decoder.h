@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "platform/pc/pc_keyboard.h"
 
 namespace vornellumbrik::platform {
 
@@ -64,12 +65,36 @@ class TerminalDecoder {
   static constexpr std::size_t kMaxSequence = 256;
 
  private:
-  void decodePending(bool final, std::vector<TerminalToken>& out);
-  // Decodes one event (or nothing) from the n bytes at p; returns the number
-  // of bytes used, 0 when they may be the start of a longer sequence (never 0
-  // when `final`).
-  std::size_t decodeOne(const std::uint8_t* p, std::size_t n, bool final,
-                        std::vector<TerminalToken>& out);
+  using Bytes = std::span<const std::uint8_t>;
+  using Tokens = std::vector<TerminalToken>;
+  struct Sequence;  // a CSI or SS3 sequence, read up to its final byte
+
+  void decodePending(bool final, Tokens& out);
+
+  // Each of these decodes one thing from the front of `in` and returns the
+  // bytes it used: 0 when they may be the start of something longer (never
+  // 0 when `final`, which says no more bytes will come in time).
+  std::size_t decodeOne(Bytes in, bool final, Tokens& out);
+  std::size_t plainKey(Bytes in, bool final, pc::Modifiers extra, Tokens& out);
+  std::size_t text(Bytes in, bool final, pc::Modifiers extra, Tokens& out);
+  std::size_t escape(Bytes in, bool final, Tokens& out);
+  std::size_t controlSequence(Bytes in, bool final, Tokens& out);
+  std::size_t linuxConsoleFunctionKey(Bytes in, bool final, Tokens& out);
+  std::size_t skipString(Bytes in, bool final, Tokens& out);
+
+  // The kinds of sequence, once read whole.
+  void ss3(const Sequence& s, Tokens& out);
+  void csi(const Sequence& s, Tokens& out);
+  bool answer(const Sequence& s, Tokens& out);
+  void protocolKeyEvent(const Sequence& s, Tokens& out);
+  void numberKey(const Sequence& s, Tokens& out);
+
+  // What they make: a key press (followed by its release where the terminal
+  // reports none), a release, or a key typed with Alt.
+  void controlByte(std::uint8_t b, pc::Modifiers extra, Tokens& out);
+  void emitKey(pc::KeyId key, pc::Modifiers mods, std::optional<std::uint8_t> typed, bool released,
+               Tokens& out);
+  void altKey(std::uint8_t c, Tokens& out);
 
   std::vector<std::uint8_t> pending_;
   std::uint8_t backspaceByte_;
