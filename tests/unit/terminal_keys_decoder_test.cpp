@@ -59,6 +59,7 @@ constexpr KeyCase kLegacyKeys[] = {
     // Text and the control bytes.
     {"text", "a", 0x1E61},
     {"text", "A", 0x1E41},
+    {"text", "Z", 0x2C5A},  // the last letter of the bottom row, with Shift
     {"text", "1", 0x0231},
     {"text", "!", 0x0221},
     {"text", " ", 0x3920},
@@ -91,7 +92,11 @@ constexpr KeyCase kLegacyKeys[] = {
     {"alt", "\033=", 0x8300},
     {"alt", "\033\x7f", 0x0E00},
     {"alt", "\033\r", 0x1C00},
+    {"alt", "\033\x01", 0x1E00},  // Ctrl+Alt+A: Alt goes first
     {"meta", "\xe1", 0x1E00},
+    {"meta", "\xa0", 0x3920},      // Meta+space
+    {"meta", "\xc0\x80", 0x7900},  // C0h and C1h start no UTF-8: Meta+@, Meta+A
+    {"meta", "\xc1\x80", 0x1E00},
     // xterm.
     {"xterm", "\x1b[A", 0x4800},
     {"xterm", "\x1b[B", 0x5000},
@@ -109,6 +114,7 @@ constexpr KeyCase kLegacyKeys[] = {
     {"xterm", "\x1b[1;5A", 0x8D00},
     {"xterm", "\x1b[1;3D", 0x9B00},  // Alt+Left
     {"xterm", "\x1b[1;2D", 0x4B00},  // Shift+Left
+    {"xterm", "\x1b[1;7D", 0x9B00},  // Ctrl+Alt+Left: Alt goes first
     {"xterm", "\x1b[2~", 0x5200},
     {"xterm", "\x1b[3~", 0x5300},
     {"xterm", "\x1b[5~", 0x4900},
@@ -154,6 +160,8 @@ constexpr KeyCase kLegacyKeys[] = {
     {"rxvt", "\x1b[11^", 0x5E00},  // Ctrl+F1
     {"rxvt", "\x1b[23$", 0x8700},  // Shift+F11
     {"rxvt", "\x1b[25^", 0x6000},  // Ctrl+Shift+F3: Ctrl goes first
+    {"rxvt", "\x1b[3@", 0x9300},   // Ctrl+Shift+Del
+    {"rxvt", "\x1b[11@", 0x5E00},  // Ctrl+Shift+F1
 };
 
 TEST(TerminalKeysDecoder, LegacySequencesGiveTheirPcKeys) {
@@ -172,6 +180,7 @@ constexpr KeyCase kProtocolKeys[] = {
     {"csi-u", "\x1b[1081::113;5u", 0x1011},      // Ctrl+Й is Ctrl+Q
     {"csi-u", "\x1b[99;5u", 0x2E03},             // Ctrl+C
     {"csi-u", "\x1b[97;3u", 0x1E00},             // Alt+A
+    {"csi-u", "\x1b[97;7u", 0x1E00},             // Ctrl+Alt+A: Alt goes first
     {"csi-u", "\x1b[13u", 0x1C0D},
     {"csi-u", "\x1b[13;5u", 0x1C0A},  // Ctrl+Enter
     {"csi-u", "\x1b[127u", 0x0E08},
@@ -228,6 +237,8 @@ constexpr StrokeCase kStrokes[] = {
 constexpr StrokeCase kLegacyStrokes[] = {
     {"a", 0x1E, false, false, false, false, true},
     {"A", 0x1E, false, false, true, false, true},
+    {"Z", 0x2C, false, false, true, false, true},
+    {"\xa0", 0x39, false, true, false, false, true},  // Meta+space
     {"й", 0x10, false, false, false, false, true},
     {"Й", 0x10, false, false, true, false, true},
     {"\x01", 0x1E, true, false, false, false, true},
