@@ -33,6 +33,7 @@ constexpr Entry kLegacyEntries[] = {
     {"rxvt: Ctrl+Left", "7 8\x1bOd9\r", " 79"},  // blanks inside a number do not count
     {"linux: F1 does nothing", "4\x1b[[A2\r", " 42"},
     {"Backspace is 7Fh", "129\x7f\r", " 12"},
+    {"Ctrl+H is Backspace", "129\x08\r", " 12"},
     {"Esc erases the entry", "99\0335\r", " 5"},
 };
 

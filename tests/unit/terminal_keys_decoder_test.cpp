@@ -60,6 +60,7 @@ constexpr KeyCase kLegacyKeys[] = {
     {"text", "a", 0x1E61},
     {"text", "A", 0x1E41},
     {"text", "Z", 0x2C5A},  // the last letter of the bottom row, with Shift
+    {"text", "Z", 0x2C5A},  // the last letter of the bottom row, with Shift
     {"text", "1", 0x0231},
     {"text", "!", 0x0221},
     {"text", " ", 0x3920},
@@ -74,7 +75,7 @@ constexpr KeyCase kLegacyKeys[] = {
     {"control", "\r", 0x1C0D},
     {"control", "\t", 0x0F09},
     {"control", "\x7f", 0x0E08},                     // Backspace
-    {"control", "\x08", 0x0E7F},                     // Ctrl+Backspace
+    {"control", "\x08", 0x2308},                     // Ctrl+H, that is Backspace
     {"control", "\x03", 0x2E03},                     // Ctrl+C
     {"control", "\x0a", 0x240A},                     // Ctrl+J
     {"control", std::string_view("\0", 1), 0x0300},  // Ctrl+2
@@ -93,7 +94,11 @@ constexpr KeyCase kLegacyKeys[] = {
     {"alt", "\033\x7f", 0x0E00},
     {"alt", "\033\r", 0x1C00},
     {"alt", "\033\x01", 0x1E00},  // Ctrl+Alt+A: Alt goes first
+    {"alt", "\033\x01", 0x1E00},  // Ctrl+Alt+A: Alt goes first
     {"meta", "\xe1", 0x1E00},
+    {"meta", "\xa0", 0x3920},      // Meta+space
+    {"meta", "\xc0\x80", 0x7900},  // C0h and C1h start no UTF-8: Meta+@, Meta+A
+    {"meta", "\xc1\x80", 0x1E00},
     {"meta", "\xa0", 0x3920},      // Meta+space
     {"meta", "\xc0\x80", 0x7900},  // C0h and C1h start no UTF-8: Meta+@, Meta+A
     {"meta", "\xc1\x80", 0x1E00},
@@ -114,6 +119,7 @@ constexpr KeyCase kLegacyKeys[] = {
     {"xterm", "\x1b[1;5A", 0x8D00},
     {"xterm", "\x1b[1;3D", 0x9B00},  // Alt+Left
     {"xterm", "\x1b[1;2D", 0x4B00},  // Shift+Left
+    {"xterm", "\x1b[1;7D", 0x9B00},  // Ctrl+Alt+Left: Alt goes first
     {"xterm", "\x1b[1;7D", 0x9B00},  // Ctrl+Alt+Left: Alt goes first
     {"xterm", "\x1b[2~", 0x5200},
     {"xterm", "\x1b[3~", 0x5300},
@@ -162,6 +168,8 @@ constexpr KeyCase kLegacyKeys[] = {
     {"rxvt", "\x1b[25^", 0x6000},  // Ctrl+Shift+F3: Ctrl goes first
     {"rxvt", "\x1b[3@", 0x9300},   // Ctrl+Shift+Del
     {"rxvt", "\x1b[11@", 0x5E00},  // Ctrl+Shift+F1
+    {"rxvt", "\x1b[3@", 0x9300},   // Ctrl+Shift+Del
+    {"rxvt", "\x1b[11@", 0x5E00},  // Ctrl+Shift+F1
 };
 
 TEST(TerminalKeysDecoder, LegacySequencesGiveTheirPcKeys) {
@@ -180,6 +188,7 @@ constexpr KeyCase kProtocolKeys[] = {
     {"csi-u", "\x1b[1081::113;5u", 0x1011},      // Ctrl+Й is Ctrl+Q
     {"csi-u", "\x1b[99;5u", 0x2E03},             // Ctrl+C
     {"csi-u", "\x1b[97;3u", 0x1E00},             // Alt+A
+    {"csi-u", "\x1b[97;7u", 0x1E00},             // Ctrl+Alt+A: Alt goes first
     {"csi-u", "\x1b[97;7u", 0x1E00},             // Ctrl+Alt+A: Alt goes first
     {"csi-u", "\x1b[13u", 0x1C0D},
     {"csi-u", "\x1b[13;5u", 0x1C0A},  // Ctrl+Enter
@@ -237,6 +246,9 @@ constexpr StrokeCase kStrokes[] = {
 constexpr StrokeCase kLegacyStrokes[] = {
     {"a", 0x1E, false, false, false, false, true},
     {"A", 0x1E, false, false, true, false, true},
+    {"Z", 0x2C, false, false, true, false, true},
+    {"\x08", 0x23, true, false, false, false, true},  // Ctrl+H
+    {"\xa0", 0x39, false, true, false, false, true},  // Meta+space
     {"Z", 0x2C, false, false, true, false, true},
     {"\xa0", 0x39, false, true, false, false, true},  // Meta+space
     {"й", 0x10, false, false, false, false, true},
@@ -296,9 +308,23 @@ TEST(TerminalKeysDecoder, LegacyKeysAreReleasedAtOnce) {
   EXPECT_EQ(events[0].stroke.character, 0x03);
 }
 
-TEST(TerminalKeysDecoder, BackspaceFollowsTheTerminalsEraseCharacter) {
-  TerminalDecoder decoder(0x08);
-  EXPECT_EQ(pressCodes(decodeAll(decoder, "\x08\x7f")), (std::vector<int>{0x0E08, 0x0E7F}));
+// 08h is Ctrl+H, which the PC takes as Backspace, and 7Fh is what nearly
+// every terminal's Backspace key sends: both delete, whatever the terminal's
+// erase character. Only the key the watcher sees follows it.
+TEST(TerminalKeysDecoder, BothBackspaceBytesDeleteWhateverTheEraseCharacter) {
+  struct Erase {
+    std::uint8_t erase;
+    std::vector<int> codes;  // of 08h, then 7Fh
+  };
+  const Erase cases[] = {
+      {0x7F, {0x2308, 0x0E08}},  // Ctrl+H, Backspace
+      {0x08, {0x0E08, 0x0E08}},  // Backspace, and DEL too
+  };
+  for (const Erase& c : cases) {
+    SCOPED_TRACE(c.erase);
+    TerminalDecoder decoder(c.erase);
+    EXPECT_EQ(pressCodes(decodeAll(decoder, "\x08\x7f")), c.codes);
+  }
 }
 
 TEST(TerminalKeysDecoder, SequencesSplitAcrossReadsWaitForTheirRest) {

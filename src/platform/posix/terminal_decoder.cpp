@@ -60,11 +60,11 @@ struct ControlKey {
 };
 ControlKey keyOfControlByte(std::uint8_t b, std::uint8_t backspaceByte) {
   constexpr Modifiers kCtrl{.ctrl = true};
-  if (b == backspaceByte) return {kBackspace, {}};
-  if (b == 0x08 || b == 0x7F) return {kBackspace, kCtrl};  // the other of 08h/7Fh
+  if (b == backspaceByte || b == 0x7F) return {kBackspace, {}};
   if (b == 0x09) return {kTab, {}};
   if (b == 0x0D) return {kEnter, {}};
   if (b == 0x00) return {kKey2, kCtrl};  // Ctrl + 2 (Ctrl + @, Ctrl + Space)
+  // Ctrl with a letter; 08h is Ctrl+H, which is Backspace to every reader.
   if (b <= 0x1A) return {keyOfCharacter(static_cast<char32_t>(b + 0x60)).key, kCtrl};
   // 1Ch-1Fh: Ctrl with \ ] ^ _
   constexpr KeyId kSymbols[] = {kBackslash, kRightBracket, kKey6, kMinus};

@@ -39,9 +39,13 @@ struct TerminalToken {
 
 class TerminalDecoder {
  public:
-  // The byte of the terminal's Backspace key: 7Fh on nearly every terminal
-  // (then 08h is Ctrl+Backspace), 08h where the terminal was set up so (then
-  // 7Fh is Ctrl+Backspace). Taken from the terminal's erase character.
+  // The byte of the terminal's Backspace key, taken from its erase
+  // character: 7Fh on nearly every terminal, 08h where it was set up so.
+  // Both bytes delete whatever it is: 7Fh is the Backspace key (a login
+  // script's `stty erase ^H` does not change what the key sends), and 08h is
+  // Ctrl+H, which the PC takes as Backspace. The erase character only says
+  // which key the watcher sees for 08h: Backspace, or H with Ctrl.
+  // Ctrl+Backspace is known only through the keyboard protocol (CSI u).
   explicit TerminalDecoder(std::uint8_t backspaceByte = 0x7F);
 
   // Whether the terminal reports key releases (the CSI u protocol with event
