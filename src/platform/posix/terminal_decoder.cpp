@@ -72,6 +72,26 @@ ControlKey keyOfControlByte(std::uint8_t b, std::uint8_t backspaceByte) {
   return {kSymbols[b - 0x1C], kCtrl};
 }
 
+// How a string the terminal sends goes on from `from`: up to its end (BEL or
+// ESC \; `at` just past it), broken off by an ESC that starts something else
+// (`at` on that ESC), or still open (`at` on the end, or on a last ESC that
+// may be the start of ESC \).
+struct StringScan {
+  enum class How : std::uint8_t { ended, brokenOff, open };
+  How how;
+  std::size_t at;
+};
+StringScan scanString(std::span<const std::uint8_t> in, std::size_t from) {
+  for (std::size_t at = from; at < in.size(); ++at) {
+    if (in[at] == kBel) return {StringScan::How::ended, at + 1};
+    if (in[at] != kEscByte) continue;
+    if (at + 1 == in.size()) return {StringScan::How::open, at};
+    if (in[at + 1] == '\\') return {StringScan::How::ended, at + 2};
+    return {StringScan::How::brokenOff, at};
+  }
+  return {StringScan::How::open, in.size()};
+}
+
 // Parameter bytes 30h-3Fh and intermediate bytes 20h-2Fh.
 constexpr bool isParameterOrIntermediate(std::uint8_t b) {
   return b >= 0x20 && b <= 0x3F;
@@ -204,6 +224,18 @@ void TerminalDecoder::decodePending(bool final, Tokens& out) {
 }
 
 std::size_t TerminalDecoder::decodeOne(Bytes in, bool final, Tokens& out) {
+  if (discarding_ != Discarding::nothing) {
+    const std::size_t used = discard(in);
+    if (discarding_ != Discarding::nothing) {
+      if (used > 0 || !final) return used;
+      // A string's last ESC, alone at the timeout: whether the Esc key or an
+      // end that came too late, the string is over.
+      discarding_ = Discarding::nothing;
+      return 1;
+    }
+    if (used > 0) return used;
+    // It ended at a byte that is no part of it: that byte is decoded afresh.
+  }
   if (in[0] == kEscByte) return escape(in, final, out);
   return plainKey(in, final, {}, out);
 }
@@ -276,14 +308,17 @@ std::size_t TerminalDecoder::controlSequence(Bytes in, bool final, Tokens& out) 
   if (csiIntroducer && in.size() > 2 && in[2] == '[')
     return linuxConsoleFunctionKey(in, final, out);
   std::size_t at = 2;
-  while (at < in.size() && isParameterOrIntermediate(in[at])) {
+  while (at < in.size() && at < kMaxSequence && isParameterOrIntermediate(in[at])) {
     // rxvt ends a shifted key with $ (CSI 3 $); in the terminal's answers
     // (CSI ? ... $ y) it is an intermediate byte.
     if (in[at] == '$' && csiIntroducer && in[2] >= '0' && in[2] <= '9') break;
     ++at;
   }
+  if (at >= kMaxSequence) {
+    discarding_ = Discarding::controlSequence;  // not a sequence of ours
+    return at;
+  }
   if (at >= in.size()) {
-    if (at >= kMaxSequence) return at;  // not a sequence of ours: dropped
     if (!final) return 0;
     if (at > 2) return at;  // a sequence cut short: dropped
     altKey(in[1], out);     // ESC [ or ESC O and nothing more: Alt with that key
@@ -292,6 +327,7 @@ std::size_t TerminalDecoder::controlSequence(Bytes in, bool final, Tokens& out) 
   // Something that is no part of a sequence came in the middle of one: drop
   // what came before it and decode it afresh.
   if (!isFinal(in[at])) return at;
+  if (csiIntroducer && at == 2 && in[at] == 'M') return mouseReport(in, final);
   const Sequence s{in[1], parseParameters(in.subspan(2, at - 2)), static_cast<char>(in[at])};
   if (csiIntroducer) {
     csi(s, out);
@@ -314,22 +350,45 @@ std::size_t TerminalDecoder::linuxConsoleFunctionKey(Bytes in, bool final, Token
   return 4;
 }
 
+// The old mouse report of X10 and xterm: CSI M and three bytes (the button
+// and the position, each 20h more than its number), whatever their values.
+// Terminals send it when another program left mouse reporting on.
+std::size_t TerminalDecoder::mouseReport(Bytes in, bool final) {
+  constexpr std::size_t kLength = 6;
+  if (in.size() >= kLength) return kLength;
+  return final ? in.size() : 0;  // cut short by the timeout: dropped
+}
+
 // A string the terminal sends (OSC, DCS, APC, PM, SOS: answers to queries),
 // up to BEL or ESC \. Never a key; but ESC and that character alone, after
-// the timeout, are Alt with that key.
+// the timeout, are Alt with that key. One broken off by another sequence
+// ends there.
 std::size_t TerminalDecoder::skipString(Bytes in, bool final, Tokens& out) {
-  for (std::size_t at = 2; at < in.size(); ++at) {
-    if (in[at] == kBel) return at + 1;
-    if (in[at] == kEscByte) {
-      if (at + 1 >= in.size()) break;
-      if (in[at + 1] == '\\') return at + 2;
-      return at;  // a string cut short by another sequence: dropped
-    }
+  const StringScan scan = scanString(in, 2);
+  if (scan.how != StringScan::How::open) return scan.at;
+  if (in.size() >= kMaxSequence) {
+    discarding_ = Discarding::string;  // no end in sight: the rest goes as it comes
+    return scan.at;
   }
-  if (in.size() >= kMaxSequence) return in.size();  // no end in sight: dropped
   if (!final) return 0;
   if (in.size() == 2) altKey(in[1], out);
   return in.size();
+}
+
+// The rest of a sequence or string too long to keep, up to and with its
+// end; nothing of it is decoded. A byte that cannot be part of it ends it and
+// is left to be decoded afresh, as in a short one.
+std::size_t TerminalDecoder::discard(Bytes in) {
+  if (discarding_ == Discarding::string) {
+    const StringScan scan = scanString(in, 0);
+    if (scan.how != StringScan::How::open) discarding_ = Discarding::nothing;
+    return scan.at;
+  }
+  std::size_t at = 0;
+  while (at < in.size() && isParameterOrIntermediate(in[at])) ++at;
+  if (at == in.size()) return at;
+  discarding_ = Discarding::nothing;
+  return isFinal(in[at]) ? at + 1 : at;
 }
 
 // SS3 final: some terminals put the modifier right after the O (ESC O 5 P).

@@ -2,6 +2,8 @@
 // bytes, the escape sequences of xterm, VT220, rxvt and the Linux console, the
 // progressive keyboard protocol (CSI u), and the terminal's answers to our
 // queries (cursor report, device attributes, keyboard-protocol flags).
+// What is no key (strings, mouse reports, unknown sequences of any length)
+// is skipped whole.
 //
 // Push-based and pure: feed() takes whatever bytes arrived and never blocks;
 // bytes that may still be the start of a longer sequence are kept in the
@@ -65,7 +67,9 @@ class TerminalDecoder {
   void expectCursorReport(bool expected) { expectCursorReport_ = expected; }
 
   // The longest sequence kept; anything longer is not a sequence of ours and
-  // is dropped.
+  // is discarded whole as it comes, however long, up to its end. The escape
+  // timeout does not cut it short (a terminal sends a sequence at once), but
+  // an ESC alone at the timeout ends a string.
   static constexpr std::size_t kMaxSequence = 256;
 
  private:
@@ -84,7 +88,9 @@ class TerminalDecoder {
   std::size_t escape(Bytes in, bool final, Tokens& out);
   std::size_t controlSequence(Bytes in, bool final, Tokens& out);
   std::size_t linuxConsoleFunctionKey(Bytes in, bool final, Tokens& out);
+  std::size_t mouseReport(Bytes in, bool final);
   std::size_t skipString(Bytes in, bool final, Tokens& out);
+  std::size_t discard(Bytes in);
 
   // The kinds of sequence, once read whole.
   void ss3(const Sequence& s, Tokens& out);
@@ -101,6 +107,9 @@ class TerminalDecoder {
   void altKey(std::uint8_t c, Tokens& out);
 
   std::vector<std::uint8_t> pending_;
+  // A sequence or string too long to keep, whose rest is being discarded.
+  enum class Discarding : std::uint8_t { nothing, controlSequence, string };
+  Discarding discarding_ = Discarding::nothing;
   std::uint8_t backspaceByte_;
   bool expectCursorReport_ = false;
   bool reportsReleases_ = false;
