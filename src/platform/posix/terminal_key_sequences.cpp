@@ -10,13 +10,14 @@ namespace {
 
 using namespace pc;
 
-// xterm and friends: CSI 1 ; m <final> and SS3 <final>. Also the rxvt forms
-// of the shifted (CSI a-d) and Ctrl (SS3 a-d) arrows.
+// xterm and friends: CSI 1 ; m <final> and SS3 <final> name the same cursor
+// and function keys. Besides those, CSI has rxvt's shifted arrows (CSI a-d),
+// and SS3 rxvt's Ctrl arrows (SS3 a-d) and the keypad in application mode.
 struct FinalKey {
   char final;
   SequenceKey key;
 };
-constexpr FinalKey kCsiFinalKeys[] = {
+constexpr FinalKey kFinalKeys[] = {
     {'A', {kUp}},
     {'B', {kDown}},
     {'C', {kRight}},
@@ -24,34 +25,21 @@ constexpr FinalKey kCsiFinalKeys[] = {
     {'H', {kHome}},
     {'F', {kEnd}},
     {'E', {kKeypadCentre}},
-    {'G', {kKeypadCentre}},
     {'P', {functionKey(1)}},
     {'Q', {functionKey(2)}},
     {'R', {functionKey(3)}},
     {'S', {functionKey(4)}},
-    {'Z', {kTab, {.shift = true}}},
-    {'a', {kUp, {.shift = true}}},
-    {'b', {kDown, {.shift = true}}},
-    {'c', {kRight, {.shift = true}}},
-    {'d', {kLeft, {.shift = true}}},
 };
-constexpr FinalKey kSs3FinalKeys[] = {
-    {'A', {kUp}},
-    {'B', {kDown}},
-    {'C', {kRight}},
-    {'D', {kLeft}},
-    {'H', {kHome}},
-    {'F', {kEnd}},
-    {'E', {kKeypadCentre}},
-    {'P', {functionKey(1)}},
-    {'Q', {functionKey(2)}},
-    {'R', {functionKey(3)}},
-    {'S', {functionKey(4)}},
+constexpr FinalKey kCsiOnlyFinalKeys[] = {
+    {'G', {kKeypadCentre}},           {'Z', {kTab, {.shift = true}}},
+    {'a', {kUp, {.shift = true}}},    {'b', {kDown, {.shift = true}}},
+    {'c', {kRight, {.shift = true}}}, {'d', {kLeft, {.shift = true}}},
+};
+constexpr FinalKey kSs3OnlyFinalKeys[] = {
     {'a', {kUp, {.ctrl = true}}},
     {'b', {kDown, {.ctrl = true}}},
     {'c', {kRight, {.ctrl = true}}},
     {'d', {kLeft, {.ctrl = true}}},
-    // The keypad in application mode.
     {'M', {kKeypadEnter}},
     {'j', {kKeypadStar}},
     {'k', {kKeypadPlus}},
@@ -186,11 +174,13 @@ std::optional<SequenceKey> keyOfRow(const Row (&table)[N], Key wanted, Key Row::
 }  // namespace
 
 std::optional<SequenceKey> csiFinalKey(char final) {
-  return keyOfRow(kCsiFinalKeys, final, &FinalKey::final);
+  if (const auto key = keyOfRow(kFinalKeys, final, &FinalKey::final)) return key;
+  return keyOfRow(kCsiOnlyFinalKeys, final, &FinalKey::final);
 }
 
 std::optional<SequenceKey> ss3FinalKey(char final) {
-  return keyOfRow(kSs3FinalKeys, final, &FinalKey::final);
+  if (const auto key = keyOfRow(kFinalKeys, final, &FinalKey::final)) return key;
+  return keyOfRow(kSs3OnlyFinalKeys, final, &FinalKey::final);
 }
 
 std::optional<SequenceKey> linuxConsoleKey(char final) {
