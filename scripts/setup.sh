@@ -12,6 +12,7 @@ packages=(
   g++-aarch64-linux-gnu qemu-user
   clang libclang-rt-14-dev
   groff-base man-db dpkg-dev file
+  libsdl2-dev zlib1g-dev console-setup-linux
 )
 
 missing=()
