@@ -5,29 +5,20 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <sys/random.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace vornellumbrik::window_test {
 namespace {
 
 constexpr auto kStartTimeout = 30s;
-
-std::string makeDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vl-xvfb-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
-  return pattern;
-}
 
 // An X authority file with one entry that fits every display of this host
 // (family "wild", no display number): the cookie the server demands.
@@ -85,7 +76,7 @@ std::string fileText(const std::string& path) {
 
 }  // namespace
 
-XvfbDisplay::XvfbDisplay() : directory_(makeDirectory()), authority_(directory_ + "/authority") {
+XvfbDisplay::XvfbDisplay() : directory_("vl-xvfb"), authority_(directory_.file("authority")) {
   writeAuthority(authority_);
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe for -displayfd");
@@ -111,11 +102,7 @@ XvfbDisplay::XvfbDisplay() : directory_(makeDirectory()), authority_(directory_ 
   name_ = ":" + number;
 }
 
-XvfbDisplay::~XvfbDisplay() {
-  server_.reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(directory_, ignored);
-}
+XvfbDisplay::~XvfbDisplay() = default;
 
 std::vector<std::string> XvfbDisplay::environment(const std::vector<std::string>& extra) const {
   std::vector<std::string> env{"DISPLAY=" + name_, "XAUTHORITY=" + authority_};

@@ -20,6 +20,7 @@
 
 #include "window/support/child_process.h"
 #include "window/support/png_file.h"
+#include "window/support/temp_directory.h"
 
 namespace vornellumbrik::window_test {
 
@@ -66,14 +67,14 @@ class XvfbDisplay {
   RgbImage screenshot(const std::string& window) const;
 
   // Where the server's and the clients' messages go.
-  std::string log() const { return directory_ + "/log"; }
+  std::string log() const { return directory_.file("log"); }
   // A file name in the display's own directory (removed with the display).
-  std::string file(const std::string& name) const { return directory_ + "/" + name; }
+  std::string file(const std::string& name) const { return directory_.file(name); }
 
  private:
   std::string run(const std::vector<std::string>& argv) const;
 
-  std::string directory_;
+  TempDirectory directory_;  // first made, last removed: the server ends before it goes
   std::string authority_;
   std::string name_;
   std::unique_ptr<ChildProcess> server_;
