@@ -12,6 +12,8 @@ packages=(
   g++-aarch64-linux-gnu qemu-user
   clang libclang-rt-14-dev
   groff-base man-db dpkg-dev file
+  libsdl2-dev zlib1g-dev console-setup-linux
+  xvfb x11-xkb-utils xdotool imagemagick libpng-dev
 )
 
 missing=()
