@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the debug build, the sanitizer build,
 # the optimised build (with the benchmarks),
-# and the numeric core cross-built for aarch64 and run under qemu-user.
+# the numeric core cross-built for aarch64 and run under qemu-user, and for
+# 64-bit Windows and run under wine.
 # Installs what is missing first. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +10,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
-for preset in debug asan release aarch64; do
+for preset in debug asan release aarch64 windows; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
