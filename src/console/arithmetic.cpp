@@ -89,6 +89,7 @@ std::int16_t roundToInteger(float value) {
 }
 
 std::optional<std::string> establishArithmetic(const char* no87) {
+  prepareArithmeticThread();
   if (no87 == nullptr) {
     selectArithmeticPath(ArithmeticPath::hardware);
     return std::nullopt;

@@ -47,8 +47,10 @@ Working power(float x, float y);
 // "Overflow".
 std::int16_t roundToInteger(float value);
 
-// The start-up arithmetic settings. `no87` is the value of the environment
-// string that begins "NO87=", if there is one: it selects the software path.
+// The start-up arithmetic settings: the calling thread's arithmetic unit
+// prepared (prepareArithmeticThread), and the path. `no87` is the value of the
+// environment string that begins "NO87=", if there is one: it selects the
+// software path.
 // Returns the text to echo at start-up (the value after leading blanks), or
 // nothing.
 std::optional<std::string> establishArithmetic(const char* no87);

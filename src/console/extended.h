@@ -70,6 +70,13 @@ const ExtendedOps& softwareExtendedOps();
 // The x87 implementation; nullptr on a CPU without one.
 const ExtendedOps* hardwareExtendedOps();
 
+// Puts the calling thread's arithmetic unit in the state the hardware path
+// computes in: on the x87, 64-bit precision, round to nearest, every exception
+// masked. What a new thread starts with is not to be trusted (Windows starts
+// its threads with 53-bit precision), so the start-up path and every thread that
+// computes call this before their first operation. Nothing to do without an x87.
+void prepareArithmeticThread();
+
 // The operations the whole program computes with: chosen once at start-up,
 // before any other thread runs, and read-only afterwards (tests may switch).
 const ExtendedOps& activeExtendedOps();

@@ -37,8 +37,9 @@ constexpr std::uint16_t kStatusFlags = kFlagInvalid | kFlagDivideByZero | kFlagO
 
 // Runs one x87 operation with clean flags and collects what it raised. Every
 // operation here is an x87 instruction (never SSE), so the x87 status word
-// alone holds its exceptions; the process runs with the default control word
-// (64-bit precision, round to nearest, every exception masked).
+// alone holds its exceptions; the thread computes with the control word that
+// prepareArithmeticThread sets (64-bit precision, round to nearest, every
+// exception masked).
 template <typename F>
 auto measured(ExtendedFlags& flags, F&& op) {
   asm volatile("fnclex");
@@ -158,5 +159,12 @@ constexpr ExtendedOps kX87Ops{add,        subtract,    multiply,    divide,     
 }  // namespace
 
 const ExtendedOps* hardwareExtendedOps() { return &kX87Ops; }
+
+void prepareArithmeticThread() {
+  // Every exception masked (bits 0-5), 64-bit precision (bits 8-9 set), round
+  // to nearest (bits 10-11 clear): the state FNINIT gives.
+  const std::uint16_t control = 0x037F;
+  asm volatile("fldcw %0" : : "m"(control));
+}
 
 }  // namespace vornellumbrik
