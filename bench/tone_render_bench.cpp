@@ -8,7 +8,8 @@
 
 #include "console/key_watcher.h"
 #include "console/tone_output.h"
-#include "platform/posix/square_wave.h"
+#include "platform/pc/period_clock.h"
+#include "platform/pc/square_wave.h"
 
 namespace vornellumbrik {
 namespace {

@@ -2,7 +2,8 @@
 # Builds everything and runs every test: the debug build, the sanitizer build,
 # the optimised build (with the benchmarks),
 # the numeric core cross-built for aarch64 and run under qemu-user, and for
-# 64-bit Windows and run under wine.
+# 64-bit Windows and run under wine; then the Debian package, unpacked and run
+# as a user would.
 # Installs what is missing first. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,3 +17,7 @@ for preset in debug asan release aarch64 windows; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== package"
+deb=$(bash scripts/package.sh -j "$jobs")
+bash tests/package/installed_package_test.sh "$deb"

@@ -88,17 +88,15 @@ std::int16_t roundToInteger(float value) {
   return whole;
 }
 
-std::optional<std::string> establishArithmetic(const char* no87) {
-  prepareArithmeticThread();
+ArithmeticSettings establishArithmetic(const char* no87) {
   if (no87 == nullptr) {
-    selectArithmeticPath(ArithmeticPath::hardware);
-    return std::nullopt;
+    const bool x87 = hardwareExtendedOps() != nullptr;
+    return {x87 ? ArithmeticPath::hardware : ArithmeticPath::software, std::nullopt};
   }
-  selectArithmeticPath(ArithmeticPath::software);
   const char* text = no87;
   while (*text == ' ') ++text;
-  if (*text == '\0') return std::nullopt;
-  return std::string(text);
+  if (*text == '\0') return {ArithmeticPath::software, std::nullopt};
+  return {ArithmeticPath::software, std::string(text)};
 }
 
 }  // namespace vornellumbrik

@@ -47,12 +47,16 @@ Working power(float x, float y);
 // "Overflow".
 std::int16_t roundToInteger(float value);
 
-// The start-up arithmetic settings: the calling thread's arithmetic unit
-// prepared (prepareArithmeticThread), and the path. `no87` is the value of the
-// environment string that begins "NO87=", if there is one: it selects the
-// software path.
-// Returns the text to echo at start-up (the value after leading blanks), or
-// nothing.
-std::optional<std::string> establishArithmetic(const char* no87);
+// The start-up arithmetic settings: the path the run computes with, and the
+// text to echo at start-up (the value of NO87 after leading blanks), if any.
+struct ArithmeticSettings {
+  ArithmeticPath path = ArithmeticPath::hardware;
+  std::optional<std::string> echo;
+};
+
+// `no87` is the value of the environment string that begins "NO87=", if
+// there is one: it selects the software path. Without it the run computes
+// with the processor's own unit where it has one.
+ArithmeticSettings establishArithmetic(const char* no87);
 
 }  // namespace vornellumbrik

@@ -73,14 +73,36 @@ const ExtendedOps* hardwareExtendedOps();
 // Puts the calling thread's arithmetic unit in the state the hardware path
 // computes in: on the x87, 64-bit precision, round to nearest, every exception
 // masked. What a new thread starts with is not to be trusted (Windows starts
-// its threads with 53-bit precision), so the start-up path and every thread that
-// computes call this before their first operation. Nothing to do without an x87.
+// its threads with 53-bit precision), so every ArithmeticInUse does it, and a
+// thread that computes without one calls it before its first operation.
+// Nothing to do without an x87.
 void prepareArithmeticThread();
 
-// The operations the whole program computes with: chosen once at start-up,
-// before any other thread runs, and read-only afterwards (tests may switch).
+// The implementation of a path; hardware falls back to software where absent.
+const ExtendedOps& extendedOpsFor(ArithmeticPath path);
+
+// The operations this thread computes with: those of the innermost
+// ArithmeticInUse alive on it, else the processor's own (the x87 where there
+// is one). A run installs the choice its start-up made, for as long as it
+// lasts; a test may install another.
 const ExtendedOps& activeExtendedOps();
 ArithmeticPath activeArithmeticPath();
-void selectArithmeticPath(ArithmeticPath path);  // hardware falls back to software where absent
+
+// Makes one path this thread's arithmetic while it lives; the one before
+// comes back at its end. They nest, and end in the reverse order. It prepares
+// the thread's arithmetic unit (prepareArithmeticThread) first.
+class ArithmeticInUse {
+ public:
+  explicit ArithmeticInUse(ArithmeticPath path);
+  ~ArithmeticInUse();
+  ArithmeticInUse(const ArithmeticInUse&) = delete;
+  ArithmeticInUse& operator=(const ArithmeticInUse&) = delete;
+
+  ArithmeticPath path() const;
+
+ private:
+  const ExtendedOps& ops_;
+  const ExtendedOps* outer_;
+};
 
 }  // namespace vornellumbrik

@@ -41,16 +41,18 @@ class KeyWatcher final : public platform::KeyWatcherHook {
   std::uint16_t currentLine() const { return currentLine_; }
   bool paused() const { return paused_.load(std::memory_order_acquire) != 0; }
   bool installed() const { return installed_; }
-  // Whether a termination signal asked the program to stop, and which one.
+  // Whether a termination from outside asked the program to stop, and which.
   bool stopRequested() const { return stopRequested_.load(std::memory_order_acquire) != 0; }
-  int stopSignal() const { return stopSignal_.load(std::memory_order_acquire); }
+  platform::Termination stopTermination() const {
+    return {stopCode_.load(std::memory_order_acquire)};
+  }
 
   // KeyWatcher: runs on the keyboard's thread for every key press and release.
   // Returns true when the key is consumed.
   bool watchKey(const platform::KeyStroke& stroke) override;
 
-  // A termination signal from the platform: taken at the next check like a
-  // break, but it stops the program with `reason`. Any thread.
+  // A termination from the platform: taken at the next check like a break,
+  // but it stops the program with `reason`. Any thread.
   void requestStop(StopReason reason);
 
   // Removes the watcher again (the stop sequence). Safe to call twice.
@@ -75,7 +77,7 @@ class KeyWatcher final : public platform::KeyWatcherHook {
   std::atomic<std::uint8_t> printerToggleRequested_{0};
   std::atomic<std::uint8_t> paused_{0};
   std::atomic<std::uint8_t> stopRequested_{0};
-  std::atomic<int> stopSignal_{0};
+  std::atomic<int> stopCode_{0};  // the termination's code
 };
 
 }  // namespace vornellumbrik

@@ -1,6 +1,6 @@
 // How the program ends. Every end is a [[noreturn]] call that throws one
-// ProgramStop; main catches it, runs the stop sequence and leaves with the
-// exit status. The conversion of a typed number is the only place that catches
+// ProgramStop; the start-up path catches it, runs the stop sequence and
+// leaves with the exit status. The conversion of a typed number is the only place that catches
 // a stop itself (errors 6 and 13, which ask again).
 #pragma once
 
@@ -8,6 +8,8 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+
+#include "platform/termination.h"
 
 namespace vornellumbrik {
 
@@ -27,14 +29,14 @@ enum class StopKind : std::uint8_t {
   normalEnd,     // one of the dialogue's ends
   userBreak,     // Ctrl+Break, or Ctrl+C in the entry line
   fatalError,    // raiseFatal
-  terminated,    // a termination signal (SIGTERM, SIGHUP, SIGQUIT)
+  terminated,    // a request from outside to end it (the platform's termination)
   outputClosed,  // standard output or the terminal can no longer be written
 };
 
 struct StopReason {
   StopKind kind = StopKind::normalEnd;
   std::uint8_t error = 0;  // fatalError: the error number
-  int signal = 0;          // terminated: the signal number
+  platform::Termination termination{};  // terminated: the platform's request
 };
 
 // The place of a failing operation, shown after " at address " as two 16-bit

@@ -2,7 +2,6 @@
 #include "console/runtime.h"
 
 #include <chrono>
-#include <csignal>
 #include <string>
 
 namespace vornellumbrik {
@@ -14,8 +13,9 @@ constexpr std::chrono::milliseconds kPauseBeforeKeyWait{250};
 
 }  // namespace
 
-Runtime::Runtime(Platform p)
+Runtime::Runtime(Platform p, ArithmeticPath arithmeticPath)
     : platform(p),
+      arithmetic(arithmeticPath),
       keyWatcher(p.keyboard, p.doorbell),
       tones(p.toneGenerator, p.timer, keyWatcher, p.doorbell),
       console(p.screen, p.streams, p.printer, tones),
@@ -30,8 +30,8 @@ void Runtime::start() {
   console.startConsole();
 }
 
-int Runtime::stop(const ProgramStop& stop) {
-  int status = exitStatus(stop.reason);
+StopReason Runtime::stop(const ProgramStop& stop) {
+  StopReason end = stop.reason;
   bool outputOpen = stop.reason.kind != StopKind::outputClosed;
   // Every step runs whatever an earlier one met: an output that closes while
   // the report is written only silences what follows.
@@ -67,7 +67,7 @@ int Runtime::stop(const ProgramStop& stop) {
       stop.reason.kind == StopKind::userBreak || stop.reason.kind == StopKind::fatalError;
   if (breakOrFatal && outputOpen && platform.streams.inputIsConsole() &&
       platform.streams.outputIsConsole()) {
-    step([&] { hitAnyKey(status); });
+    step([&] { hitAnyKey(end); });
   }
   step([&] { console.endConsole(); });
   step([&] { platform.printer.finishJob(); });
@@ -77,10 +77,10 @@ int Runtime::stop(const ProgramStop& stop) {
     platform.process.restoreBreakChecking();
     breakCheckingOff_ = false;
   }
-  return status;
+  return end;
 }
 
-void Runtime::hitAnyKey(int& status) {
+void Runtime::hitAnyKey(StopReason& end) {
   console.writeStandardOutput("\r\nHit any key to return to system");
   platform.screen.flush();
   platform.process.pause(kPauseBeforeKeyWait);
@@ -89,29 +89,13 @@ void Runtime::hitAnyKey(int& status) {
   // check taking it here, ignored. Only a key that reaches the buffer counts.
   while (!platform.keyboard.keyWaiting()) {
     if (keyWatcher.stopRequested()) {
-      status = exitStatus(StopReason{StopKind::terminated, 0, keyWatcher.stopSignal()});
+      end = StopReason{StopKind::terminated, 0, keyWatcher.stopTermination()};
       return;
     }
     platform.doorbell.wait();
   }
   platform.keyboard.readKey();
   console.writeStandardOutput("\r\n");
-}
-
-int exitStatus(const StopReason& reason) {
-  switch (reason.kind) {
-    case StopKind::normalEnd:
-      return 0;
-    case StopKind::userBreak:
-      return 130;
-    case StopKind::fatalError:
-      return reason.error != 0 ? reason.error : 255;
-    case StopKind::terminated:
-      return 128 + reason.signal;
-    case StopKind::outputClosed:
-      return 128 + SIGPIPE;
-  }
-  return 255;
 }
 
 }  // namespace vornellumbrik

@@ -1,11 +1,13 @@
 // The console services wired together for one run, on a platform that the
-// caller builds: the real one in main, the in-memory one in the tests.
+// caller builds (a machine's, or the in-memory one in the tests), with the
+// arithmetic the run computes with.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "console/console.h"
+#include "console/extended.h"
 #include "console/key_watcher.h"
 #include "console/line_input.h"
 #include "console/program_stop.h"
@@ -16,7 +18,8 @@ namespace vornellumbrik {
 
 class Runtime {
  public:
-  explicit Runtime(Platform platform);
+  // `arithmetic` is this thread's for as long as the run lasts.
+  explicit Runtime(Platform platform, ArithmeticPath arithmetic = activeArithmeticPath());
 
   // The start-up steps after the arithmetic settings: the tone queue block,
   // the break setting, startConsole.
@@ -25,8 +28,9 @@ class Runtime {
   // stop sequence: the tones cut off, the "Hit any key to return to system"
   // wait after a break or a fatal error on the console, the display handed
   // back, the print job finished, every hook and the break setting handed
-  // back. Returns the exit status. Never throws.
-  int stop(const ProgramStop& stop);
+  // back. Returns how the run ended: as `stop` says, or by a termination
+  // that came during the wait. Never throws.
+  StopReason stop(const ProgramStop& stop);
 
   // The dialogue's shorthands.
   void pollBreak(std::uint16_t line) { keyWatcher.pollBreak(line); }
@@ -41,21 +45,17 @@ class Runtime {
   std::function<void()> handBackPlatform;
 
   Platform platform;
+  ArithmeticInUse arithmetic;
   KeyWatcher keyWatcher;
   ToneOutput tones;
   Console console;
   LineInput lineInput;
 
  private:
-  // The wait for one key before the end; a termination signal ends it too.
-  void hitAnyKey(int& status);
+  // The wait for one key before the end; a termination ends it too.
+  void hitAnyKey(StopReason& end);
 
   bool breakCheckingOff_ = false;
 };
-
-// Exit status of each way to end: 0 for the dialogue's ends, the error number
-// for a fatal error, 130 for a user break, 128 + the signal for a termination
-// signal, 128 + SIGPIPE when the output could no longer be written.
-int exitStatus(const StopReason& reason);
 
 }  // namespace vornellumbrik

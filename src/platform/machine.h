@@ -7,16 +7,9 @@
 #include <functional>
 
 #include "platform/platform.h"
+#include "platform/termination.h"
 
 namespace vornellumbrik::platform {
-
-// A request from outside the program to end it: a signal on POSIX, a console
-// control event on Windows, the window closed. `code` is the platform's own
-// (the signal number on POSIX); only the machine that made it reads it.
-struct Termination {
-  int code = 0;
-  friend bool operator==(const Termination&, const Termination&) = default;
-};
 
 class Machine {
  public:

@@ -21,22 +21,28 @@ struct BatchRun {
   int status = -1;
 };
 
+std::string fileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 // Runs the calculator on one of the answer files; `environment` is put in
-// front of the command (NO87 is cleared unless it is set there).
-BatchRun runBatch(const std::string& answers, const std::string& environment = "") {
+// front of the command (NO87 is cleared unless it is set there), `options`
+// after it.
+BatchRun runBatch(const std::string& answers, const std::string& environment = "",
+                  const std::string& options = "") {
   const std::string input = std::string(VORNELLUMBRIK_SOURCE_DIR) + "/tests/e2e/answers/" + answers;
   // A file of its own: the same test may run in other builds at the same time.
   std::string result = ::testing::TempDir() + "dialogue_batch_XXXXXX";
   const int fd = ::mkstemp(result.data());
   if (fd < 0) return {};
   ::close(fd);
-  const std::string command = "env -u NO87 " + environment + " timeout 60 " + VORNELLUMBRIK_BINARY + " < '" +
-                              input + "' > '" + result + "' 2>/dev/null";
+  const std::string command = "env -u NO87 " + environment + " timeout 60 " + VORNELLUMBRIK_BINARY +
+                              " " + options + " < '" + input + "' > '" + result + "' 2>/dev/null";
   BatchRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream file(result, std::ios::binary);
-  run.output.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  run.output = fileBytes(result);
   std::remove(result.c_str());
   return run;
 }
@@ -220,6 +226,45 @@ TEST(DialogueBatch, No87GivesTheSameResultsAfterItsEcho) {
   const BatchRun software = runBatch("two_windings_weak_core_again.txt", "NO87='  software please'");
   EXPECT_EQ(software.status, 0);
   EXPECT_EQ(software.output, "software please\r\n" + hardware.output);
+}
+
+// With --charset utf-8 the worked example reads as plain UTF-8 text with LF
+// line ends: the transcript kept beside the tests, byte for byte.
+TEST(DialogueBatch, Utf8OutputOfTheWorkedExampleIsItsTranscript) {
+  const BatchRun run = runBatch("one_winding_weak_core_continue.txt", "", "--charset utf-8");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output,
+            fileBytes(std::string(VORNELLUMBRIK_SOURCE_DIR) +
+                      "/tests/e2e/transcripts/one_winding_weak_core_continue.utf-8.txt"));
+}
+
+// The same text through iconv: every dialogue path and both error reports
+// give in UTF-8 exactly what `iconv -f CP866 -t UTF-8` makes of the code page
+// 866 output, each CR LF as LF. (The refused answers' file is left out: its
+// error tones take seconds, and its texts are no different in kind.)
+TEST(DialogueBatch, Utf8OutputIsTheCodePageOutputThroughIconv) {
+  for (const char* name : {"end_at_title.txt", "input_ends_early.txt", "one_winding_from_title.txt",
+                           "one_winding_weak_core_again.txt", "power_overflow.txt",
+                           "two_windings_restart.txt", "two_windings_weak_core_again.txt"}) {
+    const BatchRun codePage = runBatch(name);
+    const BatchRun utf8 = runBatch(name, "", "--charset=UTF-8");
+    EXPECT_EQ(utf8.status, codePage.status) << name;
+    ASSERT_FALSE(codePage.output.empty()) << name;
+    std::string path = ::testing::TempDir() + "dialogue_iconv_XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, codePage.output.data(), codePage.output.size()),
+              static_cast<ssize_t>(codePage.output.size()));
+    ::close(fd);
+    const std::string command = "iconv -f CP866 -t UTF-8 < '" + path + "' > '" + path + ".utf-8'";
+    const int raw = std::system(command.c_str());
+    std::string expected = fileBytes(path + ".utf-8");
+    std::remove(path.c_str());
+    std::remove((path + ".utf-8").c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+    for (std::size_t at; (at = expected.find("\r\n")) != std::string::npos;) expected.erase(at, 1);
+    EXPECT_EQ(utf8.output, expected) << name;
+  }
 }
 
 }  // namespace

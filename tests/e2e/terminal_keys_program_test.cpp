@@ -1,7 +1,8 @@
 // The keyboard of the real program in a pseudo-terminal: editing keys in the
 // byte sequences of real terminals, legacy and CSI u, reach the entry line;
 // Ctrl+Break (by SIGINT, or Ctrl+Pause where the terminal reports it) stops
-// the program, and Pause holds it until another key.
+// the program, and Pause holds it until another key. What is no key types
+// nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -33,6 +34,7 @@ constexpr Entry kLegacyEntries[] = {
     {"rxvt: Ctrl+Left", "7 8\x1bOd9\r", " 79"},  // blanks inside a number do not count
     {"linux: F1 does nothing", "4\x1b[[A2\r", " 42"},
     {"Backspace is 7Fh", "129\x7f\r", " 12"},
+    {"Ctrl+H is Backspace", "129\x08\r", " 12"},
     {"Esc erases the entry", "99\0335\r", " 5"},
 };
 
@@ -53,6 +55,33 @@ TEST(TerminalKeysProgram, LegacyEditingKeysReachTheEntryLine) {
     }
     EXPECT_EQ(term.waitForExit(), 0);
     EXPECT_EQ(term.rowText(kValueRow), e.value);
+  }
+}
+
+// What a terminal may send beside the keys: a sequence longer than any key's,
+// a long string, each in two pieces as a slow line brings them, and mouse
+// reports in each form (another program left mouse reporting on). None of it
+// reaches the entry, and the keys around it do.
+TEST(TerminalKeysProgram, WhatIsNoKeyNeverReachesTheEntryLine) {
+  const std::string digits(500, '9');
+  struct Pieces {
+    std::string first, second;
+  };
+  const Pieces cases[] = {
+      {"\x1b[" + digits, digits + "A"},
+      {"\x1b]" + digits, digits + "\x07"},
+      {"\x1bP" + digits, digits + "\x1b\\"},
+      {"\x1b[M 5A\x1b[32;21;33M\x1b[<0;21;33M\x1b[<0;21;33m", ""},
+  };
+  for (const Pieces& c : cases) {
+    SCOPED_TRACE(c.first.substr(1, 8));
+    PtyTerminal term({kProbe, "1"});
+    ASSERT_TRUE(term.waitForText("Value?"));
+    term.send("1" + c.first);
+    term.settle();
+    term.send(c.second + "2\r");
+    EXPECT_EQ(term.waitForExit(), 0);
+    EXPECT_EQ(term.rowText(kValueRow), " 12");
   }
 }
 

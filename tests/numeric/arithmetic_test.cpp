@@ -17,17 +17,8 @@
 namespace vornellumbrik {
 namespace {
 
-// Restores the arithmetic path a test switched.
-class PathGuard {
- public:
-  explicit PathGuard(ArithmeticPath path) : saved_(activeArithmeticPath()) { selectArithmeticPath(path); }
-  ~PathGuard() { selectArithmeticPath(saved_); }
-  PathGuard(const PathGuard&) = delete;
-  PathGuard& operator=(const PathGuard&) = delete;
-
- private:
-  ArithmeticPath saved_;
-};
+// Switches the arithmetic path for the rest of a test's scope.
+using PathGuard = ArithmeticInUse;
 
 std::string pathName(ArithmeticPath path) { return path == ArithmeticPath::hardware ? "x87" : "software"; }
 
@@ -224,14 +215,14 @@ TEST(EstablishArithmetic, No87SelectsSoftwareAndEchoesItsValue) {
       {"yes", ArithmeticPath::software, "yes"},
       {"  no coprocessor  ", ArithmeticPath::software, "no coprocessor  "},
   };
-  const PathGuard guard(activeArithmeticPath());
   for (const StartUpCase& c : cases) {
-    const std::optional<std::string> echo = establishArithmetic(c.no87);
+    const ArithmeticSettings settings = establishArithmetic(c.no87);
+    const std::optional<std::string>& echo = settings.echo;
     const std::string label = c.no87 == nullptr ? "NO87 unset" : std::string("NO87=") + c.no87;
     const ArithmeticPath expected = c.path == ArithmeticPath::hardware && hardwareExtendedOps() == nullptr
                                         ? ArithmeticPath::software
                                         : c.path;
-    EXPECT_EQ(activeArithmeticPath(), expected) << label;
+    EXPECT_EQ(settings.path, expected) << label;
     if (c.echo == nullptr) {
       EXPECT_FALSE(echo.has_value()) << label;
     } else {

@@ -226,7 +226,7 @@ TEST(KeyEventCheck, TerminationRequestStopsBeforeABreak) {
     FAIL() << "the check returned";
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.reason.kind, StopKind::terminated);
-    EXPECT_EQ(stop.reason.signal, SIGTERM);
+    EXPECT_EQ(stop.reason.termination, platform::Termination{SIGTERM});
   }
   EXPECT_TRUE(f.events.stopRequested());
 }

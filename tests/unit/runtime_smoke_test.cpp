@@ -1,7 +1,7 @@
 // A run of the whole program on the in-memory platform reaches one of its ends.
 #include <gtest/gtest.h>
 
-#include "console/runtime.h"
+#include "console/program.h"
 #include "dialogue/dialogue.h"
 #include "platform/memory/memory_machine.h"
 
@@ -10,15 +10,7 @@ namespace {
 
 TEST(RuntimeSmoke, RedirectedRunEndsNormally) {
   platform::MemoryMachine machine(std::string("2\r\n"), false);  // 2 at the title ends at once
-  Runtime runtime(machine.platform());
-  int status = -1;
-  try {
-    runtime.start();
-    runDialogue(runtime);
-  } catch (const ProgramStop& stop) {
-    status = runtime.stop(stop);
-  }
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(runProgram(machine, runDialogue), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "console/program.h"
 #include "console/runtime.h"
 #include "dialogue/dialogue.h"
 #include "charset/code_page_866.h"
@@ -31,7 +32,7 @@ struct DialogueRun {
     } catch (const ProgramStop& stop) {
       reason = stop.reason;
       machine.keyboard.press(kLetterX);
-      status = runtime.stop(stop);
+      status = exitStatus(runtime.stop(stop), machine);
       return;
     }
     ADD_FAILURE() << "the dialogue returned";

@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "console/program.h"
 #include "console/runtime.h"
 #include "platform/memory/memory_machine.h"
 
@@ -32,7 +33,7 @@ struct StopRun {
     try {
       body();
     } catch (const ProgramStop& stop) {
-      return runtime.stop(stop);
+      return exitStatus(runtime.stop(stop), machine);
     }
     ADD_FAILURE() << "the body returned";
     return -1;
@@ -77,12 +78,13 @@ TEST(FatalReport, TextOfEveryErrorNumber) {
       {62, "Input past end of file"}, {1, "Unprintable error"}, {99, "Unprintable error"},
       {255, "Unprintable error"},
   };
+  const platform::MemoryMachine machine;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     EXPECT_EQ(fatalReport(c.error, 65535, FailurePlace{0x0A2F, 0x0992}),
               std::string("\r\n") + c.text +
                   " in line 65535 of module 12345D~1 at address 0A2F:0992\r\n");
-    EXPECT_EQ(exitStatus(StopReason{StopKind::fatalError, c.error, 0}), c.error);
+    EXPECT_EQ(exitStatus(StopReason{StopKind::fatalError, c.error, 0}, machine), c.error);
   }
   // No blanks, sign or leading zeros in the line; the address is zero-padded.
   EXPECT_EQ(fatalReport(6, 0, FailurePlace{0, 0xBEEF}),
@@ -287,7 +289,7 @@ TEST(StopSequence, AReportThatCannotBeWrittenStillEndsInOrder) {
   try {
     raiseFatal(kOverflow);
   } catch (const ProgramStop& stop) {
-    status = runtime.stop(stop);
+    status = exitStatus(runtime.stop(stop), machine);
   }
   EXPECT_EQ(status, kOverflow);  // the error is still what ended the program
   EXPECT_EQ(streams.writes, 1);  // no second try at a closed output
@@ -297,15 +299,16 @@ TEST(StopSequence, AReportThatCannotBeWrittenStillEndsInOrder) {
 }
 
 TEST(ExitStatus, TellsTheCallerHowTheProgramEnded) {
-  EXPECT_EQ(exitStatus(StopReason{StopKind::normalEnd, 0, 0}), 0);
-  EXPECT_EQ(exitStatus(StopReason{StopKind::userBreak, 0, 0}), 130);
-  EXPECT_EQ(exitStatus(StopReason{StopKind::fatalError, kOverflow, 0}), 6);
-  EXPECT_EQ(exitStatus(StopReason{StopKind::fatalError, kInputPastEndOfFile, 0}), 62);
-  EXPECT_NE(exitStatus(StopReason{StopKind::fatalError, 0, 0}), 0);
-  EXPECT_EQ(exitStatus(StopReason{StopKind::terminated, 0, SIGTERM}), 143);
-  EXPECT_EQ(exitStatus(StopReason{StopKind::terminated, 0, SIGHUP}), 129);
-  EXPECT_EQ(exitStatus(StopReason{StopKind::terminated, 0, SIGQUIT}), 131);
-  EXPECT_EQ(exitStatus(StopReason{StopKind::outputClosed, 0, 0}), 141);
+  const platform::MemoryMachine machine;
+  EXPECT_EQ(exitStatus(StopReason{StopKind::normalEnd, 0, 0}, machine), 0);
+  EXPECT_EQ(exitStatus(StopReason{StopKind::userBreak, 0, 0}, machine), 130);
+  EXPECT_EQ(exitStatus(StopReason{StopKind::fatalError, kOverflow, 0}, machine), 6);
+  EXPECT_EQ(exitStatus(StopReason{StopKind::fatalError, kInputPastEndOfFile, 0}, machine), 62);
+  EXPECT_NE(exitStatus(StopReason{StopKind::fatalError, 0, 0}, machine), 0);
+  EXPECT_EQ(exitStatus(StopReason{StopKind::terminated, 0, SIGTERM}, machine), 143);
+  EXPECT_EQ(exitStatus(StopReason{StopKind::terminated, 0, SIGHUP}, machine), 129);
+  EXPECT_EQ(exitStatus(StopReason{StopKind::terminated, 0, SIGQUIT}, machine), 131);
+  EXPECT_EQ(exitStatus(StopReason{StopKind::outputClosed, 0, 0}, machine), 141);
 }
 
 TEST(PrinterEcho, CtrlPrintScreenTogglesTheConsoleEcho) {

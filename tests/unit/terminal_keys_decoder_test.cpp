@@ -59,6 +59,7 @@ constexpr KeyCase kLegacyKeys[] = {
     // Text and the control bytes.
     {"text", "a", 0x1E61},
     {"text", "A", 0x1E41},
+    {"text", "Z", 0x2C5A},  // the last letter of the bottom row, with Shift
     {"text", "1", 0x0231},
     {"text", "!", 0x0221},
     {"text", " ", 0x3920},
@@ -73,7 +74,7 @@ constexpr KeyCase kLegacyKeys[] = {
     {"control", "\r", 0x1C0D},
     {"control", "\t", 0x0F09},
     {"control", "\x7f", 0x0E08},                     // Backspace
-    {"control", "\x08", 0x0E7F},                     // Ctrl+Backspace
+    {"control", "\x08", 0x2308},                     // Ctrl+H, that is Backspace
     {"control", "\x03", 0x2E03},                     // Ctrl+C
     {"control", "\x0a", 0x240A},                     // Ctrl+J
     {"control", std::string_view("\0", 1), 0x0300},  // Ctrl+2
@@ -91,7 +92,11 @@ constexpr KeyCase kLegacyKeys[] = {
     {"alt", "\033=", 0x8300},
     {"alt", "\033\x7f", 0x0E00},
     {"alt", "\033\r", 0x1C00},
+    {"alt", "\033\x01", 0x1E00},  // Ctrl+Alt+A: Alt goes first
     {"meta", "\xe1", 0x1E00},
+    {"meta", "\xa0", 0x3920},      // Meta+space
+    {"meta", "\xc0\x80", 0x7900},  // C0h and C1h start no UTF-8: Meta+@, Meta+A
+    {"meta", "\xc1\x80", 0x1E00},
     // xterm.
     {"xterm", "\x1b[A", 0x4800},
     {"xterm", "\x1b[B", 0x5000},
@@ -109,6 +114,7 @@ constexpr KeyCase kLegacyKeys[] = {
     {"xterm", "\x1b[1;5A", 0x8D00},
     {"xterm", "\x1b[1;3D", 0x9B00},  // Alt+Left
     {"xterm", "\x1b[1;2D", 0x4B00},  // Shift+Left
+    {"xterm", "\x1b[1;7D", 0x9B00},  // Ctrl+Alt+Left: Alt goes first
     {"xterm", "\x1b[2~", 0x5200},
     {"xterm", "\x1b[3~", 0x5300},
     {"xterm", "\x1b[5~", 0x4900},
@@ -154,6 +160,8 @@ constexpr KeyCase kLegacyKeys[] = {
     {"rxvt", "\x1b[11^", 0x5E00},  // Ctrl+F1
     {"rxvt", "\x1b[23$", 0x8700},  // Shift+F11
     {"rxvt", "\x1b[25^", 0x6000},  // Ctrl+Shift+F3: Ctrl goes first
+    {"rxvt", "\x1b[3@", 0x9300},   // Ctrl+Shift+Del
+    {"rxvt", "\x1b[11@", 0x5E00},  // Ctrl+Shift+F1
 };
 
 TEST(TerminalKeysDecoder, LegacySequencesGiveTheirPcKeys) {
@@ -172,6 +180,7 @@ constexpr KeyCase kProtocolKeys[] = {
     {"csi-u", "\x1b[1081::113;5u", 0x1011},      // Ctrl+Й is Ctrl+Q
     {"csi-u", "\x1b[99;5u", 0x2E03},             // Ctrl+C
     {"csi-u", "\x1b[97;3u", 0x1E00},             // Alt+A
+    {"csi-u", "\x1b[97;7u", 0x1E00},             // Ctrl+Alt+A: Alt goes first
     {"csi-u", "\x1b[13u", 0x1C0D},
     {"csi-u", "\x1b[13;5u", 0x1C0A},  // Ctrl+Enter
     {"csi-u", "\x1b[127u", 0x0E08},
@@ -228,6 +237,9 @@ constexpr StrokeCase kStrokes[] = {
 constexpr StrokeCase kLegacyStrokes[] = {
     {"a", 0x1E, false, false, false, false, true},
     {"A", 0x1E, false, false, true, false, true},
+    {"Z", 0x2C, false, false, true, false, true},
+    {"\x08", 0x23, true, false, false, false, true},  // Ctrl+H
+    {"\xa0", 0x39, false, true, false, false, true},  // Meta+space
     {"й", 0x10, false, false, false, false, true},
     {"Й", 0x10, false, false, true, false, true},
     {"\x01", 0x1E, true, false, false, false, true},
@@ -285,9 +297,23 @@ TEST(TerminalKeysDecoder, LegacyKeysAreReleasedAtOnce) {
   EXPECT_EQ(events[0].stroke.character, 0x03);
 }
 
-TEST(TerminalKeysDecoder, BackspaceFollowsTheTerminalsEraseCharacter) {
-  TerminalDecoder decoder(0x08);
-  EXPECT_EQ(pressCodes(decodeAll(decoder, "\x08\x7f")), (std::vector<int>{0x0E08, 0x0E7F}));
+// 08h is Ctrl+H, which the PC takes as Backspace, and 7Fh is what nearly
+// every terminal's Backspace key sends: both delete, whatever the terminal's
+// erase character. Only the key the watcher sees follows it.
+TEST(TerminalKeysDecoder, BothBackspaceBytesDeleteWhateverTheEraseCharacter) {
+  struct Erase {
+    std::uint8_t erase;
+    std::vector<int> codes;  // of 08h, then 7Fh
+  };
+  const Erase cases[] = {
+      {0x7F, {0x2308, 0x0E08}},  // Ctrl+H, Backspace
+      {0x08, {0x0E08, 0x0E08}},  // Backspace, and DEL too
+  };
+  for (const Erase& c : cases) {
+    SCOPED_TRACE(c.erase);
+    TerminalDecoder decoder(c.erase);
+    EXPECT_EQ(pressCodes(decodeAll(decoder, "\x08\x7f")), c.codes);
+  }
 }
 
 TEST(TerminalKeysDecoder, SequencesSplitAcrossReadsWaitForTheirRest) {
@@ -327,6 +353,7 @@ TEST(TerminalKeysDecoder, EscapeTimeoutDecidesWhatAnEscMeans) {
       {"\x1b]", {}, {0x1B00}},  // Alt+]
       {"\x1bP", {}, {0x1900}},  // Alt+Shift+P
       {"\xd0", {}, {0x1900}},   // a UTF-8 start cut short: Meta+Shift+P
+      {"\x1b[M !", {}, {}},     // a mouse report cut short is dropped
   };
   for (const Timed& c : cases) {
     SCOPED_TRACE(std::string(c.bytes.substr(1)));
@@ -374,6 +401,109 @@ TEST(TerminalKeysDecoder, SequencesThatAreNotKeysAreSkipped) {
   feed("4");
   EXPECT_EQ(pressCodes(out),
             (std::vector<int>{0x0231, 0x0332, 0x0433, 0x0635, 0x0736, 0x0837, 0x0938, 0x0534}));
+}
+
+// Feeds `bytes` in reads of `chunk` bytes, holding the decoder to its
+// bound on what it keeps after every read; then the escape timeout.
+std::vector<int> pressCodesInReads(std::string_view bytes, std::size_t chunk) {
+  TerminalDecoder decoder;
+  std::vector<TerminalToken> out;
+  for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+    const std::string_view part = bytes.substr(at, chunk);
+    decoder.feed({reinterpret_cast<const std::uint8_t*>(part.data()), part.size()}, out);
+    EXPECT_LE(decoder.partialSize(), TerminalDecoder::kMaxSequence);
+  }
+  decoder.flush(out);
+  EXPECT_FALSE(decoder.hasPartial());
+  return pressCodes(out);
+}
+
+constexpr std::size_t kReadSizes[] = {1, 7, 100, 4096};
+
+struct Skipped {
+  const char* what;
+  std::string bytes;
+  std::vector<int> codes;  // of what follows 1 and the bytes, then 2
+};
+
+// However long a sequence or string is, it is discarded whole, up to its
+// terminator, and nothing of it is typed.
+TEST(TerminalKeysDecoder, ALongSequenceIsDiscardedWhole) {
+  const std::string digits(1000, '9');
+  const std::string text(1000, 'x');
+  const Skipped cases[] = {
+      {"CSI", "\x1b[" + digits + "A", {}},
+      {"CSI with parameters", "\x1b[" + digits + ";" + digits + ";5~", {}},
+      {"CSI with a marker", "\x1b[?" + digits + "$y", {}},
+      {"OSC ended by BEL", "\x1b]" + text + "\x07", {}},
+      {"OSC ended by ST", "\x1b]" + text + "\x1b\\", {}},
+      {"DCS", "\x1bP" + text + "\x1b\\", {}},
+      {"APC", "\x1b_" + text + "\x1b\\", {}},
+      {"PM", "\x1b^" + text + "\x1b\\", {}},
+      {"SOS", "\x1bX" + text + "\x1b\\", {}},
+      // As with a short one, what cannot be part of it ends it, and counts.
+      {"CSI broken by Enter", "\x1b[" + digits + "\r", {0x1C0D}},
+      {"OSC broken by a key", "\x1b]" + text + "\x1b[A", {0x4800}},
+  };
+  for (const Skipped& c : cases) {
+    for (const std::size_t chunk : kReadSizes) {
+      SCOPED_TRACE(std::string(c.what) + " in reads of " + std::to_string(chunk));
+      std::vector<int> expected{0x0231};
+      expected.insert(expected.end(), c.codes.begin(), c.codes.end());
+      expected.push_back(0x0332);
+      EXPECT_EQ(pressCodesInReads("1" + c.bytes + "2", chunk), expected);
+    }
+  }
+}
+
+// A sequence too long to keep is discarded up to its end even when the
+// escape timeout falls inside it; an Esc pressed into a string that never
+// ends gives the keys back.
+TEST(TerminalKeysDecoder, ALongSequenceOutlastsTheEscapeTimeout) {
+  const std::string digits(300, '9');
+  const std::string text(300, 'x');
+  struct Timed {
+    const char* what;
+    std::vector<std::string> parts;  // an empty part: the escape timeout
+    std::vector<int> codes;
+  };
+  const Timed cases[] = {
+      {"CSI", {"\x1b[" + digits, "", "99A", "", "2"}, {0x0332}},
+      {"OSC", {"\x1b]" + text, "", "xx\x07", "2"}, {0x0332}},
+      {"OSC, then Esc", {"\x1b]" + text + "\x1b", "", "2"}, {0x0332}},
+  };
+  for (const Timed& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalDecoder decoder;
+    std::vector<TerminalToken> out;
+    for (const std::string& part : c.parts) {
+      if (part.empty()) {
+        decoder.flush(out);
+      } else {
+        decoder.feed({reinterpret_cast<const std::uint8_t*>(part.data()), part.size()}, out);
+      }
+    }
+    EXPECT_EQ(pressCodes(out), c.codes);
+  }
+}
+
+// A terminal that another program left in mouse mode reports the mouse; the
+// reports are no keys, in any of their forms.
+TEST(TerminalKeysDecoder, MouseReportsAreNoKeys) {
+  const Skipped cases[] = {
+      {"X10: button 1 at 1,1", "\x1b[M !!", {}},
+      {"X10: coordinates that look like keys", "\x1b[M 5A", {}},
+      {"X10: coordinates beyond 95", "\x1b[M#\xff\xd0", {}},
+      {"urxvt", "\x1b[32;21;33M", {}},
+      {"SGR press", "\x1b[<0;21;33M", {}},
+      {"SGR release", "\x1b[<0;21;33m", {}},
+  };
+  for (const Skipped& c : cases) {
+    for (const std::size_t chunk : kReadSizes) {
+      SCOPED_TRACE(std::string(c.what) + " in reads of " + std::to_string(chunk));
+      EXPECT_EQ(pressCodesInReads("1" + c.bytes + "2", chunk), (std::vector<int>{0x0231, 0x0332}));
+    }
+  }
 }
 
 TEST(TerminalKeysDecoder, APasteOfThousandsOfCharactersComesThroughWhole) {

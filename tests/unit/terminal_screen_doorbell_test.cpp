@@ -1,6 +1,6 @@
 // The real doorbell and standard streams, on pipes: rings are not lost, a wait
 // serves its companions' output and timers, and the streams read through a
-// buffer, give way to a ring, and write bytes unchanged.
+// buffer, give way to a ring, and write bytes unchanged or in UTF-8.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -148,6 +148,21 @@ TEST(PosixStreams, OutputIsGatheredAndWrittenUnchangedBeforeAWait) {
   bell.ring();
   bell.wait();
   EXPECT_EQ(out.take(), bytes);
+}
+
+// In UTF-8 a CR whose LF has not come yet is held through a wait and written
+// at the end when none comes.
+TEST(PosixStreams, Utf8OutputHoldsALastCarriageReturnUntilTheEnd) {
+  PosixDoorbell bell;
+  Pipe in;
+  Pipe out;
+  PosixStreams streams(bell, in.read, out.write, OutputCharset::utf8);
+  const std::string bytes("\x8D\xA0\r\n\x07\r", 6);
+  streams.writeOutput({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  streams.flush();
+  EXPECT_EQ(out.take(), "На\n\x07");
+  streams.close();
+  EXPECT_EQ(out.take(), "\r");
 }
 
 TEST(PosixStreams, AClosedOutputIsReportedOnce) {

@@ -30,11 +30,8 @@ namespace {
 
 class WindingDesignTest : public ::testing::TestWithParam<ArithmeticPath> {
  protected:
-  void SetUp() override { selectArithmeticPath(GetParam()); }
-  void TearDown() override { selectArithmeticPath(ArithmeticPath::hardware); }
-
   platform::MemoryMachine machine;
-  Runtime rt{machine.platform()};
+  Runtime rt{machine.platform(), GetParam()};
 };
 
 struct SingleCase {

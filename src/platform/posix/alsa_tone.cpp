@@ -1,26 +1,18 @@
-// The tone device: one thread that is both the tone generator's sound and the
-// periodic timer.
+// The tone device: one thread that runs the tone clock and is thus both the
+// tone generator's sound and the periodic timer.
 //
-// Time is counted in samples. Every period of the time base (2048 timer
-// counts, 82.386 samples at 48 kHz) the thread runs the period handler, then
-// renders that period's samples with the generator as the handler left it and
-// hands them to ALSA; tone lengths are thus exact to the sample, whatever the
-// scheduler does. The handler calls are also paced on the monotonic clock
-// (absolute deadlines), so the dialogue has the real length of a period to
-// queue its next tone, as on the PC: without the pacing the thread would run
-// many periods at once while it fills the device's buffer, or forever on a
-// device that does not play in real time (ALSA's null device).
+// Every period of the time base (2048 timer counts, 82.386 samples at 48 kHz)
+// the thread has the clock run the period handler and render that period's
+// samples, and hands them to ALSA. The handler calls are also paced on the
+// monotonic clock (absolute deadlines), so the dialogue has the real length
+// of a period to queue its next tone, as on the PC: without the pacing the
+// thread would run many periods at once while it fills the device's buffer,
+// or forever on a device that does not play in real time (ALSA's null device).
 //
 // A run that starts from idle first hands the device a short lead of silence
 // so that scheduling delays of the thread do not starve it; while the timer is
 // stopped the thread writes silence for a little longer (a run starting then
 // joins the stream at once) and then stops writing and sleeps.
-//
-// The dialogue holds the handler off with a flag handshake: it raises `held`
-// and waits for a handler call in progress to finish; the thread raises
-// `inHandler`, and skips the call when it sees `held`, running it at the next
-// period. Both flags are sequentially consistent, so one side always sees the
-// other. The thread never waits for the dialogue.
 #include "platform/posix/alsa_tone.h"
 
 #include <alsa/asoundlib.h>
@@ -31,8 +23,7 @@
 #include <atomic>
 #include <cerrno>
 #include <thread>
-
-#include "platform/posix/square_wave.h"
+#include <vector>
 
 namespace vornellumbrik::platform {
 namespace {
@@ -41,7 +32,7 @@ constexpr std::uint32_t kSampleRate = 48'000;
 constexpr unsigned kRequestedLatencyUs = 20'000;  // the device's buffer
 constexpr std::uint32_t kLeadSamples = kSampleRate / 100;  // 10 ms
 constexpr std::uint32_t kLingerPeriods = 150;  // about a quarter of a second
-constexpr std::uint16_t kDefaultCountsPerPeriod = 2048;
+constexpr std::uint16_t kCountsPerPeriod = 2048;  // what the pacing reckons a period
 constexpr int kWaitMs = 10;
 constexpr int kPatienceWaits = 100;  // a second without progress
 constexpr int kMaxRecoveries = 4;    // in a row, without progress
@@ -58,14 +49,6 @@ void sleepUntil(std::int64_t deadline) {
   until.tv_nsec = static_cast<long>(deadline % 1'000'000'000);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
-}
-
-// The start of period k of a run, in nanoseconds after its first period.
-std::int64_t periodStartNs(std::uint64_t k, std::uint16_t countsPerPeriod) {
-  const std::uint64_t counts = k * countsPerPeriod;
-  const std::uint64_t seconds = counts / kTimerClockHz;
-  const std::uint64_t rest = counts % kTimerClockHz;
-  return static_cast<std::int64_t>(seconds * 1'000'000'000U + rest * 1'000'000'000U / kTimerClockHz);
 }
 
 // ALSA reports its failures on standard error unless told otherwise; a
@@ -98,55 +81,16 @@ bool configure(snd_pcm_t* pcm, PcmSetup& setup) {
 
 class ThreadToneDevice final : public ToneDevice {
  public:
-  ThreadToneDevice(snd_pcm_t* pcm, PcmSetup setup) : pcm_(pcm), setup_(setup), sound_(pcm != nullptr) {
+  ThreadToneDevice(snd_pcm_t* pcm, PcmSetup setup)
+      : ToneDevice(kSampleRate), pcm_(pcm), setup_(setup), sound_(pcm != nullptr) {
     thread_ = std::thread([this] { run(); });
-    threadId_ = thread_.get_id();
   }
   ~ThreadToneDevice() override { close(); }
-
-  void setToneDivisor(std::uint16_t divisor) override { divisor_.store(divisor, std::memory_order_relaxed); }
-  void speakerOn() override { speaker_.store(true, std::memory_order_relaxed); }
-  void speakerOff() override { speaker_.store(false, std::memory_order_relaxed); }
-
-  void startPeriodicTimer(std::uint16_t countsPerPeriod, PeriodHandler& handler) override {
-    countsPerPeriod_.store(countsPerPeriod == 0 ? kDefaultCountsPerPeriod : countsPerPeriod,
-                           std::memory_order_relaxed);
-    startedAt_.store(monotonicNow(), std::memory_order_relaxed);
-    measureStart_.store(true, std::memory_order_relaxed);
-    begun_.store(false, std::memory_order_seq_cst);
-    handler_.store(&handler, std::memory_order_seq_cst);
-    wake();
-  }
-
-  void stopPeriodicTimer() override {
-    // From the handler the run has simply ended. From the dialogue the tone
-    // is cut: what the device still holds of it is dropped, and a run started
-    // after this begins behind the cut.
-    const bool fromHandler = std::this_thread::get_id() == threadId_;
-    if (!fromHandler) cut_.store(true, std::memory_order_seq_cst);
-    handler_.store(nullptr, std::memory_order_seq_cst);
-    if (fromHandler) return;
-    waitForHandlerCall();
-    wake();
-  }
-
-  void holdOff() override {
-    held_.store(true, std::memory_order_seq_cst);
-    waitForHandlerCall();
-  }
-
-  void release() override {
-    held_.store(false, std::memory_order_seq_cst);
-    wake();
-  }
-
-  // The operating system keeps the time of day by itself.
-  void passClockTick() override {}
 
   void close() override {
     if (!thread_.joinable()) return;
     quit_.store(true, std::memory_order_seq_cst);
-    wake();
+    wakeDevice();
     thread_.join();
     if (pcm_ != nullptr) {
       snd_pcm_close(pcm_);
@@ -167,13 +111,7 @@ class ThreadToneDevice final : public ToneDevice {
   }
 
  private:
-  // A handler call takes a few hundred nanoseconds; yielding covers the case
-  // of the audio thread being descheduled in the middle of one.
-  void waitForHandlerCall() const {
-    while (inHandler_.load(std::memory_order_seq_cst)) std::this_thread::yield();
-  }
-
-  void wake() {
+  void wakeDevice() override {
     wakes_.fetch_add(1, std::memory_order_seq_cst);
     if (sleeping_.load(std::memory_order_seq_cst)) wakes_.notify_one();
   }
@@ -182,43 +120,8 @@ class ThreadToneDevice final : public ToneDevice {
   void sleepIdle() {
     sleeping_.store(true, std::memory_order_seq_cst);
     const std::uint32_t seen = wakes_.load(std::memory_order_seq_cst);
-    const bool startable = handler_.load(std::memory_order_seq_cst) != nullptr &&
-                           !held_.load(std::memory_order_seq_cst);
-    if (!startable && !quit_.load(std::memory_order_seq_cst)) wakes_.wait(seen, std::memory_order_seq_cst);
+    if (!runWaiting() && !quit_.load(std::memory_order_seq_cst)) wakes_.wait(seen, std::memory_order_seq_cst);
     sleeping_.store(false, std::memory_order_seq_cst);
-  }
-
-  // Runs the handler for one period boundary, with the handshake. Returns
-  // whether the generator's state belongs to a run of the timer: false
-  // before the first call of a run (the speaker may already be on, with the
-  // divisor of the run before) and after its end.
-  bool runHandler() {
-    inHandler_.store(true, std::memory_order_seq_cst);
-    if (held_.load(std::memory_order_seq_cst)) {
-      inHandler_.store(false, std::memory_order_seq_cst);
-      // A run under way makes the period up at the next one; a run not begun
-      // begins then.
-      const bool begun = begun_.load(std::memory_order_seq_cst);
-      if (begun) ++deferred_;
-      return begun;
-    }
-    PeriodHandler* handler = handler_.load(std::memory_order_seq_cst);
-    // A cut not yet carried out: a new run's first period must not go into
-    // the stream that is about to be dropped.
-    if (handler == nullptr || cut_.load(std::memory_order_seq_cst)) {
-      begun_.store(false, std::memory_order_seq_cst);
-      inHandler_.store(false, std::memory_order_seq_cst);
-      deferred_ = 0;
-      return false;
-    }
-    for (std::uint32_t calls = deferred_ + 1; calls > 0 && handler != nullptr; --calls) {
-      handler->onPeriod();
-      handler = handler_.load(std::memory_order_seq_cst);
-    }
-    deferred_ = 0;
-    begun_.store(handler != nullptr, std::memory_order_seq_cst);
-    inHandler_.store(false, std::memory_order_seq_cst);
-    return true;
   }
 
   // Hands samples to the device. An underrun or a suspend is recovered from,
@@ -271,13 +174,13 @@ class ThreadToneDevice final : public ToneDevice {
 
   // The stream starts: a fresh stream on the device, its lead of silence,
   // and period 0 due now.
-  void startStream(PeriodClock& clock, std::int64_t& firstPeriodAt) {
+  void startStream(std::int64_t& firstPeriodAt) {
     if (pcm_ != nullptr) {
       snd_pcm_drop(pcm_);
       if (snd_pcm_prepare(pcm_) < 0) giveUpDevice();
       writeLead();
     }
-    clock.restart();
+    restartStream();
     firstPeriodAt = monotonicNow();
   }
 
@@ -287,7 +190,7 @@ class ThreadToneDevice final : public ToneDevice {
   // into the lead the device holds, and then gains the time back slowly, a
   // 32nd of a period every period.
   std::int64_t paceNextPeriod(std::int64_t& firstPeriodAt, std::int64_t sinceFirst) {
-    const std::int64_t period = periodStartNs(1, kDefaultCountsPerPeriod);
+    const std::int64_t period = periodStart(1, kCountsPerPeriod).count();
     const std::int64_t leadNs = static_cast<std::int64_t>(setup_.lead) * 1'000'000'000 / kSampleRate;
     std::int64_t due = firstPeriodAt + sinceFirst;
     const std::int64_t now = monotonicNow();
@@ -305,60 +208,53 @@ class ThreadToneDevice final : public ToneDevice {
     return due;
   }
 
+  // The first samples of a run have been handed over: how long that took.
+  void noteHandedOver() {
+    const std::optional<std::chrono::steady_clock::time_point> started = takeRunStart();
+    if (!started) return;
+    const std::int64_t now = monotonicNow();
+    handedOverAt_.store(now, std::memory_order_relaxed);
+    startLatency_.store(now - std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  started->time_since_epoch()).count(),
+                        std::memory_order_relaxed);
+  }
+
   void run() {
-    PeriodClock clock(kSampleRate, kDefaultCountsPerPeriod);
-    std::uint16_t clockCounts = kDefaultCountsPerPeriod;
-    SquareWave wave(kSampleRate);
-    std::array<std::int16_t, 128> samples{};
+    std::vector<std::int16_t> samples(longestPeriod());
     bool streaming = false;
     std::uint32_t idlePeriods = 0;
     std::int64_t firstPeriodAt = 0;
 
     while (!quit_.load(std::memory_order_seq_cst)) {
-      if (cut_.exchange(false, std::memory_order_seq_cst) && streaming) {
+      if (takeCut() && streaming) {
         dropStream();
         streaming = false;
       }
       if (!streaming) {
-        if (handler_.load(std::memory_order_seq_cst) == nullptr || held_.load(std::memory_order_seq_cst)) {
+        if (!runWaiting()) {
           sleepIdle();
           continue;
         }
-        const std::uint16_t counts = countsPerPeriod_.load(std::memory_order_relaxed);
-        if (counts != clockCounts) {
-          clockCounts = counts;
-          clock = PeriodClock(kSampleRate, clockCounts);
-        }
-        startStream(clock, firstPeriodAt);
+        startStream(firstPeriodAt);
         lateness_ = 0;
         streaming = true;
         idlePeriods = 0;
       }
 
-      sleepUntil(paceNextPeriod(firstPeriodAt, periodStartNs(clock.periodsBegun(), clockCounts)));
+      sleepUntil(paceNextPeriod(firstPeriodAt, nextPeriodStart().count()));
       if (quit_.load(std::memory_order_seq_cst)) break;
 
-      const bool begun = runHandler();
-      const std::uint32_t count = clock.nextPeriodSamples();
-      if (begun) {
+      const Period period = runPeriod(samples);
+      if (period.begun) {
         idlePeriods = 0;
-        wave.setDivisor(divisor_.load(std::memory_order_relaxed));
-        wave.render(samples.data(), count, speaker_.load(std::memory_order_relaxed));
-      } else {
-        wave.render(samples.data(), count, false);
+      } else if (pcm_ == nullptr || ++idlePeriods > kLingerPeriods) {
         // Silent timer: nothing to play out; a sound device: a little more
         // silence, so a run starting soon joins the stream at once.
-        if (pcm_ == nullptr || ++idlePeriods > kLingerPeriods) {
-          streaming = false;
-          continue;
-        }
+        streaming = false;
+        continue;
       }
-      write(samples.data(), count);
-      if (begun && measureStart_.exchange(false, std::memory_order_relaxed)) {
-        const std::int64_t now = monotonicNow();
-        handedOverAt_.store(now, std::memory_order_relaxed);
-        startLatency_.store(now - startedAt_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-      }
+      write(samples.data(), period.samples);
+      if (period.begun) noteHandedOver();
     }
     dropStream();
   }
@@ -366,27 +262,15 @@ class ThreadToneDevice final : public ToneDevice {
   snd_pcm_t* pcm_;  // null: the silent timer
   const PcmSetup setup_;
   std::thread thread_;
-  std::thread::id threadId_;
 
   std::atomic<bool> sound_;
-  std::atomic<std::uint16_t> divisor_{0};
-  std::atomic<bool> speaker_{false};
-  std::atomic<std::uint16_t> countsPerPeriod_{kDefaultCountsPerPeriod};
-  std::atomic<PeriodHandler*> handler_{nullptr};
-  std::atomic<bool> begun_{false};  // the handler has been called in the run under way
-  std::atomic<bool> held_{false};
-  std::atomic<bool> inHandler_{false};
-  std::atomic<bool> cut_{false};
   std::atomic<bool> quit_{false};
   std::atomic<std::uint32_t> wakes_{0};
   std::atomic<bool> sleeping_{false};
-  std::atomic<std::int64_t> startedAt_{0};
-  std::atomic<bool> measureStart_{false};
   std::atomic<std::int64_t> startLatency_{-1};
   std::atomic<std::int64_t> handedOverAt_{0};
 
   // The audio thread's own.
-  std::uint32_t deferred_ = 0;
   std::int64_t lateness_ = 0;  // how far the schedule has moved later
 };
 

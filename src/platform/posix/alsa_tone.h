@@ -1,14 +1,14 @@
 // The tone generator and the periodic timer on the sound device: an audio
-// thread that counts time in samples, runs the period handler every 2048 timer
-// counts of samples and renders the square wave. Without a sound device the
-// same timer runs silently on a thread of its own.
+// thread that runs the tone clock, period by period, and hands its samples to
+// ALSA. Without a sound device the same timer runs silently on a thread of
+// its own.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 
-#include "platform/tone_generator.h"
+#include "platform/pc/tone_clock.h"
 
 namespace vornellumbrik::platform {
 
@@ -26,12 +26,15 @@ struct ToneDeviceReport {
   std::chrono::steady_clock::time_point startHandedOverAt{};
 };
 
-class ToneDevice : public ToneGenerator, public PeriodicTimer {
+class ToneDevice : public ToneClock {
  public:
   // Cuts any sound at once and hands the device and the thread back. Calls
   // after it change nothing.
   virtual void close() = 0;
   virtual ToneDeviceReport report() const = 0;
+
+ protected:
+  using ToneClock::ToneClock;
 };
 
 // Opens ALSA's default device; never fails (falls back to the silent timer).

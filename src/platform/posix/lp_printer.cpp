@@ -12,7 +12,7 @@
 #include <ctime>
 #include <string>
 
-#include "charset/code_page_866.h"
+#include "charset/utf8_text.h"
 
 extern char** environ;
 
@@ -124,17 +124,9 @@ bool LpPrinter::writePrinter(std::span<const std::uint8_t> bytes) {
     finishJob();
     return false;
   }
+  // The control bytes stay printer controls, not pictures.
   std::string utf8;
-  utf8.reserve(bytes.size() * 2);
-  char buffer[4];
-  for (std::uint8_t b : bytes) {
-    if (b < 0x20 || b == 0x7F) {
-      utf8 += static_cast<char>(b);  // printer controls, not pictures
-    } else {
-      const std::size_t n = appendUtf8(unicodeFromCodePage866(b), buffer, 0);
-      utf8.append(buffer, n);
-    }
-  }
+  appendUtf8Text(bytes, utf8);
   if (writeAll(utf8.data(), utf8.size())) return true;
   finishJob();
   return false;

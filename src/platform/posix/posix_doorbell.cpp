@@ -1,13 +1,14 @@
+// The eventfd doorbell: a ring, and the poll that the companions' wait sleeps in.
 #include "platform/posix/posix_doorbell.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <system_error>
 
 namespace vornellumbrik::platform {
@@ -17,7 +18,9 @@ PosixDoorbell::PosixDoorbell() {
   if (eventFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
 }
 
-PosixDoorbell::~PosixDoorbell() { ::close(eventFd_); }
+PosixDoorbell::~PosixDoorbell() {
+  ::close(eventFd_);
+}
 
 void PosixDoorbell::ring() {
   const std::uint64_t one = 1;
@@ -26,38 +29,34 @@ void PosixDoorbell::ring() {
 }
 
 PosixDoorbell::Woken PosixDoorbell::waitFor(int fd) {
-  using Clock = std::chrono::steady_clock;
-  for (WaitCompanion* c : companions_) c->beforeWait();
-  for (;;) {
-    std::optional<Clock::time_point> due;
-    for (WaitCompanion* c : companions_) {
-      const auto d = c->deadline();
-      if (d && (!due || *d < *due)) due = d;
-    }
-    int timeout = -1;
-    if (due) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
-      timeout = static_cast<int>(std::max<long long>(0, left.count()));
-    }
-    pollfd fds[2] = {{eventFd_, POLLIN, 0}, {fd, POLLIN, 0}};
-    const int ready = ::poll(fds, fd >= 0 ? 2 : 1, timeout);
-    if (ready < 0 && errno != EINTR) {
-      throw std::system_error(errno, std::generic_category(), "poll");
-    }
-    if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
-      std::uint64_t count = 0;
-      [[maybe_unused]] const ssize_t n = ::read(eventFd_, &count, sizeof count);
-      return Woken::rang;
-    }
-    if (ready > 0 && fd >= 0 && fds[1].revents != 0) return Woken::readable;
-    if (ready == 0) {
-      const auto now = Clock::now();
-      for (WaitCompanion* c : companions_) {
-        const auto d = c->deadline();
-        if (d && *d <= now) c->onDeadline();
-      }
-    }
+  Woken woken = Woken::rang;
+  serveCompanions([&](Deadline deadline) {
+    const std::optional<Woken> w = poll(deadline, fd);
+    if (w) woken = *w;
+    return w.has_value();
+  });
+  return woken;
+}
+
+std::optional<PosixDoorbell::Woken> PosixDoorbell::poll(Deadline deadline, int fd) {
+  int timeout = -1;
+  if (deadline) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    timeout = static_cast<int>(std::max<long long>(0, left.count()));
   }
+  pollfd fds[2] = {{eventFd_, POLLIN, 0}, {fd, POLLIN, 0}};
+  const int ready = ::poll(fds, fd >= 0 ? 2 : 1, timeout);
+  if (ready < 0 && errno != EINTR) {
+    throw std::system_error(errno, std::generic_category(), "poll");
+  }
+  if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(eventFd_, &count, sizeof count);
+    return Woken::rang;
+  }
+  if (ready > 0 && fd >= 0 && fds[1].revents != 0) return Woken::readable;
+  return std::nullopt;
 }
 
 }  // namespace vornellumbrik::platform

@@ -1,18 +1,16 @@
 // The doorbell of the real platform: an eventfd. A ring is one write (safe in
-// a signal handler, takes no lock); a wait first lets its companions write out
-// what they gathered (the screen, standard output), then sleeps in poll until
-// a ring — or until a companion's timer is due, which it serves and sleeps on.
-// An idle prompt thus uses no CPU.
+// a signal handler, takes no lock); a wait sleeps in poll, around the
+// companions' output and timers (CompanionDoorbell). An idle prompt thus uses
+// no CPU.
 #pragma once
 
-#include <vector>
+#include <optional>
 
-#include "platform/doorbell.h"
-#include "platform/posix/wait_companion.h"
+#include "platform/pc/companion_doorbell.h"
 
 namespace vornellumbrik::platform {
 
-class PosixDoorbell final : public Doorbell {
+class PosixDoorbell final : public CompanionDoorbell {
  public:
   PosixDoorbell();
   ~PosixDoorbell() override;
@@ -20,19 +18,21 @@ class PosixDoorbell final : public Doorbell {
   PosixDoorbell& operator=(const PosixDoorbell&) = delete;
 
   void ring() override;
-  void wait() override { waitFor(-1); }
 
   enum class Woken { rang, readable };
   // Waits for a ring or until `fd` is readable (or at its end); fd -1 waits
   // for a ring only. A ring wins when both have come.
   Woken waitFor(int fd);
 
-  // Served by every wait from now on, in the order added. Not owned.
-  void addCompanion(WaitCompanion& companion) { companions_.push_back(&companion); }
+ protected:
+  bool sleepUntilRing(Deadline deadline) override { return poll(deadline, -1).has_value(); }
 
  private:
+  // One poll of the eventfd and `fd` until `deadline`; nothing when the time
+  // ran out or a signal came.
+  std::optional<Woken> poll(Deadline deadline, int fd);
+
   int eventFd_ = -1;
-  std::vector<WaitCompanion*> companions_;
 };
 
 }  // namespace vornellumbrik::platform

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/posix/alsa_tone.h"
@@ -75,10 +77,11 @@ std::pair<int, int> terminalSize(int fd) {
   return {size.ws_row, size.ws_col};
 }
 
-class Machine final : public PosixMachine {
+class WiredMachine final : public PosixMachine {
  public:
   // `tty` (owned from here on) is the terminal, or -1.
-  explicit Machine(int tty) : tty_(tty), streams_(doorbell_) {
+  WiredMachine(int tty, OutputCharset outputCharset)
+      : tty_(tty), streams_(doorbell_, 0, 1, outputCharset) {
     if (tty_ >= 0) input_ = TerminalInput::open(tty_, doorbell_);
     if (input_) {
       const auto [rows, columns] = terminalSize(tty_);
@@ -109,7 +112,7 @@ class Machine final : public PosixMachine {
     process_ = std::make_unique<PosixProcess>(*signals_);
   }
 
-  ~Machine() override {
+  ~WiredMachine() override {
     close();
     if (tty_ >= 0) ::close(tty_);
   }
@@ -118,7 +121,7 @@ class Machine final : public PosixMachine {
     return {*screen_, keyboard().keys, streams_, printer_, *tone_, *tone_, doorbell_, *process_};
   }
 
-  void onTerminationSignal(std::function<void(int)> handler) override {
+  void onTermination(std::function<void(Termination)> handler) override {
     int pending = 0;
     {
       std::lock_guard lock(handlerMutex_);
@@ -167,7 +170,7 @@ class Machine final : public PosixMachine {
   }
 
   void terminate(int signal) {
-    std::function<void(int)> handler;
+    std::function<void(Termination)> handler;
     {
       std::lock_guard lock(handlerMutex_);
       if (!terminate_) {
@@ -176,7 +179,7 @@ class Machine final : public PosixMachine {
       }
       handler = terminate_;
     }
-    handler(signal);
+    handler(Termination{signal});
     doorbell_.ring();
   }
 
@@ -220,7 +223,7 @@ class Machine final : public PosixMachine {
   std::unique_ptr<PosixProcess> process_;
 
   std::mutex handlerMutex_;
-  std::function<void(int)> terminate_;
+  std::function<void(Termination)> terminate_;
   int pendingSignal_ = 0;
   std::function<void()> outputClosed_;
   bool closed_ = false;
@@ -228,16 +231,16 @@ class Machine final : public PosixMachine {
 
 }  // namespace
 
-std::unique_ptr<PosixMachine> PosixMachine::open(std::string& error) {
+OpenResult<PosixMachine> PosixMachine::open(OutputCharset outputCharset) {
   openMissingStandardDescriptors();
   const int tty = openTerminal();
   if (tty >= 0) {
     const auto [rows, columns] = terminalSize(tty);
     if (!consoleSizeFor(rows, columns)) {
-      error = "the terminal has " + std::to_string(columns) + " columns and " +
-              std::to_string(rows) + " rows; at least 40 columns and 10 rows are needed";
       ::close(tty);
-      return nullptr;
+      return OpenResult<PosixMachine>::refused("the terminal has " + std::to_string(columns) +
+                                               " columns and " + std::to_string(rows) +
+                                               " rows; at least 40 columns and 10 rows are needed");
     }
   }
   // The terminal is taken (raw mode) before the signal handlers are in place:
@@ -250,9 +253,17 @@ std::unique_ptr<PosixMachine> PosixMachine::open(std::string& error) {
   for (int signal : SignalWatcher::kWatched) sigaddset(&watched, signal);
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &watched, &previous);
-  auto machine = std::make_unique<Machine>(tty);
+  auto machine = std::make_unique<WiredMachine>(tty, outputCharset);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return machine;
+  return OpenResult<PosixMachine>(std::move(machine));
+}
+
+int PosixMachine::terminationStatus(Termination termination) const {
+  return 128 + termination.code;
+}
+
+int PosixMachine::outputClosedStatus() const {
+  return 128 + SIGPIPE;
 }
 
 }  // namespace vornellumbrik::platform

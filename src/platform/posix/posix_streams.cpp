@@ -7,12 +7,13 @@
 
 namespace vornellumbrik::platform {
 
-PosixStreams::PosixStreams(PosixDoorbell& doorbell, int input, int output)
+PosixStreams::PosixStreams(PosixDoorbell& doorbell, int input, int output, OutputCharset charset)
     : doorbell_(doorbell),
       input_(input),
       output_(output),
       inputIsConsole_(::isatty(input) == 1),
-      outputIsConsole_(::isatty(output) == 1) {}
+      outputIsConsole_(::isatty(output) == 1),
+      encoder_(charset) {}
 
 InputByte PosixStreams::readInputByte() {
   if (inNext_ < inEnd_) return {InputStatus::byte, inBuffer_[inNext_++]};
@@ -32,7 +33,7 @@ InputByte PosixStreams::readInputByte() {
 
 void PosixStreams::writeOutput(std::span<const std::uint8_t> bytes) {
   if (failed_ || closed_) return;
-  outBuffer_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  encoder_.encode(bytes, outBuffer_);
   if (outBuffer_.size() >= kOutputLimit) flush();
 }
 
@@ -63,6 +64,7 @@ void PosixStreams::flush() {
 
 void PosixStreams::close() {
   if (closed_) return;
+  encoder_.finish(outBuffer_);
   if (!failed_ && !outBuffer_.empty()) writePending();
   closed_ = true;
 }

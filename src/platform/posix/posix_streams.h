@@ -1,7 +1,7 @@
 // Standard input and output of the real platform. Whether each is the console
 // is found once. Input is read through a buffer, waiting in the doorbell so
-// that a key event can interrupt the wait; output is gathered and written
-// before every wait and at the end, the bytes unchanged.
+// that a key event can interrupt the wait; output is gathered, in the chosen
+// character set, and written before every wait and at the end.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "charset/output_charset.h"
 #include "platform/posix/posix_doorbell.h"
 #include "platform/standard_streams.h"
 
@@ -17,7 +18,9 @@ namespace vornellumbrik::platform {
 class PosixStreams final : public StandardStreams, public WaitCompanion {
  public:
   // Standard input and output are descriptors 0 and 1 unless given (tests).
-  explicit PosixStreams(PosixDoorbell& doorbell, int input = 0, int output = 1);
+  // Output is written in `charset`; input is taken as it comes.
+  explicit PosixStreams(PosixDoorbell& doorbell, int input = 0, int output = 1,
+                        OutputCharset charset = OutputCharset::codePage866);
 
   bool inputIsConsole() override { return inputIsConsole_; }
   bool outputIsConsole() override { return outputIsConsole_; }
@@ -47,6 +50,7 @@ class PosixStreams final : public StandardStreams, public WaitCompanion {
   std::size_t inNext_ = 0;
   std::size_t inEnd_ = 0;
   bool endOfInput_ = false;
+  OutputEncoder encoder_;
   std::string outBuffer_;
   bool failed_ = false;
   bool closed_ = false;

@@ -2,6 +2,8 @@
 // bytes, the escape sequences of xterm, VT220, rxvt and the Linux console, the
 // progressive keyboard protocol (CSI u), and the terminal's answers to our
 // queries (cursor report, device attributes, keyboard-protocol flags).
+// What is no key (strings, mouse reports, unknown sequences of any length)
+// is skipped whole.
 //
 // Push-based and pure: feed() takes whatever bytes arrived and never blocks;
 // bytes that may still be the start of a longer sequence are kept in the
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "platform/pc/pc_keyboard.h"
 
 namespace vornellumbrik::platform {
 
@@ -38,9 +41,13 @@ struct TerminalToken {
 
 class TerminalDecoder {
  public:
-  // The byte of the terminal's Backspace key: 7Fh on nearly every terminal
-  // (then 08h is Ctrl+Backspace), 08h where the terminal was set up so (then
-  // 7Fh is Ctrl+Backspace). Taken from the terminal's erase character.
+  // The byte of the terminal's Backspace key, taken from its erase
+  // character: 7Fh on nearly every terminal, 08h where it was set up so.
+  // Both bytes delete whatever it is: 7Fh is the Backspace key (a login
+  // script's `stty erase ^H` does not change what the key sends), and 08h is
+  // Ctrl+H, which the PC takes as Backspace. The erase character only says
+  // which key the watcher sees for 08h: Backspace, or H with Ctrl.
+  // Ctrl+Backspace is known only through the keyboard protocol (CSI u).
   explicit TerminalDecoder(std::uint8_t backspaceByte = 0x7F);
 
   // Whether the terminal reports key releases (the CSI u protocol with event
@@ -60,18 +67,49 @@ class TerminalDecoder {
   void expectCursorReport(bool expected) { expectCursorReport_ = expected; }
 
   // The longest sequence kept; anything longer is not a sequence of ours and
-  // is dropped.
+  // is discarded whole as it comes, however long, up to its end. The escape
+  // timeout does not cut it short (a terminal sends a sequence at once), but
+  // an ESC alone at the timeout ends a string.
   static constexpr std::size_t kMaxSequence = 256;
 
  private:
-  void decodePending(bool final, std::vector<TerminalToken>& out);
-  // Decodes one event (or nothing) from the n bytes at p; returns the number
-  // of bytes used, 0 when they may be the start of a longer sequence (never 0
-  // when `final`).
-  std::size_t decodeOne(const std::uint8_t* p, std::size_t n, bool final,
-                        std::vector<TerminalToken>& out);
+  using Bytes = std::span<const std::uint8_t>;
+  using Tokens = std::vector<TerminalToken>;
+  struct Sequence;  // a CSI or SS3 sequence, read up to its final byte
+
+  void decodePending(bool final, Tokens& out);
+
+  // Each of these decodes one thing from the front of `in` and returns the
+  // bytes it used: 0 when they may be the start of something longer (never
+  // 0 when `final`, which says no more bytes will come in time).
+  std::size_t decodeOne(Bytes in, bool final, Tokens& out);
+  std::size_t plainKey(Bytes in, bool final, pc::Modifiers extra, Tokens& out);
+  std::size_t text(Bytes in, bool final, pc::Modifiers extra, Tokens& out);
+  std::size_t escape(Bytes in, bool final, Tokens& out);
+  std::size_t controlSequence(Bytes in, bool final, Tokens& out);
+  std::size_t linuxConsoleFunctionKey(Bytes in, bool final, Tokens& out);
+  std::size_t mouseReport(Bytes in, bool final);
+  std::size_t skipString(Bytes in, bool final, Tokens& out);
+  std::size_t discard(Bytes in);
+
+  // The kinds of sequence, once read whole.
+  void ss3(const Sequence& s, Tokens& out);
+  void csi(const Sequence& s, Tokens& out);
+  bool answer(const Sequence& s, Tokens& out);
+  void protocolKeyEvent(const Sequence& s, Tokens& out);
+  void numberKey(const Sequence& s, Tokens& out);
+
+  // What they make: a key press (followed by its release where the terminal
+  // reports none), a release, or a key typed with Alt.
+  void controlByte(std::uint8_t b, pc::Modifiers extra, Tokens& out);
+  void emitKey(pc::KeyId key, pc::Modifiers mods, std::optional<std::uint8_t> typed, bool released,
+               Tokens& out);
+  void altKey(std::uint8_t c, Tokens& out);
 
   std::vector<std::uint8_t> pending_;
+  // A sequence or string too long to keep, whose rest is being discarded.
+  enum class Discarding : std::uint8_t { nothing, controlSequence, string };
+  Discarding discarding_ = Discarding::nothing;
   std::uint8_t backspaceByte_;
   bool expectCursorReport_ = false;
   bool reportsReleases_ = false;

@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,38 +18,11 @@
 
 #include "platform/doorbell.h"
 #include "platform/keyboard.h"
+#include "platform/pc/key_buffer.h"
 #include "platform/posix/terminal_decoder.h"
 #include "platform/posix/raw_mode.h"
 
 namespace vornellumbrik::platform {
-
-// The type-ahead buffer with the key watcher in front of it. Also usable on
-// its own, where no terminal is read but breaks still arrive (by SIGINT).
-class KeyBuffer final : public Keyboard {
- public:
-  explicit KeyBuffer(Doorbell& doorbell) : doorbell_(doorbell) {}
-
-  bool keyWaiting() override;
-  KeyPress readKey() override;
-  void discardTypeAhead() override;
-  void installWatcher(KeyWatcherHook* watcher) override;
-
-  // Any thread: shows `stroke` to the watcher; unless it consumes it, buffers
-  // `press` (a press with a BIOS code); then rings the doorbell.
-  void deliver(const KeyStroke& stroke, std::optional<KeyPress> press);
-  // Ctrl+Break pressed and released, as if typed.
-  void deliverBreak();
-
-  // Room for a pasted answer, and more; further keys are dropped.
-  static constexpr std::size_t kCapacity = 65536;
-
- private:
-  Doorbell& doorbell_;
-  std::mutex watcherMutex_;  // held while the watcher runs
-  KeyWatcherHook* watcher_ = nullptr;
-  std::mutex bufferMutex_;
-  std::deque<KeyPress> buffer_;
-};
 
 class TerminalInput {
  public:

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/wait_companion.h"
 #include "platform/posix/terminal_traits.h"
-#include "platform/posix/wait_companion.h"
 #include "platform/text_screen.h"
 
 namespace vornellumbrik::platform {

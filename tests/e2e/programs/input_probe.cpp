@@ -4,29 +4,20 @@
 // first argument says (without one: until a stop).
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
-#include "console/runtime.h"
+#include "console/program.h"
 #include "platform/posix/posix_machine.h"
 
 using namespace vornellumbrik;
 
 int main(int argc, char** argv) {
   const long entries = argc > 1 ? std::strtol(argv[1], nullptr, 10) : -1;
-  std::string refusal;
-  std::unique_ptr<platform::PosixMachine> machine = platform::PosixMachine::open(refusal);
+  platform::OpenResult<platform::PosixMachine> machine = platform::PosixMachine::open();
   if (!machine) {
-    std::fprintf(stderr, "input_probe: %s\n", refusal.c_str());
+    std::fprintf(stderr, "input_probe: %s\n", machine.refusal().c_str());
     return 2;
   }
-  Runtime runtime(machine->platform());
-  machine->onTerminationSignal([&runtime](int signal) {
-    runtime.keyWatcher.requestStop(StopReason{StopKind::terminated, 0, signal});
-  });
-  machine->onOutputClosed([] { throw ProgramStop{StopReason{StopKind::outputClosed, 0, 0}, {}}; });
-  int status = 0;
-  try {
-    runtime.start();
+  return runProgram(*machine, [entries](Runtime& runtime) {
     runtime.pollBreak(0);
     runtime.console.clearScreen();
     runtime.console.setColor(30, 1);
@@ -37,13 +28,5 @@ int main(int argc, char** argv) {
       const float value = runtime.inputNumber("Value", true);
       runtime.console.printNumber(value, ItemEnd::endLine);
     }
-    endProgram();
-  } catch (const ProgramStop& stop) {
-    status = runtime.stop(stop);
-  } catch (...) {
-    machine->close();
-    throw;
-  }
-  machine->close();
-  return status;
+  });
 }

@@ -15,8 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "console/arithmetic.h"
-#include "console/runtime.h"
+#include "console/program.h"
 #include "dialogue/error_tone.h"
 #include "platform/posix/alsa_tone.h"
 #include "platform/posix/posix_machine.h"
@@ -39,42 +38,36 @@ long long microsecondsBetween(std::chrono::steady_clock::time_point from,
   return std::chrono::duration_cast<std::chrono::microseconds>(to - from).count();
 }
 
+// What the tone device did, in the one line described above.
+void report(Runtime& runtime, std::chrono::steady_clock::time_point toneLineAt, long long waitCpu,
+            std::chrono::steady_clock::time_point silentAt) {
+  const auto* device = dynamic_cast<const platform::ToneDevice*>(&runtime.platform.toneGenerator);
+  const platform::ToneDeviceReport r =
+      device != nullptr ? device->report() : platform::ToneDeviceReport{};
+  std::fprintf(stderr,
+               "tone_probe: sound=%d rate=%u buffer=%llu lead=%llu latency_us=%lld "
+               "wait_cpu_us=%lld wall_us=%lld\n",
+               r.sound ? 1 : 0, r.sampleRate, static_cast<unsigned long long>(r.bufferFrames),
+               static_cast<unsigned long long>(r.leadFrames),
+               microsecondsBetween(toneLineAt, r.startHandedOverAt), waitCpu,
+               microsecondsBetween(toneLineAt, silentAt));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int sweeps = argc > 1 ? std::atoi(argv[1]) : 1;
-  establishArithmetic(std::getenv("NO87"));
-  std::string refusal;
-  std::unique_ptr<platform::PosixMachine> machine = platform::PosixMachine::open(refusal);
+  platform::OpenResult<platform::PosixMachine> machine = platform::PosixMachine::open();
   if (!machine) {
-    std::fprintf(stderr, "tone_probe: %s\n", refusal.c_str());
+    std::fprintf(stderr, "tone_probe: %s\n", machine.refusal().c_str());
     return 2;
   }
-  int status = 0;
-  {
-    Runtime runtime(machine->platform());
-    try {
-      runtime.start();
-      const auto toneLineAt = std::chrono::steady_clock::now();
-      const long long cpuBefore = threadCpuMicroseconds();
-      for (int i = 0; i < sweeps; ++i) playErrorTone(runtime, kToneLine);
-      runtime.tones.waitForSilence();
-      const long long waitCpu = threadCpuMicroseconds() - cpuBefore;
-      const auto silentAt = std::chrono::steady_clock::now();
-
-      const auto* device = dynamic_cast<const platform::ToneDevice*>(&runtime.platform.toneGenerator);
-      const platform::ToneDeviceReport report = device != nullptr ? device->report() : platform::ToneDeviceReport{};
-      std::fprintf(stderr, "tone_probe: sound=%d rate=%u buffer=%llu lead=%llu latency_us=%lld wait_cpu_us=%lld wall_us=%lld\n",
-                   report.sound ? 1 : 0, report.sampleRate,
-                   static_cast<unsigned long long>(report.bufferFrames),
-                   static_cast<unsigned long long>(report.leadFrames),
-                   microsecondsBetween(toneLineAt, report.startHandedOverAt), waitCpu,
-                   microsecondsBetween(toneLineAt, silentAt));
-      endProgram();
-    } catch (const ProgramStop& stop) {
-      status = runtime.stop(stop);
-    }
-  }
-  machine->close();
-  return status;
+  return runProgram(*machine, [sweeps](Runtime& runtime) {
+    const auto toneLineAt = std::chrono::steady_clock::now();
+    const long long cpuBefore = threadCpuMicroseconds();
+    for (int i = 0; i < sweeps; ++i) playErrorTone(runtime, kToneLine);
+    runtime.tones.waitForSilence();
+    const long long waitCpu = threadCpuMicroseconds() - cpuBefore;
+    report(runtime, toneLineAt, waitCpu, std::chrono::steady_clock::now());
+  });
 }

@@ -1,6 +1,6 @@
 // A thread that starts with 53-bit precision in its x87 control word (what
 // Windows gives a new thread) computes in the working precision once it is
-// prepared, by the function itself or by the start-up path.
+// prepared, by the function itself or by installing its arithmetic path.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "../extended_test_support.h"
-#include "console/arithmetic.h"
 #include "console/extended.h"
 
 namespace vornellumbrik {
@@ -56,17 +55,27 @@ Outcome compute(const ExtendedOps& ops, const Computation& c) {
   return outcome;
 }
 
+// Prepares the thread one way, then computes (`then`) while that holds.
 struct Preparation {
   const char* name;
-  std::function<void()> prepare;
+  void (*prepare)(const std::function<void()>& then);
 };
 
 TEST(ArithmeticThread, APreparedThreadComputesWithSixtyFourBits) {
   const ExtendedOps* x87 = hardwareExtendedOps();
   ASSERT_NE(x87, nullptr);
   const Preparation preparations[] = {
-      {"prepareArithmeticThread", [] { prepareArithmeticThread(); }},
-      {"establishArithmetic", [] { (void)establishArithmetic(nullptr); }},
+      {"prepareArithmeticThread",
+       [](const std::function<void()>& then) {
+         prepareArithmeticThread();
+         then();
+       }},
+      // What a run installs on the thread that runs it.
+      {"ArithmeticInUse",
+       [](const std::function<void()>& then) {
+         const ArithmeticInUse inUse(ArithmeticPath::hardware);
+         then();
+       }},
   };
   for (const Preparation& p : preparations) {
     for (const Computation& c : kComputations) {
@@ -76,9 +85,10 @@ TEST(ArithmeticThread, APreparedThreadComputesWithSixtyFourBits) {
       std::thread([&] {
         loadControlWord(kFiftyThreeBits);
         unprepared = compute(*x87, c);
-        p.prepare();
-        control = controlWord();
-        prepared = compute(*x87, c);
+        p.prepare([&] {
+          control = controlWord();
+          prepared = compute(*x87, c);
+        });
       }).join();
       const Outcome expected = compute(softwareExtendedOps(), c);
       const std::string label = std::string(p.name) + ", " + c.name;

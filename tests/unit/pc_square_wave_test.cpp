@@ -1,12 +1,13 @@
-// The sound device's arithmetic: where the periods of the time base fall in
-// the sample stream, and the square wave across changes of divisor.
+// The tone clock's arithmetic: where the periods of the time base fall in the
+// sample stream, and the square wave across changes of divisor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "platform/posix/square_wave.h"
+#include "platform/pc/period_clock.h"
+#include "platform/pc/square_wave.h"
 
 namespace vornellumbrik::platform {
 namespace {

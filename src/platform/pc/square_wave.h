@@ -1,6 +1,5 @@
-// The two pieces of arithmetic the sound device's thread runs: where the
-// periods of the tone time base fall in a stream of samples, and the square
-// wave of the tone generator. Integer work only, exact over any length of run.
+// The square wave of the PC's tone generator, rendered into samples. Integer
+// work only, exact over any length of run.
 #pragma once
 
 #include <cstddef>
@@ -9,33 +8,6 @@
 #include "platform/tone_generator.h"
 
 namespace vornellumbrik::platform {
-
-// Period k of the time base begins at the first sample at or after
-// k * countsPerPeriod / kTimerClockHz seconds: at 48 kHz 82.386 samples a
-// period, so periods are 82 or 83 samples long and never drift.
-class PeriodClock {
- public:
-  PeriodClock(std::uint32_t sampleRate, std::uint32_t countsPerPeriod)
-      : unitsPerPeriod_(static_cast<std::uint64_t>(sampleRate) * countsPerPeriod) {}
-
-  // The samples of the period now beginning; moves on to the next one.
-  std::uint32_t nextPeriodSamples() {
-    const std::uint64_t begin = startOf(period_);
-    ++period_;
-    return static_cast<std::uint32_t>(startOf(period_) - begin);
-  }
-  std::uint64_t periodsBegun() const { return period_; }
-  void restart() { period_ = 0; }
-
- private:
-  // The first sample of period k: ceil(k * rate * counts / clock).
-  std::uint64_t startOf(std::uint64_t k) const {
-    return (k * unitsPerPeriod_ + kTimerClockHz - 1) / kTimerClockHz;
-  }
-
-  std::uint64_t unitsPerPeriod_;
-  std::uint64_t period_ = 0;
-};
 
 // The generator's square wave of kTimerClockHz / divisor Hz. The phase runs on
 // across a change of divisor, so consecutive tones join without a click. A

@@ -1,0 +1,142 @@
+// The command line through getopt_long, with the options in one table that
+// also writes the help.
+#include "options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+namespace vornellumbrik {
+namespace {
+
+constexpr std::string_view kProgram = "vornellumbrik";
+
+// getopt_long's value for each option; above every character, so that an
+// unknown short option (a character) is never taken for one of them.
+enum OptionId : int { kCharset = 256, kHelp, kVersion };
+
+struct OptionRow {
+  const char* name;
+  OptionId id;
+  const char* argument;  // the value's name in the help, or nullptr for none
+  // The help's text for it; a line break continues it on the next line.
+  std::string_view help;
+};
+
+constexpr std::array<OptionRow, 3> kOptions{{
+    {"charset", kCharset, "NAME",
+     "the character set of a redirected standard output:\n"
+     "cp866 (the default, CR LF line ends) or utf-8 (LF)"},
+    {"help", kHelp, nullptr, "show this help and exit"},
+    {"version", kVersion, nullptr, "show the version and the licence and exit"},
+}};
+
+constexpr std::string_view kUsageLine = "Usage: vornellumbrik [OPTION]...\n";
+
+constexpr std::string_view kAbout =
+    "Works out the windings of a small mains transformer: asks, in Russian, for\n"
+    "the voltages and currents, the core section and a turns coefficient, and\n"
+    "shows the turns and the wire size of every winding.\n";
+
+constexpr std::string_view kBatchAndManual =
+    "With standard input and output redirected it reads one answer per line and\n"
+    "writes the whole dialogue:  vornellumbrik < answers.txt > result.txt\n"
+    "\n"
+    "The manual: man vornellumbrik\n";
+
+constexpr std::string_view kVersionText =
+    "vornellumbrik " VORNELLUMBRIK_VERSION
+    "\n"
+    "Copyright the Vornellumbrik authors; MIT licence, no warranty.\n";
+
+// Where the options' help texts begin, after "      --name=VALUE".
+constexpr std::size_t kHelpColumn = 22;
+
+std::string helpText() {
+  std::string text = std::string(kUsageLine) + std::string(kAbout) + "\nOptions:\n";
+  for (const OptionRow& row : kOptions) {
+    std::string left = std::string("      --") + row.name;
+    if (row.argument != nullptr) left += std::string("=") + row.argument;
+    left.resize(std::max(left.size() + 2, kHelpColumn), ' ');
+    text += left;
+    for (const char c : row.help) {
+      text += c;
+      if (c == '\n') text += std::string(kHelpColumn + 2, ' ');
+    }
+    text += '\n';
+  }
+  return text + "\n" + std::string(kBatchAndManual);
+}
+
+CommandLine refusal(const std::string& what) {
+  return {{},
+          CommandLineReply{std::string(kProgram) + ": " + what + "\nTry '" + std::string(kProgram) +
+                               " --help' for more information.\n",
+                           true, kCommandLineErrorStatus}};
+}
+
+std::string nameOf(int id) {
+  for (const OptionRow& row : kOptions) {
+    if (row.id == id) return std::string("--") + row.name;
+  }
+  return {};
+}
+
+// The refusal for what getopt_long reported: `result` is ':' for a missing
+// value, '?' for an unknown option or a value given to one that takes none.
+CommandLine mistake(int result, int argc, char** argv) {
+  const std::string given = optind > 0 && optind <= argc ? argv[optind - 1] : "";
+  if (result == ':') return refusal("option '" + nameOf(optopt) + "' needs a value");
+  if (optopt >= kCharset) return refusal("option '" + nameOf(optopt) + "' takes no value");
+  if (optopt > 0)
+    return refusal("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
+  return refusal("unknown option '" + given + "'");
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, char** argv) {
+  std::array<option, kOptions.size() + 1> table{};
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    table[i] = {kOptions[i].name, kOptions[i].argument != nullptr ? required_argument : no_argument,
+                nullptr, kOptions[i].id};
+  }
+  CommandLine commandLine;
+  // The option string's leading ':' keeps getopt's own messages off, for
+  // ours; optind 0 starts a fresh scan (for a second parse).
+  optind = 0;
+  for (;;) {
+    const int result = getopt_long(argc, argv, ":", table.data(), nullptr);
+    if (result == -1) break;
+    switch (result) {
+      case kHelp:
+        return {{}, CommandLineReply{helpText(), false, 0}};
+      case kVersion:
+        return {{}, CommandLineReply{std::string(kVersionText), false, 0}};
+      case kCharset:
+        if (const auto charset = outputCharsetNamed(optarg)) {
+          commandLine.options.outputCharset = *charset;
+          break;
+        }
+        return refusal("unknown character set '" + std::string(optarg) + "' (cp866 or utf-8)");
+      default:
+        return mistake(result, argc, argv);
+    }
+  }
+  if (optind < argc) return refusal("unexpected argument '" + std::string(argv[optind]) + "'");
+  return commandLine;
+}
+
+int showReply(const CommandLineReply& reply) {
+  std::FILE* out = reply.toStandardError ? stderr : stdout;
+  const bool written =
+      std::fwrite(reply.text.data(), 1, reply.text.size(), out) == reply.text.size();
+  if (std::fflush(out) == 0 && written) return reply.status;
+  if (!reply.toStandardError) std::fputs("vornellumbrik: cannot write the answer\n", stderr);
+  return kCommandLineErrorStatus;
+}
+
+}  // namespace vornellumbrik

@@ -1,0 +1,45 @@
+// The command line: the options of a run, or the text to show in place of a
+// run (the help, the version, a refusal) and the exit status after it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "charset/output_charset.h"
+
+namespace vornellumbrik {
+
+// How this run is to go.
+struct RunOptions {
+  // The character set of a redirected standard output.
+  OutputCharset outputCharset = OutputCharset::codePage866;
+};
+
+// What the program says instead of running, where, and how it then ends.
+struct CommandLineReply {
+  std::string text;
+  bool toStandardError = false;
+  int status = 0;
+};
+
+struct CommandLine {
+  RunOptions options;
+  // When present the program shows it and ends; nothing else is done.
+  std::optional<CommandLineReply> reply;
+};
+
+// The exit status of a command line that cannot be followed.
+inline constexpr int kCommandLineErrorStatus = 2;
+
+// Reads the command line in the GNU way: long options, each value as
+// `--name=value` or `--name value`, any unique abbreviation of a name, `--`
+// to end the options. The program takes no operands. The first of --help and
+// --version answers at once; the first mistake is refused with a one-line
+// error and the hint, exit status 2.
+CommandLine parseCommandLine(int argc, char** argv);
+
+// Shows the reply; returns its exit status, or 2 when the reply could not be
+// written (`--help > /dev/full`).
+int showReply(const CommandLineReply& reply);
+
+}  // namespace vornellumbrik

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Checks a built Debian package as a new user meets it: its control fields,
+# its files, and the installed program itself, unpacked into a folder beside
+# the package (dpkg-deb -x, which leaves the machine's own packages alone).
+# Usage: installed_package_test.sh PACKAGE.deb
+set -euo pipefail
+deb=$(realpath "$1")
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+root="$(dirname "$deb")/installed"
+fail() { echo "installed package: $*" >&2; exit 1; }
+
+# The control fields: the version of the project, a maintainer, a
+# description, and dependencies computed from the binary.
+version=$(dpkg-deb -f "$deb" Version)
+[ "$version" = "$(sed -n 's/^project(vornellumbrik VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")" ] ||
+  fail "version '$version' is not the project's"
+[ "$(basename "$deb")" = "vornellumbrik_${version}_$(dpkg --print-architecture).deb" ] ||
+  fail "file name $(basename "$deb")"
+dpkg-deb -f "$deb" Maintainer | grep -q 'the Vornellumbrik authors' || fail "no maintainer"
+[ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no long description"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libasound2 libc6 libstdc++6; do
+  grep -q "$library" <<<"$depends" || fail "Depends '$depends' lacks $library"
+done
+
+rm -rf "$root"
+dpkg-deb -x "$deb" "$root"
+doc=usr/share/doc/vornellumbrik
+for file in usr/bin/vornellumbrik usr/share/man/man1/vornellumbrik.1.gz $doc/README.md \
+  $doc/LICENSE $doc/NOTICE $doc/copyright $doc/changelog.gz; do
+  [ -f "$root/$file" ] || fail "$file is not in the package"
+done
+[ "$(zcat "$root/$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$version" ] ||
+  fail "the changelog's latest entry is not $version"
+binary="$root/usr/bin/vornellumbrik"
+
+# The worked example with redirected streams, in both character sets: the
+# bytes of the kept transcript (UTF-8, LF), and the same in code page 866
+# with CR LF, as the original program wrote it.
+answers="$source_dir/tests/e2e/answers/one_winding_weak_core_continue.txt"
+transcript="$source_dir/tests/e2e/transcripts/one_winding_weak_core_continue.utf-8.txt"
+env -u NO87 timeout 60 "$binary" --charset utf-8 <"$answers" >"$root/utf-8.txt" ||
+  fail "the UTF-8 run ended with status $?"
+cmp "$root/utf-8.txt" "$transcript" || fail "the UTF-8 transcript differs"
+sed 's/$/\r/' "$transcript" | iconv -f UTF-8 -t CP866 >"$root/expected-cp866.txt"
+env -u NO87 timeout 60 "$binary" <"$answers" >"$root/cp866.txt" ||
+  fail "the code page 866 run ended with status $?"
+cmp "$root/cp866.txt" "$root/expected-cp866.txt" || fail "the code page 866 transcript differs"
+
+"$binary" --help | grep -q '^Usage: vornellumbrik ' || fail "--help"
+[ "$("$binary" --version | head -n 1)" = "vornellumbrik $version" ] || fail "--version"
+
+# The installed manual page: shown by man, with no warning, and found by
+# its name where the package puts it.
+export LC_ALL=C.UTF-8 MANWIDTH=80
+page="$root/usr/share/man/man1/vornellumbrik.1.gz"
+warnings=$(man --warnings -l "$page" 2>&1 >"$root/manual.txt") || fail "man -l failed: $warnings"
+[ -z "$warnings" ] || fail "man warns: $warnings"
+grep -q '^NAME' "$root/manual.txt" && grep -q "vornellumbrik $version" "$root/manual.txt" ||
+  fail "the manual page does not show"
+MANPATH="$root/usr/share/man" man vornellumbrik | cmp -s - "$root/manual.txt" ||
+  fail "man vornellumbrik does not find the page"
+
+echo "installed package: $(basename "$deb") passes"

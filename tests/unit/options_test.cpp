@@ -1,0 +1,111 @@
+// The command line: the options a run takes, the help and the version, and
+// every kind of mistake refused with its one line, the hint and status 2.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace vornellumbrik {
+namespace {
+
+// Parses `arguments` after the program's name, from a copy getopt may reorder.
+CommandLine parse(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "vornellumbrik");
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return parseCommandLine(static_cast<int>(arguments.size()), argv.data());
+}
+
+struct RunCase {
+  std::vector<std::string> arguments;
+  OutputCharset charset;
+};
+
+class RunOptionsTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RunOptionsTest, RunsWithTheCharset) {
+  const CommandLine line = parse(GetParam().arguments);
+  ASSERT_FALSE(line.reply) << line.reply->text;
+  EXPECT_EQ(line.options.outputCharset, GetParam().charset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RunOptionsTest,
+    ::testing::Values(RunCase{{}, OutputCharset::codePage866},
+                      RunCase{{"--charset", "utf-8"}, OutputCharset::utf8},
+                      RunCase{{"--charset=UTF8"}, OutputCharset::utf8},
+                      RunCase{{"--char=utf-8"}, OutputCharset::utf8},  // an abbreviation
+                      RunCase{{"--charset=utf-8", "--charset=cp866"}, OutputCharset::codePage866},
+                      RunCase{{"--"}, OutputCharset::codePage866}));
+
+struct ReplyCase {
+  std::vector<std::string> arguments;
+  std::string firstLine;  // of the reply
+  bool toStandardError;
+  int status;
+};
+
+class CommandLineReplyTest : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(CommandLineReplyTest, AnswersInsteadOfRunning) {
+  const ReplyCase& c = GetParam();
+  const CommandLine line = parse(c.arguments);
+  ASSERT_TRUE(line.reply);
+  const std::string& text = line.reply->text;
+  EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine);
+  EXPECT_EQ(line.reply->toStandardError, c.toStandardError);
+  EXPECT_EQ(line.reply->status, c.status);
+  if (c.toStandardError) {
+    EXPECT_EQ(text.substr(text.find('\n') + 1),
+              "Try 'vornellumbrik --help' for more information.\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CommandLineReplyTest,
+    ::testing::Values(
+        ReplyCase{{"--help"}, "Usage: vornellumbrik [OPTION]...", false, 0},
+        ReplyCase{{"--he"}, "Usage: vornellumbrik [OPTION]...", false, 0},
+        ReplyCase{{"--version"}, "vornellumbrik 1.2", false, 0},
+        // The first of them answers; what follows is not looked at.
+        ReplyCase{{"--version", "--help", "--bogus"}, "vornellumbrik 1.2", false, 0},
+        ReplyCase{{"--charset=utf-8", "--help"}, "Usage: vornellumbrik [OPTION]...", false, 0},
+        ReplyCase{{"--bogus", "--help"}, "vornellumbrik: unknown option '--bogus'", true, 2},
+        ReplyCase{{"--bogus=1"}, "vornellumbrik: unknown option '--bogus=1'", true, 2},
+        ReplyCase{{"-h"}, "vornellumbrik: unknown option '-h'", true, 2},
+        ReplyCase{{"--charset"}, "vornellumbrik: option '--charset' needs a value", true, 2},
+        ReplyCase{{"--help=yes"}, "vornellumbrik: option '--help' takes no value", true, 2},
+        ReplyCase{{"--charset=koi8-r"},
+                  "vornellumbrik: unknown character set 'koi8-r' (cp866 or utf-8)",
+                  true,
+                  2},
+        ReplyCase{
+            {"--charset", ""}, "vornellumbrik: unknown character set '' (cp866 or utf-8)", true, 2},
+        ReplyCase{{"answers.txt"}, "vornellumbrik: unexpected argument 'answers.txt'", true, 2},
+        ReplyCase{{"--", "--help"}, "vornellumbrik: unexpected argument '--help'", true, 2},
+        ReplyCase{{"-"}, "vornellumbrik: unexpected argument '-'", true, 2}));
+
+// The help lists every option, says where the manual is, and fits 80 columns.
+TEST(CommandLineHelp, ListsTheOptionsAndTheManual) {
+  const std::string help = parse({"--help"}).reply->text;
+  for (const char* part : {"\n      --charset=NAME  ", "\n      --help  ", "\n      --version  ",
+                           "cp866", "utf-8", "man vornellumbrik\n"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+  for (std::size_t at = 0, next; at < help.size(); at = next + 1) {
+    next = help.find('\n', at);
+    ASSERT_NE(next, std::string::npos) << "the help ends with a line break";
+    EXPECT_LE(next - at, 79U) << help.substr(at, next - at);
+  }
+}
+
+TEST(CommandLineVersion, IsTheVersionAndTheLicence) {
+  EXPECT_EQ(parse({"--version"}).reply->text,
+            "vornellumbrik 1.2\nCopyright the Vornellumbrik authors; MIT licence, no warranty.\n");
+}
+
+}  // namespace
+}  // namespace vornellumbrik
