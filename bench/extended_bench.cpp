@@ -1,5 +1,7 @@
 // The cost of one working-precision operation on each path, on random
-// operands of moderate size (the kind the dialogue computes with).
+// operands of moderate size (the kind the dialogue computes with): in a chain
+// that gathers its flags in one variable (the number text, the scanner, the
+// power), and alone with flags of its own (each operation of an expression).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -22,7 +24,9 @@ std::array<Extended, kOperands> randomOperands(std::uint64_t seed) {
   return values;
 }
 
-template <Extended (*ExtendedOps::*Operation)(Extended, Extended, ExtendedFlags&)>
+enum class Flags { chained, ownEach };
+
+template <Extended (*ExtendedOps::*Operation)(Extended, Extended, ExtendedFlags&), Flags kFlags>
 void runOperation(benchmark::State& state, const ExtendedOps* ops) {
   if (ops == nullptr) {
     state.SkipWithError("no x87 unit on this CPU");
@@ -31,27 +35,35 @@ void runOperation(benchmark::State& state, const ExtendedOps* ops) {
   const auto left = randomOperands(1);
   const auto right = randomOperands(2);
   std::size_t i = 0;
-  ExtendedFlags flags = 0;
+  ExtendedFlags chain = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize((ops->*Operation)(left[i], right[i], flags));
+    ExtendedFlags own = 0;
+    benchmark::DoNotOptimize((ops->*Operation)(left[i], right[i], kFlags == Flags::chained ? chain : own));
+    benchmark::DoNotOptimize(own);
     i = (i + 1) % kOperands;
   }
-  benchmark::DoNotOptimize(flags);
+  benchmark::DoNotOptimize(chain);
 }
 
-void softwareMultiply(benchmark::State& state) { runOperation<&ExtendedOps::multiply>(state, &softwareExtendedOps()); }
-void hardwareMultiply(benchmark::State& state) { runOperation<&ExtendedOps::multiply>(state, hardwareExtendedOps()); }
-void softwareAdd(benchmark::State& state) { runOperation<&ExtendedOps::add>(state, &softwareExtendedOps()); }
-void hardwareAdd(benchmark::State& state) { runOperation<&ExtendedOps::add>(state, hardwareExtendedOps()); }
-void softwareDivide(benchmark::State& state) { runOperation<&ExtendedOps::divide>(state, &softwareExtendedOps()); }
-void hardwareDivide(benchmark::State& state) { runOperation<&ExtendedOps::divide>(state, hardwareExtendedOps()); }
+template <Extended (*ExtendedOps::*Operation)(Extended, Extended, ExtendedFlags&), Flags kFlags>
+void software(benchmark::State& state) {
+  runOperation<Operation, kFlags>(state, &softwareExtendedOps());
+}
+template <Extended (*ExtendedOps::*Operation)(Extended, Extended, ExtendedFlags&), Flags kFlags>
+void hardware(benchmark::State& state) {
+  runOperation<Operation, kFlags>(state, hardwareExtendedOps());
+}
 
-BENCHMARK(softwareMultiply);
-BENCHMARK(hardwareMultiply);
-BENCHMARK(softwareAdd);
-BENCHMARK(hardwareAdd);
-BENCHMARK(softwareDivide);
-BENCHMARK(hardwareDivide);
+BENCHMARK(software<&ExtendedOps::multiply, Flags::chained>)->Name("softwareMultiply");
+BENCHMARK(hardware<&ExtendedOps::multiply, Flags::chained>)->Name("hardwareMultiply");
+BENCHMARK(software<&ExtendedOps::add, Flags::chained>)->Name("softwareAdd");
+BENCHMARK(hardware<&ExtendedOps::add, Flags::chained>)->Name("hardwareAdd");
+BENCHMARK(software<&ExtendedOps::divide, Flags::chained>)->Name("softwareDivide");
+BENCHMARK(hardware<&ExtendedOps::divide, Flags::chained>)->Name("hardwareDivide");
+BENCHMARK(software<&ExtendedOps::multiply, Flags::ownEach>)->Name("softwareMultiplyOwnFlags");
+BENCHMARK(hardware<&ExtendedOps::multiply, Flags::ownEach>)->Name("hardwareMultiplyOwnFlags");
+BENCHMARK(software<&ExtendedOps::add, Flags::ownEach>)->Name("softwareAddOwnFlags");
+BENCHMARK(hardware<&ExtendedOps::add, Flags::ownEach>)->Name("hardwareAddOwnFlags");
 
 }  // namespace
 }  // namespace vornellumbrik

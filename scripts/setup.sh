@@ -10,6 +10,7 @@ packages=(
   libasound2-dev alsa-utils
   libvterm-dev libmpfr-dev libgmp-dev libncurses-dev
   g++-aarch64-linux-gnu qemu-user
+  g++-mingw-w64-x86-64-posix wine wine64
   clang libclang-rt-14-dev
   groff-base man-db dpkg-dev file
   libsdl2-dev zlib1g-dev console-setup-linux

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the debug build, the sanitizer build,
 # the optimised build (with the benchmarks),
-# and the numeric core cross-built for aarch64 and run under qemu-user; then
-# the Debian package, unpacked and run as a user would.
+# the numeric core cross-built for aarch64 and run under qemu-user, and for
+# 64-bit Windows and run under wine; then the Debian package, unpacked and run
+# as a user would.
 # Installs what is missing first. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
-for preset in debug asan release aarch64; do
+for preset in debug asan release aarch64 windows; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

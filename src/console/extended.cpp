@@ -32,6 +32,7 @@ ArithmeticPath activeArithmeticPath() {
 }
 
 ArithmeticInUse::ArithmeticInUse(ArithmeticPath path) : ops_(extendedOpsFor(path)), outer_(tInUse) {
+  prepareArithmeticThread();
   tInUse = &ops_;
 }
 

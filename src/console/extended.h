@@ -70,6 +70,14 @@ const ExtendedOps& softwareExtendedOps();
 // The x87 implementation; nullptr on a CPU without one.
 const ExtendedOps* hardwareExtendedOps();
 
+// Puts the calling thread's arithmetic unit in the state the hardware path
+// computes in: on the x87, 64-bit precision, round to nearest, every exception
+// masked. What a new thread starts with is not to be trusted (Windows starts
+// its threads with 53-bit precision), so every ArithmeticInUse does it, and a
+// thread that computes without one calls it before its first operation.
+// Nothing to do without an x87.
+void prepareArithmeticThread();
+
 // The implementation of a path; hardware falls back to software where absent.
 const ExtendedOps& extendedOpsFor(ArithmeticPath path);
 
@@ -81,7 +89,8 @@ const ExtendedOps& activeExtendedOps();
 ArithmeticPath activeArithmeticPath();
 
 // Makes one path this thread's arithmetic while it lives; the one before
-// comes back at its end. They nest, and end in the reverse order.
+// comes back at its end. They nest, and end in the reverse order. It prepares
+// the thread's arithmetic unit (prepareArithmeticThread) first.
 class ArithmeticInUse {
  public:
   explicit ArithmeticInUse(ArithmeticPath path);

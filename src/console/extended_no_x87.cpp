@@ -5,4 +5,6 @@ namespace vornellumbrik {
 
 const ExtendedOps* hardwareExtendedOps() { return nullptr; }
 
+void prepareArithmeticThread() {}
+
 }  // namespace vornellumbrik

@@ -35,17 +35,27 @@ Extended fromNative(long double v) {
 constexpr std::uint16_t kStatusFlags = kFlagInvalid | kFlagDivideByZero | kFlagOverflow |
                                        kFlagUnderflow | kFlagInexact;
 
-// Runs one x87 operation with clean flags and collects what it raised. Every
-// operation here is an x87 instruction (never SSE), so the x87 status word
-// alone holds its exceptions; the process runs with the default control word
-// (64-bit precision, round to nearest, every exception masked).
-template <typename F>
-auto measured(ExtendedFlags& flags, F&& op) {
-  asm volatile("fnclex");
-  auto result = op();
+std::uint16_t statusFlags() {
   std::uint16_t status;
   asm volatile("fnstsw %0" : "=am"(status));
-  flags |= static_cast<ExtendedFlags>(status & kStatusFlags);
+  return status & kStatusFlags;
+}
+
+// Runs one x87 operation and ORs what it raised into `flags`. Every operation
+// here is an x87 instruction (never SSE), so the x87 status word alone holds
+// its exceptions; the thread computes with the control word that
+// prepareArithmeticThread sets (64-bit precision, round to nearest, every
+// exception masked).
+//
+// The status word still holds what earlier x87 work on the thread raised. A
+// flag that `flags` holds already need not be told apart from a new one; any
+// other is cleared before the operation. The clear (FNCLEX) waits for the unit
+// to drain and costs several times the operation, so it runs only then.
+template <typename F>
+auto measured(ExtendedFlags& flags, F&& op) {
+  if ((statusFlags() & ~flags) != 0) asm volatile("fnclex");
+  auto result = op();
+  flags |= static_cast<ExtendedFlags>(statusFlags());
   return result;
 }
 
@@ -54,17 +64,35 @@ long double opaque(long double v) {
   return v;
 }
 
+// One of the four operations. When `flags` holds inexact already and the
+// result is finite and at least twice the smallest normal, the operation
+// cannot have raised anything `flags` lacks: an invalid operation gives a NaN,
+// a division by zero or an overflow an infinity, an underflow a result that is
+// tiny (below the smallest normal, before rounding or after). Reading the
+// status word (FNSTSW) costs as much as the operation, so it is read only
+// otherwise, with the operation run again measured; the inexact such a result
+// may leave in the status word is cleared by the next measured operation whose
+// flags lack it.
+template <typename F>
+Extended arithmetic(ExtendedFlags& flags, F&& op) {
+  if ((flags & kFlagInexact) != 0) {
+    const Extended result = fromNative(op());
+    if (result.biasedExponent() >= 2 && result.biasedExponent() < 0x7FFF) return result;
+  }
+  return fromNative(measured(flags, op));
+}
+
 Extended add(Extended a, Extended b, ExtendedFlags& flags) {
-  return fromNative(measured(flags, [&] { return opaque(opaque(toNative(a)) + toNative(b)); }));
+  return arithmetic(flags, [&] { return opaque(opaque(toNative(a)) + toNative(b)); });
 }
 Extended subtract(Extended a, Extended b, ExtendedFlags& flags) {
-  return fromNative(measured(flags, [&] { return opaque(opaque(toNative(a)) - toNative(b)); }));
+  return arithmetic(flags, [&] { return opaque(opaque(toNative(a)) - toNative(b)); });
 }
 Extended multiply(Extended a, Extended b, ExtendedFlags& flags) {
-  return fromNative(measured(flags, [&] { return opaque(opaque(toNative(a)) * toNative(b)); }));
+  return arithmetic(flags, [&] { return opaque(opaque(toNative(a)) * toNative(b)); });
 }
 Extended divide(Extended a, Extended b, ExtendedFlags& flags) {
-  return fromNative(measured(flags, [&] { return opaque(opaque(toNative(a)) / toNative(b)); }));
+  return arithmetic(flags, [&] { return opaque(opaque(toNative(a)) / toNative(b)); });
 }
 
 // FCOMI is the ordered comparison: every NaN operand raises invalid.
@@ -158,5 +186,12 @@ constexpr ExtendedOps kX87Ops{add,        subtract,    multiply,    divide,     
 }  // namespace
 
 const ExtendedOps* hardwareExtendedOps() { return &kX87Ops; }
+
+void prepareArithmeticThread() {
+  // Every exception masked (bits 0-5), 64-bit precision (bits 8-9 set), round
+  // to nearest (bits 10-11 clear): the state FNINIT gives.
+  const std::uint16_t control = 0x037F;
+  asm volatile("fldcw %0" : : "m"(control));
+}
 
 }  // namespace vornellumbrik

@@ -120,23 +120,25 @@ class ExtendedDifferential : public ::testing::Test {
     if (hardware_ == nullptr) GTEST_SKIP() << "no x87 unit on this CPU";
   }
 
-  // Runs one binary operation on both paths and compares result and flags.
+  // Runs one binary operation on both paths and compares result and flags;
+  // both start from the flags `carried` (those of earlier operations).
   template <typename Op>
-  void checkBinary(Mismatch& mismatch, Op op, Extended a, Extended b) {
-    ExtendedFlags softFlags = 0;
-    ExtendedFlags hardFlags = 0;
+  void checkBinary(Mismatch& mismatch, Op op, Extended a, Extended b, ExtendedFlags carried = 0) {
+    ExtendedFlags softFlags = carried;
+    ExtendedFlags hardFlags = carried;
     const auto soft = op(software_, a, b, softFlags);
     const auto hard = op(*hardware_, a, b, hardFlags);
     if (!same(soft, hard) || softFlags != hardFlags) {
-      mismatch.report(hex(a) + " , " + hex(b) + " -> software " + show(soft) + " " +
-                      flagText(softFlags) + ", x87 " + show(hard) + " " + flagText(hardFlags));
+      mismatch.report(hex(a) + " , " + hex(b) + (carried != 0 ? " after " + flagText(carried) : "") +
+                      " -> software " + show(soft) + " " + flagText(softFlags) + ", x87 " + show(hard) +
+                      " " + flagText(hardFlags));
     }
   }
   template <typename Op>
-  void checkUnary(Mismatch& mismatch, Op op, Extended a) {
+  void checkUnary(Mismatch& mismatch, Op op, Extended a, ExtendedFlags carried = 0) {
     checkBinary(mismatch, [&](const ExtendedOps& ops, Extended x, Extended, ExtendedFlags& f) {
       return op(ops, x, f);
-    }, a, Extended{});
+    }, a, Extended{}, carried);
   }
 
   const ExtendedOps& software_ = softwareExtendedOps();
@@ -166,6 +168,32 @@ TEST_F(ExtendedDifferential, FourOperationsAndComparison) {
     checkBinary(divide, kDivide, a, b);
     checkBinary(divide, kDivide, b, a);
     checkBinary(compare, kCompare, a, b);
+  }
+}
+
+// A chain of operations gathers its flags in one variable: each operation
+// adds what it raises to what is there. Here the flags of earlier operations
+// are any set, most with inexact (as in a chain of inexact products), and
+// each x87 operation finds the status word as the one before left it.
+TEST_F(ExtendedDifferential, FlagsCarriedFromEarlierOperations) {
+  OperandSource source(0x5EED0006);
+  Mismatch add{"add"}, subtract{"subtract"}, multiply{"multiply"}, divide{"divide"}, compare{"compare"},
+      single{"toSingle"}, int32{"toInteger32"};
+  constexpr ExtendedFlags kEveryFlag = kFlagInvalid | kFlagDivideByZero | kFlagOverflow | kFlagUnderflow |
+                                       kFlagInexact;
+  const long pairs = pairCount();
+  for (long i = 0; i < pairs; ++i) {
+    const Extended a = source.any();
+    const Extended b = source.partner(a);
+    const std::uint64_t draw = source.word();
+    const auto carried = static_cast<ExtendedFlags>((draw & kEveryFlag) | ((draw >> 8) % 4 != 0 ? kFlagInexact : 0));
+    checkBinary(add, kAdd, a, b, carried);
+    checkBinary(subtract, kSubtract, a, b, carried);
+    checkBinary(multiply, kMultiply, a, b, carried);
+    checkBinary(divide, kDivide, a, b, carried);
+    checkBinary(compare, kCompare, a, b, carried);
+    checkUnary(single, kToSingle, a, carried);
+    checkUnary(int32, kToInteger32, a, carried);
   }
 }
 
