@@ -2,16 +2,14 @@
 // sequences that keep the terminal showing what the shadow holds.
 #include "platform/posix/terminal_screen.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <cerrno>
+#include <system_error>
 
 #include "charset/code_page_866.h"
 #include "platform/posix/terminal_sequences.h"
+#include "platform/posix/write_fully.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -32,6 +30,21 @@ constexpr std::array<std::uint32_t, 16> kStandardRgb{
 constexpr std::uint8_t kBlinkBit = 0x80;
 
 int clampTo(int value, int low, int high) { return std::max(low, std::min(value, high)); }
+
+// CSI a final, and CSI a ; b final.
+void appendCsi(std::string& out, int a, char final) {
+  out += seq::kCsi;
+  out += std::to_string(a);
+  out += final;
+}
+
+void appendCsi(std::string& out, int a, int b, char final) {
+  out += seq::kCsi;
+  out += std::to_string(a);
+  out += seq::kParameterSeparator;
+  out += std::to_string(b);
+  out += final;
+}
 
 }  // namespace
 
@@ -108,32 +121,16 @@ void TerminalScreen::setCell(int row, int column, Cell cell) {
 
 // --- output primitives ------------------------------------------------------
 
-void TerminalScreen::appendNumber(int n) { out_ += std::to_string(n); }
-
-void TerminalScreen::appendCsi(int a, char final) {
-  out_ += seq::kCsi;
-  appendNumber(a);
-  out_ += final;
-}
-
-void TerminalScreen::appendCsi(int a, int b, char final) {
-  out_ += seq::kCsi;
-  appendNumber(a);
-  out_ += ';';
-  appendNumber(b);
-  out_ += final;
-}
-
 void TerminalScreen::moveTo(int row, int column) {
   if (row == shownRow_ && column == shownColumn_) return;
   if (row == shownRow_ && shownColumn_ != 0) {
     if (column == 1) {
-      out_ += '\r';
+      out_ += seq::kCarriageReturn;
     } else {
-      appendCsi(column, seq::kCursorColumnFinal);
+      appendCsi(out_, column, seq::kCursorColumnFinal);
     }
   } else {
-    appendCsi(row, column, seq::kCursorPositionFinal);
+    appendCsi(out_, row, column, seq::kCursorPositionFinal);
   }
   shownRow_ = row;
   shownColumn_ = column;
@@ -152,15 +149,20 @@ void TerminalScreen::setAttribute(std::uint8_t attribute) {
   const int oldBackground = full ? -1 : ((*shownAttribute_ >> 4) & 0x07);
   const bool oldBlink = !full && (*shownAttribute_ & kBlinkBit) != 0;
 
-  std::string parameters = full ? "0" : "";
+  std::string parameters = full ? std::to_string(seq::kSgrReset) : "";
   const auto add = [&](const std::string& p) {
-    if (!parameters.empty()) parameters += ';';
+    if (!parameters.empty()) parameters += seq::kParameterSeparator;
     parameters += p;
   };
   const auto direct = [](int base, int colour) {
     const std::uint32_t rgb = kStandardRgb[static_cast<std::size_t>(colour)];
-    return std::to_string(base) + ";2;" + std::to_string(rgb >> 16) + ";" +
-           std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF);
+    std::string p = std::to_string(base);
+    for (const std::uint32_t part :
+         {std::uint32_t{seq::kSgrDirectColourRgb}, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF}) {
+      p += seq::kParameterSeparator;
+      p += std::to_string(part);
+    }
+    return p;
   };
   if (foreground != oldForeground) {
     const int ansi = kAnsiOfPcColour[static_cast<std::size_t>(foreground & 7)];
@@ -178,13 +180,13 @@ void TerminalScreen::setAttribute(std::uint8_t attribute) {
   if (!blink && oldBlink) add(std::to_string(seq::kSgrNoBlink));
   out_ += seq::kCsi;
   out_ += parameters;
-  out_ += 'm';
+  out_ += seq::kSgrFinal;
   shownAttribute_ = attribute;
 }
 
 void TerminalScreen::setRegion(int top, int bottom) {
   if (regionTop_ == top && regionBottom_ == bottom) return;
-  appendCsi(top, bottom, seq::kScrollRegionFinal);
+  appendCsi(out_, top, bottom, seq::kScrollRegionFinal);
   regionTop_ = top;
   regionBottom_ = bottom;
   // DECSTBM homes the cursor.
@@ -300,7 +302,7 @@ void TerminalScreen::fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_
     if (traits_.backgroundColourErase) {
       moveTo(r, 1);
       setAttribute(attribute);
-      appendCsi(width, seq::kEraseCharactersFinal);
+      appendCsi(out_, width, seq::kEraseCharactersFinal);
     } else {
       drawRow(r);
     }
@@ -382,23 +384,15 @@ void TerminalScreen::requestResize(int rows, int columns) {
 void TerminalScreen::requestRepaint() { repaintRequested_ = true; }
 
 bool TerminalScreen::writeOut(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      // The descriptor is shared with the keyboard side, which may have made
-      // it non-blocking: wait for room.
-      pollfd p{fd_, POLLOUT, 0};
-      ::poll(&p, 1, 100);
-    } else {
-      failed_ = true;
-      return false;
-    }
+  // The descriptor is shared with the keyboard side, which may have made it
+  // non-blocking: the write waits for room then.
+  try {
+    writeFully(fd_, bytes);
+    return true;
+  } catch (const std::system_error&) {
+    failed_ = true;
+    return false;
   }
-  return true;
 }
 
 void TerminalScreen::flush() {
@@ -423,8 +417,7 @@ void TerminalScreen::suspend() {
   std::string giveBack;
   giveBack += seq::kResetAttributes;
   giveBack += seq::kResetScrollRegion;
-  giveBack += std::string(seq::kCsi) + std::to_string(cursorRow_.load()) + ";" +
-              std::to_string(cursorColumn_.load()) + seq::kCursorPositionFinal;
+  appendCsi(giveBack, cursorRow_.load(), cursorColumn_.load(), seq::kCursorPositionFinal);
   giveBack += traits_.linuxConsole ? seq::kLinuxCursorDefault : seq::kCursorTerminalShape;
   giveBack += seq::kShowCursor;
   writeOut(giveBack);

@@ -107,9 +107,6 @@ class TerminalScreen final : public TextScreen, public WaitCompanion {
   void repaint();
   void applyRequests();
   bool writeOut(std::string_view bytes);
-  void appendNumber(int n);
-  void appendCsi(int a, char final);
-  void appendCsi(int a, int b, char final);
 
   const int fd_;
   const TerminalTraits traits_;
