@@ -27,8 +27,6 @@ constexpr std::array<std::uint32_t, 16> kStandardRgb{
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-constexpr std::uint8_t kBlinkBit = 0x80;
-
 int clampTo(int value, int low, int high) { return std::max(low, std::min(value, high)); }
 
 // CSI a final, and CSI a ; b final.
@@ -62,6 +60,16 @@ std::optional<ConsoleSize> consoleSizeFor(int rows, int columns) {
   return ConsoleSize{w, h};
 }
 
+namespace {
+
+ConsoleSize sizeFitting(int terminalRows, int terminalColumns) {
+  const std::optional<ConsoleSize> size = consoleSizeFor(terminalRows, terminalColumns);
+  assert(size);
+  return *size;
+}
+
+}  // namespace
+
 TerminalScreen::TerminalScreen(int fd, TerminalTraits traits, int terminalRows,
                                int terminalColumns, int cursorRow, int cursorColumn)
     : fd_(fd),
@@ -70,19 +78,18 @@ TerminalScreen::TerminalScreen(int fd, TerminalTraits traits, int terminalRows,
       terminalColumns_(terminalColumns),
       startRow_(cursorRow),
       startColumn_(cursorColumn),
+      // The shadow starts as blanks: what the terminal shows before the
+      // first use is not known, and not ours to repaint until we have drawn it.
+      shadow_(sizeFitting(terminalRows, terminalColumns).columns,
+              sizeFitting(terminalRows, terminalColumns).rows),
       shownRow_(cursorRow),
       shownColumn_(cursorColumn),
       shownVisible_(true),
       shownShape_(CursorSetting::atStart) {
-  const std::optional<ConsoleSize> size = consoleSizeFor(terminalRows, terminalColumns);
-  assert(size);
-  columns_ = size->columns;
-  rows_ = size->rows;
-  cursorRow_ = clampTo(cursorRow, 1, rows_);
-  cursorColumn_ = clampTo(cursorColumn, 1, columns_);
-  // The shadow starts as blanks: what the terminal shows before the first
-  // use is not known, and not ours to repaint until we have drawn it.
-  shadow_.assign(static_cast<std::size_t>(columns_) * rows_, Cell{});
+  // A terminal that blinks SGR 5 text needs no blink of ours.
+  if (!traits_.blinkAttribute) drawnBlink_.emplace(shadow_);
+  cursorRow_ = clampTo(cursorRow, 1, rows());
+  cursorColumn_ = clampTo(cursorColumn, 1, columns());
 }
 
 TerminalScreen::~TerminalScreen() { close(); }
@@ -92,31 +99,15 @@ ScreenInfo TerminalScreen::screenInfo() {
   info.textMode = true;
   info.monochrome = false;
   info.switchable = false;
-  info.columns = columns_;
-  info.rows = rows_;
-  info.cursorRow = static_cast<std::uint8_t>(clampTo(startRow_, 1, rows_));
-  info.cursorColumn = static_cast<std::uint8_t>(clampTo(startColumn_, 1, columns_));
+  info.columns = static_cast<std::uint8_t>(columns());
+  info.rows = static_cast<std::uint8_t>(rows());
+  info.cursorRow = static_cast<std::uint8_t>(clampTo(startRow_, 1, rows()));
+  info.cursorColumn = static_cast<std::uint8_t>(clampTo(startColumn_, 1, columns()));
   return info;
 }
 
-TerminalScreen::Cell& TerminalScreen::at(int row, int column) {
-  assert(row >= 1 && row <= rows_ && column >= 1 && column <= columns_);
-  return shadow_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
-}
-
-std::uint8_t TerminalScreen::glyphAt(int row, int column) const {
-  return const_cast<TerminalScreen*>(this)->at(row, column).glyph;
-}
-
-std::uint8_t TerminalScreen::attributeAt(int row, int column) const {
-  return const_cast<TerminalScreen*>(this)->at(row, column).attribute;
-}
-
-void TerminalScreen::setCell(int row, int column, Cell cell) {
-  Cell& c = at(row, column);
-  blinkingCells_ += ((cell.attribute & kBlinkBit) != 0) - ((c.attribute & kBlinkBit) != 0);
-  c = cell;
-  if (blinkingCells_ == 0) blinkVisible_ = true;
+void TerminalScreen::cellsChanged() {
+  if (drawnBlink_) drawnBlink_->cellsChanged();
 }
 
 // --- output primitives ------------------------------------------------------
@@ -196,10 +187,10 @@ void TerminalScreen::setRegion(int top, int bottom) {
 
 void TerminalScreen::drawCell(int row, int column) {
   if (row > terminalRows_ || column > terminalColumns_) return;
-  const Cell cell = at(row, column);
+  const Cell cell = shadow_.at(row, column);
   moveTo(row, column);
   setAttribute(cell.attribute);
-  const bool hidden = (cell.attribute & kBlinkBit) != 0 && !traits_.blinkAttribute && !blinkVisible_;
+  const bool hidden = drawnBlink_ && drawnBlink_->hides(cell);
   char utf8[4];
   const std::size_t n = appendUtf8(hidden ? U' ' : unicodeFromCodePage866(cell.glyph), utf8, 0);
   out_.append(utf8, n);
@@ -210,7 +201,7 @@ void TerminalScreen::drawCell(int row, int column) {
 }
 
 void TerminalScreen::drawRow(int row) {
-  for (int c = 1; c <= columns_; ++c) drawCell(row, c);
+  for (int c = 1; c <= columns(); ++c) drawCell(row, c);
 }
 
 // A terminal larger than the console shows the console in its top-left
@@ -218,19 +209,19 @@ void TerminalScreen::drawRow(int row) {
 // is blanked in the terminal's own colours, so that nothing left from before
 // the run (a shell's lines) stands beside the screen.
 void TerminalScreen::eraseOutside() {
-  const bool wider = terminalColumns_ > columns_;
-  const bool taller = terminalRows_ > rows_;
+  const bool wider = terminalColumns_ > columns();
+  const bool taller = terminalRows_ > rows();
   if (!wider && !taller) return;
   out_ += seq::kResetAttributes;
   shownAttribute_.reset();
   if (wider) {
-    for (int r = 1; r <= std::min<int>(rows_, terminalRows_); ++r) {
-      moveTo(r, columns_ + 1);
+    for (int r = 1; r <= std::min(rows(), terminalRows_); ++r) {
+      moveTo(r, columns() + 1);
       out_ += seq::kEraseToLineEnd;
     }
   }
   if (taller) {
-    moveTo(rows_ + 1, 1);
+    moveTo(rows() + 1, 1);
     out_ += seq::kEraseToScreenEnd;
   }
 }
@@ -241,30 +232,24 @@ void TerminalScreen::setTextMode(std::uint8_t columns, std::uint8_t rows, bool) 
   // The terminal's size is not ours to change: the mode only blanks the cells
   // of the given size, as far as they fit the terminal.
   const std::optional<ConsoleSize> fits = consoleSizeFor(terminalRows_, terminalColumns_);
-  columns_ = std::min(columns, fits ? fits->columns : columns);
-  rows_ = std::min(rows, fits ? fits->rows : rows);
-  shadow_.assign(static_cast<std::size_t>(columns_) * rows_, Cell{});
-  blinkingCells_ = 0;
-  blinkVisible_ = true;
-  fillRows(1, rows_, 0x07);
+  shadow_.reset(std::min(columns, fits ? fits->columns : columns),
+                std::min(rows, fits ? fits->rows : rows));
+  cellsChanged();
+  fillRows(1, static_cast<std::uint8_t>(shadow_.rows()), 0x07);
   cursorRow_ = 1;
   cursorColumn_ = 1;
 }
 
 void TerminalScreen::writeCells(std::uint8_t row, std::uint8_t column,
                                 std::span<const std::uint8_t> glyphs, std::uint8_t attribute) {
-  int c = column;
-  for (const std::uint8_t g : glyphs) {
-    if (c > columns_) break;
-    setCell(row, c, Cell{g, attribute});
-    drawCell(row, c);
-    ++c;
-  }
+  const int written = shadow_.writeRun(row, column, glyphs, attribute);
+  cellsChanged();
+  for (int c = column; c < column + written; ++c) drawCell(row, c);
 }
 
 void TerminalScreen::moveCursor(std::uint8_t row, std::uint8_t column) {
-  cursorRow_ = clampTo(row, 1, rows_);
-  cursorColumn_ = clampTo(column, 1, columns_);
+  cursorRow_ = clampTo(row, 1, rows());
+  cursorColumn_ = clampTo(column, 1, columns());
 }
 
 void TerminalScreen::setCursorShape(CursorSetting setting) {
@@ -273,11 +258,9 @@ void TerminalScreen::setCursorShape(CursorSetting setting) {
 }
 
 void TerminalScreen::scrollRowsUp(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) {
-  assert(top >= 1 && top <= bottom && bottom <= rows_);
-  for (int r = top; r < bottom; ++r) {
-    for (int c = 1; c <= columns_; ++c) setCell(r, c, at(r + 1, c));
-  }
-  for (int c = 1; c <= columns_; ++c) setCell(bottom, c, Cell{' ', attribute});
+  assert(top >= 1 && top <= bottom && bottom <= rows());
+  shadow_.scrollUp(top, bottom, attribute);
+  cellsChanged();
 
   if (top > terminalRows_) return;
   if (bottom > terminalRows_ || top == bottom) {
@@ -293,11 +276,10 @@ void TerminalScreen::scrollRowsUp(std::uint8_t top, std::uint8_t bottom, std::ui
 }
 
 void TerminalScreen::fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) {
-  assert(top >= 1 && top <= bottom && bottom <= rows_);
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = 1; c <= columns_; ++c) setCell(r, c, Cell{' ', attribute});
-  }
-  const int width = std::min<int>(columns_, terminalColumns_);
+  assert(top >= 1 && top <= bottom && bottom <= rows());
+  shadow_.fill(top, bottom, attribute);
+  cellsChanged();
+  const int width = std::min(columns(), terminalColumns_);
   for (int r = top; r <= std::min<int>(bottom, terminalRows_); ++r) {
     if (traits_.backgroundColourErase) {
       moveTo(r, 1);
@@ -361,7 +343,7 @@ void TerminalScreen::repaint() {
     if (regionTop_ != 0) out_ += seq::kResetScrollRegion;
     regionTop_ = regionBottom_ = 0;
   }
-  for (int r = 1; r <= std::min<int>(rows_, terminalRows_); ++r) drawRow(r);
+  for (int r = 1; r <= std::min(rows(), terminalRows_); ++r) drawRow(r);
   eraseOutside();
 }
 
@@ -453,24 +435,15 @@ void TerminalScreen::close() {
 }
 
 std::optional<Clock::time_point> TerminalScreen::deadline() {
-  if (traits_.blinkAttribute || blinkingCells_ == 0) {
-    nextBlink_ = {};
-    return std::nullopt;
-  }
-  if (nextBlink_ == Clock::time_point{}) nextBlink_ = Clock::now() + kBlinkInterval;
-  return nextBlink_;
+  if (!drawnBlink_) return std::nullopt;
+  return drawnBlink_->deadline();
 }
 
 void TerminalScreen::onDeadline() {
-  if (traits_.blinkAttribute || blinkingCells_ == 0) return;
-  blinkVisible_ = !blinkVisible_;
-  nextBlink_ = std::max(nextBlink_ + kBlinkInterval, Clock::now());
-  for (int r = 1; r <= std::min<int>(rows_, terminalRows_); ++r) {
-    for (int c = 1; c <= std::min<int>(columns_, terminalColumns_); ++c) {
-      if ((at(r, c).attribute & kBlinkBit) != 0) drawCell(r, c);
-    }
-  }
-  flush();
+  if (!drawnBlink_) return;
+  const bool turned = drawnBlink_->turn(terminalRows_, terminalColumns_,
+                                        [this](int row, int column) { drawCell(row, column); });
+  if (turned) flush();
 }
 
 }  // namespace vornellumbrik::platform
