@@ -40,9 +40,6 @@ constexpr bool isInfinity(Extended x) {
 }
 constexpr bool isZero(Extended x) { return x.biasedExponent() == 0 && x.significand == 0; }
 constexpr Extended quiet(Extended x) { return Extended{x.significand | kQuietBit, x.signExponent}; }
-constexpr Extended negate(Extended x) {
-  return Extended{x.significand, static_cast<std::uint16_t>(x.signExponent ^ 0x8000U)};
-}
 
 // The result of an operation with a NaN operand, as the x87 makes it: a
 // signalling NaN raises invalid; the result is the quieted NaN operand, or of
