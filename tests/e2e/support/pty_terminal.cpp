@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -28,6 +29,9 @@ namespace vornellumbrik::e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The signals that stop the program, whose actions the child resets.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 [[noreturn]] void fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -136,14 +140,30 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options_.rows);
   size.ws_col = static_cast<unsigned short>(options_.columns);
+  // The stop signals are blocked across the fork: the child sets their
+  // actions to the defaults first, so that one sent at once is neither lost
+  // to an action inherited from the test (a shell starts background jobs
+  // with SIGINT and SIGQUIT ignored) nor taken by the test's own.
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int s : kStopSignals) sigaddset(&stops, s);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &stops, &before);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) fail("forkpty");
   if (pid_ == 0) {
-    // The child: only what is safe between fork and exec.
+    // The child: only what is safe between fork and exec. It starts with
+    // the default signal actions and an empty mask.
+    for (const int s : kStopSignals) ::signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     execvpe(argp[0], argp.data(), envp.data());
     _exit(127);
   }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (pid_ < 0) fail("forkpty");
   // The child has yet to exec and start: these are the modes it finds.
+  if (tcgetattr(master_, &foundModes_) != 0) fail("tcgetattr");
   initialModes_ = terminalModes();
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -421,6 +441,7 @@ bool PtyTerminal::running() {
   int status = 0;
   const pid_t r = waitpid(pid_, &status, WNOHANG);
   if (r == pid_) {
+    waitStatus_ = status;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return false;
   }
