@@ -8,12 +8,9 @@
 #include <cstdint>
 
 #include "console/extended.h"
+#include "console/int128.h"
 
 namespace vornellumbrik::softfloat {
-
-// The compilers' 128-bit integers (GCC and Clang, on every 64-bit target).
-__extension__ typedef unsigned __int128 u128;
-__extension__ typedef __int128 i128;
 
 inline constexpr std::uint16_t kMaxExponent = 0x7FFF;  // infinities and NaNs
 inline constexpr std::uint64_t kIntegerBit = 0x8000000000000000U;
