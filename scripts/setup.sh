@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libasound2-dev alsa-utils
-  libvterm-dev libmpfr-dev libgmp-dev libncurses-dev
+  libvterm-dev libmpfr-dev libgmp-dev libncurses-dev ncurses-bin
   g++-aarch64-linux-gnu qemu-user
   clang libclang-rt-14-dev
   groff-base man-db dpkg-dev file

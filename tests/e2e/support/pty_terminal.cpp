@@ -41,21 +41,29 @@ std::string nameOf(const std::string& assignment) {
   return assignment.substr(0, assignment.find('='));
 }
 
-// The test's environment with TERM set, COLORTERM dropped and `extra` applied.
+// The test's environment with TERM set and its entry read from the tests'
+// own terminfo, the variables that tell the terminal dropped, and `extra`
+// applied.
 std::vector<std::string> childEnvironment(const PtyOptions& options) {
+  const auto given = [&](const std::string& name) {
+    for (const std::string& x : options.environment) {
+      if (nameOf(x) == name) return true;
+    }
+    return false;
+  };
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry(*e);
     const std::string name = nameOf(entry);
     if (name == "TERM" || name == "COLORTERM" || name == "COLUMNS" || name == "LINES" ||
-        name == "KITTY_WINDOW_ID" || name == "TMUX") {
+        name == "KITTY_WINDOW_ID" || name == "TMUX" || name == "TERMINFO" ||
+        name == "TERMINFO_DIRS") {
       continue;
     }
-    bool replaced = false;
-    for (const std::string& x : options.environment) replaced = replaced || nameOf(x) == name;
-    if (!replaced) env.push_back(entry);
+    if (!given(name)) env.push_back(entry);
   }
   env.push_back("TERM=" + options.term);
+  if (!given("TERMINFO")) env.push_back(std::string("TERMINFO=") + VORNELLUMBRIK_TEST_TERMINFO);
   for (const std::string& x : options.environment) env.push_back(x);
   return env;
 }
