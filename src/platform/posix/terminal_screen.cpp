@@ -44,6 +44,13 @@ void appendCsi(std::string& out, int a, int b, char final) {
   out += final;
 }
 
+// The console's size on a terminal that must be large enough.
+ConsoleSize sizeFitting(int terminalRows, int terminalColumns) {
+  const std::optional<ConsoleSize> size = consoleSizeFor(terminalRows, terminalColumns);
+  assert(size);
+  return *size;
+}
+
 }  // namespace
 
 std::optional<ConsoleSize> consoleSizeFor(int rows, int columns) {
@@ -59,16 +66,6 @@ std::optional<ConsoleSize> consoleSizeFor(int rows, int columns) {
   }
   return ConsoleSize{w, h};
 }
-
-namespace {
-
-ConsoleSize sizeFitting(int terminalRows, int terminalColumns) {
-  const std::optional<ConsoleSize> size = consoleSizeFor(terminalRows, terminalColumns);
-  assert(size);
-  return *size;
-}
-
-}  // namespace
 
 TerminalScreen::TerminalScreen(int fd, TerminalTraits traits, int terminalRows,
                                int terminalColumns, int cursorRow, int cursorColumn)
