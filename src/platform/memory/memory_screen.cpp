@@ -5,10 +5,11 @@
 
 namespace vornellumbrik::platform {
 
-MemoryScreen::MemoryScreen(ScreenInfo info)
-    : info_(info), cells_(info.columns, info.rows) {}
+MemoryScreen::MemoryScreen(ScreenInfo info) : info_(info), cells_(info.columns, info.rows) {}
 
-ScreenInfo MemoryScreen::screenInfo() { return info_; }
+ScreenInfo MemoryScreen::screenInfo() {
+  return info_;
+}
 
 void MemoryScreen::setTextMode(std::uint8_t columns, std::uint8_t rows, bool monochrome) {
   ++modeSwitches_;
@@ -21,7 +22,9 @@ void MemoryScreen::setTextMode(std::uint8_t columns, std::uint8_t rows, bool mon
   cells_.reset(columns, rows);
 }
 
-const Cell& MemoryScreen::cell(int row, int column) const { return cells_.at(row, column); }
+const Cell& MemoryScreen::cell(int row, int column) const {
+  return cells_.at(row, column);
+}
 
 std::string MemoryScreen::rowText(int row) const {
   std::string text;
@@ -38,8 +41,8 @@ void MemoryScreen::writeCells(std::uint8_t row, std::uint8_t column,
 
 void MemoryScreen::preset(int row, int column, std::string_view glyphs, std::uint8_t attribute) {
   assert(column + static_cast<int>(glyphs.size()) - 1 <= info_.columns);
-  cells_.writeRun(row, column, {reinterpret_cast<const std::uint8_t*>(glyphs.data()), glyphs.size()},
-                  attribute);
+  cells_.writeRun(row, column,
+                  {reinterpret_cast<const std::uint8_t*>(glyphs.data()), glyphs.size()}, attribute);
 }
 
 void MemoryScreen::moveCursor(std::uint8_t row, std::uint8_t column) {
@@ -47,7 +50,9 @@ void MemoryScreen::moveCursor(std::uint8_t row, std::uint8_t column) {
   info_.cursorColumn = column;
 }
 
-void MemoryScreen::setCursorShape(CursorSetting setting) { cursorSetting_ = setting; }
+void MemoryScreen::setCursorShape(CursorSetting setting) {
+  cursorSetting_ = setting;
+}
 
 void MemoryScreen::scrollRowsUp(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) {
   assert(top >= 1 && top <= bottom && bottom <= info_.rows);
