@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libasound2-dev alsa-utils
-  libvterm-dev libmpfr-dev libgmp-dev libncurses-dev
+  libvterm-dev libmpfr-dev libgmp-dev libncurses-dev ncurses-bin
   g++-aarch64-linux-gnu qemu-user
   g++-mingw-w64-x86-64-posix wine wine64
   clang libclang-rt-14-dev

@@ -70,7 +70,6 @@ class Console {
   // The line editor's view of the state.
   std::uint8_t columns() const { return columns_; }
   std::uint8_t rows() const { return rows_; }
-  std::uint8_t windowTop() const { return windowTop_; }
   std::uint8_t windowBottom() const { return windowBottom_; }
   std::uint8_t cursorRow() const { return cursorRow_; }
   std::uint8_t cursorColumn() const { return cursorColumn_; }
@@ -96,9 +95,6 @@ class Console {
   };
   void setEchoMode(EchoMode mode) { echoMode_ = mode; }
   EchoMode echoMode() const { return echoMode_; }
-  // While the line input edits a line, nothing is echoed to the printer and the
-  // echo of a redirected-output run goes to the screen (or nowhere).
-  void setEditing(bool editing) { echoMode_ = editing ? EchoMode::editing : EchoMode::normal; }
   // A line break on the screen even when standard output is redirected: the
   // screen follows the entry typed on the keyboard.
   void newLineOnScreen();

@@ -6,6 +6,7 @@
 // x87 hardware one (extended_x87.cpp). They agree bit for bit.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 namespace vornellumbrik {
@@ -21,6 +22,16 @@ struct Extended {
 };
 
 inline constexpr int kExtendedBias = 16383;
+
+// a < b for positive normal values (sign clear, integer bit set), which their
+// raw fields order as they stand: the exponent first, then the significand.
+// Exact and without arithmetic, so it raises no flags.
+constexpr bool magnitudeBelow(Extended a, Extended b) {
+  assert(!a.negative() && !b.negative() && (a.significand >> 63) != 0 &&
+         (b.significand >> 63) != 0);
+  return a.signExponent != b.signExponent ? a.signExponent < b.signExponent
+                                          : a.significand < b.significand;
+}
 
 // Sticky exception flags, in the bit positions of the x87 status word.
 using ExtendedFlags = std::uint8_t;

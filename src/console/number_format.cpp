@@ -8,12 +8,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include "console/int128.h"
 #include "console/power_of_ten.h"
 
 namespace vornellumbrik {
 namespace {
-
-__extension__ typedef unsigned __int128 Unsigned128;
 
 // The rounding offset of the expansion, 922 * 2^-64: just under half a unit of
 // the 16th digit, so a remainder of exactly half a unit rounds down.
@@ -60,14 +59,6 @@ Extended widenMagnitude(std::uint32_t bits) {
           static_cast<std::uint16_t>(top - 149 + kExtendedBias)};
 }
 
-// a < b for positive normal extended values: their fields order them.
-bool below(Extended a, Extended b) {
-  assert(!a.negative() && !b.negative() && (a.significand >> 63) != 0 &&
-         (b.significand >> 63) != 0);
-  return a.signExponent != b.signExponent ? a.signExponent < b.signExponent
-                                          : a.significand < b.significand;
-}
-
 // Q / 65536 approximates log10 v + 1 from the biased exponent and the top
 // eight significand bits; the result is the decimal exponent k of v
 // (10^(k-1) <= v < 10^k) or one less.
@@ -85,9 +76,9 @@ int estimateDecimalExponent(Extended v) {
 void sixteenDigits(Extended y, char* out) {
   const int shift = y.biasedExponent() - kExtendedBias + kFractionBits - 63;
   assert(shift >= 0 && shift <= kFractionBits - 64);
-  [[maybe_unused]] const Unsigned128 one = Unsigned128{1} << kFractionBits;
-  const Unsigned128 fraction = (Unsigned128{y.significand} << shift) +
-                               (Unsigned128{kRoundingOffset} << (kFractionBits - 64));
+  [[maybe_unused]] const u128 one = u128{1} << kFractionBits;
+  const u128 fraction = (u128{y.significand} << shift) +
+                        (u128{kRoundingOffset} << (kFractionBits - 64));
   assert(fraction < one);
   // One product with 10^16 (below 2^126) gives the integer part that sixteen
   // multiplications by ten, one digit each, would leave: both are exact.
@@ -123,7 +114,7 @@ DecimalForm decimalExpansion(float value, const ExtendedOps& ops) {
   const int k0 = estimateDecimalExponent(v);
   Extended y = scaleByPowerOfTen(ops, v, -k0, flags);
   int k = k0;
-  if (!below(y, kScaledLimit)) {
+  if (!magnitudeBelow(y, kScaledLimit)) {
     y = ops.multiply(y, oneTenth(), flags);
     ++k;
   }

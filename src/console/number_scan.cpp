@@ -26,14 +26,6 @@ constexpr int kLargestDecimalExponent = 314;
 // The largest double, 1.7976931348623157E+308, in the extended format.
 constexpr Extended kLargestDouble{0xFFFFFFFFFFFFF800ULL, kExtendedBias + 1023};
 
-// a >= b for positive normal extended values: their fields order them.
-bool atLeast(Extended a, Extended b) {
-  assert(!a.negative() && !b.negative() && (a.significand >> 63) != 0 &&
-         (b.significand >> 63) != 0);
-  return a.signExponent != b.signExponent ? a.signExponent > b.signExponent
-                                          : a.significand >= b.significand;
-}
-
 // The characters of one scan: the text up to its end or the read limit, and
 // the zero byte after that.
 class Reader {
@@ -184,7 +176,7 @@ ScanResult convertDecimal(const DecimalDigits& d, const ExtendedOps& ops) {
 
   ExtendedFlags flags = 0;
   Extended x = scaleByPowerOfTen(ops, ops.fromInteger(static_cast<std::int64_t>(m)), e, flags);
-  if (atLeast(x, kLargestDouble)) {
+  if (!magnitudeBelow(x, kLargestDouble)) {
     r.tooLarge = true;
     r.value = d.negative ? -std::numeric_limits<double>::infinity()
                          : std::numeric_limits<double>::infinity();

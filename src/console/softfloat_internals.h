@@ -8,12 +8,9 @@
 #include <cstdint>
 
 #include "console/extended.h"
+#include "console/int128.h"
 
 namespace vornellumbrik::softfloat {
-
-// The compilers' 128-bit integers (GCC and Clang, on every 64-bit target).
-__extension__ typedef unsigned __int128 u128;
-__extension__ typedef __int128 i128;
 
 inline constexpr std::uint16_t kMaxExponent = 0x7FFF;  // infinities and NaNs
 inline constexpr std::uint64_t kIntegerBit = 0x8000000000000000U;
@@ -40,9 +37,6 @@ constexpr bool isInfinity(Extended x) {
 }
 constexpr bool isZero(Extended x) { return x.biasedExponent() == 0 && x.significand == 0; }
 constexpr Extended quiet(Extended x) { return Extended{x.significand | kQuietBit, x.signExponent}; }
-constexpr Extended negate(Extended x) {
-  return Extended{x.significand, static_cast<std::uint16_t>(x.signExponent ^ 0x8000U)};
-}
 
 // The result of an operation with a NaN operand, as the x87 makes it: a
 // signalling NaN raises invalid; the result is the quieted NaN operand, or of

@@ -16,12 +16,23 @@
 #include <random>
 #include <string>
 
-#include "e2e/stops_pty.h"
+#include "e2e/support/pty_terminal.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using vornellumbrik::stops_e2e::PtyRun;
+using vornellumbrik::e2e::PtyTerminal;
+
+// Reads and emulates what the program writes for `length`, whatever comes.
+void pump(PtyTerminal& run, std::chrono::milliseconds length) {
+  run.waitUntil([] { return false; }, length);
+}
+
+// Waits for the end; the wait status, or nothing when it did not come.
+std::optional<int> waitExit(PtyTerminal& run, std::chrono::milliseconds timeout) {
+  run.waitForExit(timeout);
+  return run.waitStatus();
+}
 
 int randomStopCount() {
   const char* n = std::getenv("VORNELLUMBRIK_RANDOM_STOPS");
@@ -54,8 +65,8 @@ TEST(StopsTerminal, TheCheckSeesEachWayToLeaveTheTerminalUntidy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.leaves);
-    PtyRun run(false, {"/bin/sh", "-c", c.script});
-    ASSERT_TRUE(run.waitExit().has_value());
+    PtyTerminal run({"/bin/sh", "-c", c.script});
+    ASSERT_TRUE(waitExit(run, 5s).has_value());
     const std::string differences = run.differencesFromFound();
     if (*c.difference == '\0') {
       EXPECT_EQ(differences, "");
@@ -106,13 +117,13 @@ TEST(StopsTerminal, GivenBackAsFoundAfterRandomStops) {
                   : typing == 2 ? " during the error tone"
                                 : "") +
                  (protocol ? ", keyboard protocol" : ""));
-    PtyRun run(protocol);
+    PtyTerminal run({VORNELLUMBRIK_BINARY}, {.kittyKeyboard = protocol});
     if (!early) {
       ASSERT_TRUE(run.waitForText("ENTER", 10s)) << run.screenText();
       if (typing == 1) run.send("12");
       if (typing == 2) run.send("1\r0\r");
     }
-    run.pump(delay);
+    pump(run, delay);
     int expected = 128 + kind;
     if (kind == kCtrlPause) {
       run.send("\x1b[57362;5u");
@@ -132,7 +143,7 @@ TEST(StopsTerminal, GivenBackAsFoundAfterRandomStops) {
       // one, or stop it with a signal.
       if (run.waitForText("Hit any key to return to system", 6s)) {
         // A key typed during the short pause before the wait is discarded.
-        run.pump(std::chrono::milliseconds(350 + random() % 300));
+        pump(run, std::chrono::milliseconds(350 + random() % 300));
         if (random() % 4 == 0) {
           run.signal(SIGTERM);
           expected = 128 + SIGTERM;
@@ -141,11 +152,11 @@ TEST(StopsTerminal, GivenBackAsFoundAfterRandomStops) {
         }
       }
     }
-    std::optional<int> status = run.waitExit(6s);
+    std::optional<int> status = waitExit(run, 6s);
     if (!status) {
       ADD_FAILURE() << "the program did not end\n" << run.screenText();
       run.signal(SIGKILL);
-      status = run.waitExit(2s);
+      status = waitExit(run, 2s);
     }
     ASSERT_TRUE(status.has_value());
     if (!early) {

@@ -225,7 +225,7 @@ TEST(SoftwareExtended, RandomOperandsGiveTheRecordedResults) {
 // The fixed-point constants of log2 and 2^f - 1, recomputed:
 // ln 2 = sum of 1 / (k 2^k), and (2 / ln 2) * ln 2 = 2.
 TEST(SoftwareExtended, LogarithmConstantsAreRight) {
-  using softfloat::u128;
+  using vornellumbrik::u128;
   u128 ln2 = 0;
   for (unsigned k = 1; k < 128; ++k) ln2 += ((~u128{0}) >> (k - 1)) / k / 2;  // 2^128 / (k 2^k), truncated
   const u128 difference = ln2 > softfloat::kLn2 ? ln2 - softfloat::kLn2 : softfloat::kLn2 - ln2;

@@ -7,6 +7,7 @@
 #include <vterm.h>
 
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -504,7 +505,30 @@ TEST(TerminalScreenFailure, AClosedTerminalIsReportedOnceAndThenIgnored) {
   EXPECT_EQ(reports, 1);
 }
 
+// For its lifetime, terminfo entries are read from the tests' own folder
+// first (tests/terminfo), whatever the machine has installed.
+class TestTerminfo {
+ public:
+  TestTerminfo() {
+    if (const char* old = std::getenv("TERMINFO")) old_ = old;
+    setenv("TERMINFO", VORNELLUMBRIK_TEST_TERMINFO, 1);
+  }
+  ~TestTerminfo() {
+    if (old_) {
+      setenv("TERMINFO", old_->c_str(), 1);
+    } else {
+      unsetenv("TERMINFO");
+    }
+  }
+  TestTerminfo(const TestTerminfo&) = delete;
+  TestTerminfo& operator=(const TestTerminfo&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
 TEST(TerminalTraits, FoundFromTerminfo) {
+  const TestTerminfo terminfo;
   struct Case {
     const char* term;
     const char* colorterm;

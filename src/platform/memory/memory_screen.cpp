@@ -1,37 +1,34 @@
+// The in-memory screen: the cells on a grid, and counts of what was done.
 #include "platform/memory/memory_screen.h"
 
 #include <cassert>
 
 namespace vornellumbrik::platform {
 
-MemoryScreen::MemoryScreen(ScreenInfo info)
-    : info_(info), cells_(static_cast<std::size_t>(info.columns) * info.rows) {}
+MemoryScreen::MemoryScreen(ScreenInfo info) : info_(info), cells_(info.columns, info.rows) {}
 
-ScreenInfo MemoryScreen::screenInfo() { return info_; }
+ScreenInfo MemoryScreen::screenInfo() {
+  return info_;
+}
 
 void MemoryScreen::setTextMode(std::uint8_t columns, std::uint8_t rows, bool monochrome) {
   ++modeSwitches_;
-  info_.columns = columns;
-  info_.rows = rows;
-  info_.monochrome = monochrome;
-  info_.textMode = true;
-  info_.cursorRow = 1;
-  info_.cursorColumn = 1;
-  cells_.assign(static_cast<std::size_t>(columns) * rows, Cell{});
-}
-
-Cell& MemoryScreen::at(int row, int column) {
-  assert(row >= 1 && row <= info_.rows && column >= 1 && column <= info_.columns);
-  return cells_[static_cast<std::size_t>((row - 1) * info_.columns + (column - 1))];
+  // The mode's size, the cursor home, every cell blank.
+  info_ = ScreenInfo{.textMode = true,
+                     .monochrome = monochrome,
+                     .switchable = info_.switchable,
+                     .columns = columns,
+                     .rows = rows};
+  cells_.reset(columns, rows);
 }
 
 const Cell& MemoryScreen::cell(int row, int column) const {
-  return const_cast<MemoryScreen*>(this)->at(row, column);
+  return cells_.at(row, column);
 }
 
 std::string MemoryScreen::rowText(int row) const {
   std::string text;
-  for (int c = 1; c <= info_.columns; ++c) text += static_cast<char>(cell(row, c).glyph);
+  for (const Cell& c : cells_.row(row)) text += static_cast<char>(c.glyph);
   return text;
 }
 
@@ -39,12 +36,13 @@ void MemoryScreen::writeCells(std::uint8_t row, std::uint8_t column,
                               std::span<const std::uint8_t> glyphs, std::uint8_t attribute) {
   assert(column + glyphs.size() - 1 <= info_.columns);
   ++cellWrites_;
-  int c = column;
-  for (std::uint8_t g : glyphs) at(row, c++) = Cell{g, attribute};
+  cells_.writeRun(row, column, glyphs, attribute);
 }
 
 void MemoryScreen::preset(int row, int column, std::string_view glyphs, std::uint8_t attribute) {
-  for (char g : glyphs) at(row, column++) = Cell{static_cast<std::uint8_t>(g), attribute};
+  assert(column + static_cast<int>(glyphs.size()) - 1 <= info_.columns);
+  cells_.writeRun(row, column,
+                  {reinterpret_cast<const std::uint8_t*>(glyphs.data()), glyphs.size()}, attribute);
 }
 
 void MemoryScreen::moveCursor(std::uint8_t row, std::uint8_t column) {
@@ -52,19 +50,18 @@ void MemoryScreen::moveCursor(std::uint8_t row, std::uint8_t column) {
   info_.cursorColumn = column;
 }
 
-void MemoryScreen::setCursorShape(CursorSetting setting) { cursorSetting_ = setting; }
+void MemoryScreen::setCursorShape(CursorSetting setting) {
+  cursorSetting_ = setting;
+}
 
 void MemoryScreen::scrollRowsUp(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) {
-  for (int r = top; r < bottom; ++r) {
-    for (int c = 1; c <= info_.columns; ++c) at(r, c) = at(r + 1, c);
-  }
-  for (int c = 1; c <= info_.columns; ++c) at(bottom, c) = Cell{' ', attribute};
+  assert(top >= 1 && top <= bottom && bottom <= info_.rows);
+  cells_.scrollUp(top, bottom, attribute);
 }
 
 void MemoryScreen::fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) {
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = 1; c <= info_.columns; ++c) at(r, c) = Cell{' ', attribute};
-  }
+  assert(top >= 1 && top <= bottom && bottom <= info_.rows);
+  cells_.fill(top, bottom, attribute);
 }
 
 }  // namespace vornellumbrik::platform

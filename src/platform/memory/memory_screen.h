@@ -4,17 +4,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "platform/pc/cell_grid.h"
 #include "platform/text_screen.h"
 
 namespace vornellumbrik::platform {
-
-struct Cell {
-  std::uint8_t glyph = ' ';
-  std::uint8_t attribute = 0x07;
-  friend bool operator==(const Cell&, const Cell&) = default;
-};
 
 class MemoryScreen final : public TextScreen {
  public:
@@ -46,10 +40,8 @@ class MemoryScreen final : public TextScreen {
   void preset(int row, int column, std::string_view glyphs, std::uint8_t attribute = 0x07);
 
  private:
-  Cell& at(int row, int column);
-
   ScreenInfo info_;
-  std::vector<Cell> cells_;
+  CellGrid cells_;
   CursorSetting cursorSetting_ = CursorSetting::normal;
   int beeps_ = 0;
   int paletteLoads_ = 0;

@@ -25,7 +25,6 @@ class MemoryStreams final : public StandardStreams {
   // The read of the byte at `index` is first interrupted once, as by a ring of
   // the doorbell while standard input waits.
   void interruptBefore(std::size_t index) { interruptAt_ = index; }
-  std::size_t bytesRead() const { return read_; }
 
   // Everything written to standard output (also when it is the console).
   const std::string& output() const { return output_; }

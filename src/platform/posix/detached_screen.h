@@ -3,8 +3,7 @@
 // user's terminal.
 #pragma once
 
-#include <vector>
-
+#include "platform/pc/cell_grid.h"
 #include "platform/text_screen.h"
 
 namespace vornellumbrik::platform {
@@ -26,14 +25,8 @@ class DetachedScreen final : public TextScreen {
   void flush() override {}
 
  private:
-  struct Cell {
-    std::uint8_t glyph = ' ';
-    std::uint8_t attribute = 0x07;
-  };
-  Cell& at(int row, int column);
-
   ScreenInfo info_;
-  std::vector<Cell> cells_;
+  CellGrid cells_;
 };
 
 }  // namespace vornellumbrik::platform

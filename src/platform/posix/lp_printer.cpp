@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <ctime>
 #include <string>
+#include <system_error>
 
 #include "charset/utf8_text.h"
+#include "platform/posix/write_fully.h"
 
 extern char** environ;
 
@@ -100,18 +102,14 @@ bool LpPrinter::startJob() {
   return true;
 }
 
-bool LpPrinter::writeAll(const char* data, std::size_t size) {
+bool LpPrinter::writeAll(std::string_view bytes) {
   SigpipeGuard guard;
-  while (size > 0) {
-    const ssize_t n = ::write(pipe_, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;  // EPIPE: lp has gone away
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
+  try {
+    writeFully(pipe_, bytes);
+    return true;
+  } catch (const std::system_error&) {
+    return false;  // EPIPE: lp has gone away
   }
-  return true;
 }
 
 bool LpPrinter::writePrinter(std::span<const std::uint8_t> bytes) {
@@ -127,7 +125,7 @@ bool LpPrinter::writePrinter(std::span<const std::uint8_t> bytes) {
   // The control bytes stay printer controls, not pictures.
   std::string utf8;
   appendUtf8Text(bytes, utf8);
-  if (writeAll(utf8.data(), utf8.size())) return true;
+  if (writeAll(utf8)) return true;
   finishJob();
   return false;
 }

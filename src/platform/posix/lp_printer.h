@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "platform/printer.h"
 
@@ -28,7 +29,7 @@ class LpPrinter final : public Printer {
 
  private:
   bool startJob();
-  bool writeAll(const char* data, std::size_t size);
+  bool writeAll(std::string_view bytes);
 
   int pipe_ = -1;  // write end of lp's standard input
   pid_t child_ = -1;

@@ -1,9 +1,13 @@
+// Standard input and output of the real platform: a buffered read that gives
+// way to the doorbell, and gathered output written whole.
 #include "platform/posix/posix_streams.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
+
+#include "platform/posix/write_fully.h"
 
 namespace vornellumbrik::platform {
 
@@ -38,20 +42,10 @@ void PosixStreams::writeOutput(std::span<const std::uint8_t> bytes) {
 }
 
 bool PosixStreams::writePending() {
-  std::string_view rest = outBuffer_;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(output_, rest.data(), rest.size());
-    if (n > 0) {
-      rest.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{output_, POLLOUT, 0};
-      ::poll(&p, 1, 100);
-    } else {
-      failed_ = true;
-      break;
-    }
+  try {
+    writeFully(output_, outBuffer_);
+  } catch (const std::system_error&) {
+    failed_ = true;
   }
   outBuffer_.clear();
   return !failed_;

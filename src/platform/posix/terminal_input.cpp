@@ -1,3 +1,5 @@
+// The keyboard of a real terminal: its reader thread, and the queries and
+// protocol switches it sends.
 #include "platform/posix/terminal_input.h"
 
 #include <fcntl.h>
@@ -6,36 +8,23 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "platform/posix/terminal_sequences.h"
+#include "platform/posix/write_fully.h"
 
 namespace vornellumbrik::platform {
 namespace {
 
-// The sequences the keyboard side sends to the terminal.
-constexpr const char* kQueryKeyboardProtocol = "\x1b[?u";  // answer: CSI ? flags u
-constexpr const char* kQueryDeviceAttributes = "\x1b[c";   // answer: CSI ? ... c (every terminal)
-constexpr const char* kQueryCursorPosition = "\x1b[6n";    // answer: CSI row ; column R
-constexpr const char* kPopKeyboardProtocol = "\x1b[<u";
+namespace seq = sequences;
 
-// Writes all of `bytes`, retrying on signals and short writes. False when the
-// terminal can no longer be written.
-bool writeAll(int fd, const void* bytes, std::size_t size) {
-  const auto* at = static_cast<const std::uint8_t*>(bytes);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, at, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd p{fd, POLLOUT, 0};
-        ::poll(&p, 1, 100);
-        continue;
-      }
-      return false;
-    }
-    at += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+// CSI > flags u: the flags asked for put in force.
+std::string pushKeyboardProtocol() {
+  std::string push(seq::kPushKeyboardProtocol);
+  push += std::to_string(TerminalInput::kProtocolFlags);
+  push += seq::kKeyboardProtocolFinal;
+  return push;
 }
 
 }  // namespace
@@ -67,25 +56,29 @@ TerminalInput::~TerminalInput() {
   close();
 }
 
-void TerminalInput::send(const char* sequence) {
-  writeAll(tty_, sequence, std::strlen(sequence));
+void TerminalInput::send(std::string_view sequence) {
+  try {
+    writeFully(tty_, sequence);
+  } catch (const std::system_error&) {
+    // A terminal that can no longer be written answers nothing: the waits
+    // for its answers time out, and the screen, which writes to it too,
+    // reports the failure.
+  }
 }
 
 void TerminalInput::negotiateProtocol() {
   // Every terminal answers the device-attributes request; one that knows the
   // keyboard protocol answers its query first.
   std::unique_lock lock(mutex_);
-  send(kQueryKeyboardProtocol);
-  send(kQueryDeviceAttributes);
+  send(seq::kQueryKeyboardProtocol);
+  send(seq::kQueryDeviceAttributes);
   answered_.wait_for(lock, kAnswerTimeout, [this] { return attributesAnswered_; });
   if (!flagsAnswer_) return;
 
-  char push[16];
-  std::snprintf(push, sizeof push, "\x1b[>%du", kProtocolFlags);
   flagsAnswer_.reset();
-  send(push);
+  send(pushKeyboardProtocol());
   // Ask again what is now in effect: a terminal may take only some flags.
-  send(kQueryKeyboardProtocol);
+  send(seq::kQueryKeyboardProtocol);
   protocolActive_ = true;
   answered_.wait_for(lock, kAnswerTimeout, [this] { return flagsAnswer_.has_value(); });
   reportsReleases_ = (flagsAnswer_.value_or(kProtocolFlags) & 2) != 0;
@@ -98,7 +91,7 @@ std::optional<std::pair<int, int>> TerminalInput::queryCursorPosition(
   cursorAnswer_.reset();
   expectingCursor_ = true;
   wakeReader();  // the decoder learns of the expected answer before it comes
-  send(kQueryCursorPosition);
+  send(seq::kQueryCursorPosition);
   answered_.wait_for(lock, timeout, [this] { return cursorAnswer_.has_value(); });
   expectingCursor_ = false;
   return cursorAnswer_;
@@ -110,7 +103,7 @@ void TerminalInput::suspend() {
   suspended_ = true;
   readingPaused_ = true;
   wakeReader();
-  if (protocolActive_) send(kPopKeyboardProtocol);
+  if (protocolActive_) send(seq::kPopKeyboardProtocol);
   rawMode_->restore();
 }
 
@@ -120,11 +113,7 @@ void TerminalInput::resume() {
   // Also after a stop we did not see coming (SIGSTOP): the shell may have
   // changed the modes meanwhile.
   rawMode_->reapply();
-  if (suspended_ && protocolActive_) {
-    char push[16];
-    std::snprintf(push, sizeof push, "\x1b[>%du", kProtocolFlags);
-    send(push);
-  }
+  if (suspended_ && protocolActive_) send(pushKeyboardProtocol());
   suspended_ = false;
   readingPaused_ = false;
   wakeReader();
@@ -141,7 +130,7 @@ void TerminalInput::close() {
   if (reader_.joinable()) reader_.join();
   {
     std::lock_guard lock(mutex_);
-    if (protocolActive_ && !suspended_) send(kPopKeyboardProtocol);
+    if (protocolActive_ && !suspended_) send(seq::kPopKeyboardProtocol);
     protocolActive_ = false;
     rawMode_->restore();
   }

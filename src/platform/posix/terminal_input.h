@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -69,7 +70,7 @@ class TerminalInput {
   void readerLoop();
   void dispatch(std::vector<TerminalToken>& events);
   void wakeReader();
-  void send(const char* sequence);
+  void send(std::string_view sequence);
 
   const int tty_;
   KeyBuffer keys_;

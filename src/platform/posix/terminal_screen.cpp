@@ -2,16 +2,14 @@
 // sequences that keep the terminal showing what the shadow holds.
 #include "platform/posix/terminal_screen.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <cerrno>
+#include <system_error>
 
 #include "charset/code_page_866.h"
 #include "platform/posix/terminal_sequences.h"
+#include "platform/posix/write_fully.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -29,9 +27,29 @@ constexpr std::array<std::uint32_t, 16> kStandardRgb{
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-constexpr std::uint8_t kBlinkBit = 0x80;
-
 int clampTo(int value, int low, int high) { return std::max(low, std::min(value, high)); }
+
+// CSI a final, and CSI a ; b final.
+void appendCsi(std::string& out, int a, char final) {
+  out += seq::kCsi;
+  out += std::to_string(a);
+  out += final;
+}
+
+void appendCsi(std::string& out, int a, int b, char final) {
+  out += seq::kCsi;
+  out += std::to_string(a);
+  out += seq::kParameterSeparator;
+  out += std::to_string(b);
+  out += final;
+}
+
+// The console's size on a terminal that must be large enough.
+ConsoleSize sizeFitting(int terminalRows, int terminalColumns) {
+  const std::optional<ConsoleSize> size = consoleSizeFor(terminalRows, terminalColumns);
+  assert(size);
+  return *size;
+}
 
 }  // namespace
 
@@ -57,19 +75,18 @@ TerminalScreen::TerminalScreen(int fd, TerminalTraits traits, int terminalRows,
       terminalColumns_(terminalColumns),
       startRow_(cursorRow),
       startColumn_(cursorColumn),
+      // The shadow starts as blanks: what the terminal shows before the
+      // first use is not known, and not ours to repaint until we have drawn it.
+      shadow_(sizeFitting(terminalRows, terminalColumns).columns,
+              sizeFitting(terminalRows, terminalColumns).rows),
       shownRow_(cursorRow),
       shownColumn_(cursorColumn),
       shownVisible_(true),
       shownShape_(CursorSetting::atStart) {
-  const std::optional<ConsoleSize> size = consoleSizeFor(terminalRows, terminalColumns);
-  assert(size);
-  columns_ = size->columns;
-  rows_ = size->rows;
-  cursorRow_ = clampTo(cursorRow, 1, rows_);
-  cursorColumn_ = clampTo(cursorColumn, 1, columns_);
-  // The shadow starts as blanks: what the terminal shows before the first
-  // use is not known, and not ours to repaint until we have drawn it.
-  shadow_.assign(static_cast<std::size_t>(columns_) * rows_, Cell{});
+  // A terminal that blinks SGR 5 text needs no blink of ours.
+  if (!traits_.blinkAttribute) drawnBlink_.emplace(shadow_);
+  cursorRow_ = clampTo(cursorRow, 1, rows());
+  cursorColumn_ = clampTo(cursorColumn, 1, columns());
 }
 
 TerminalScreen::~TerminalScreen() { close(); }
@@ -79,61 +96,29 @@ ScreenInfo TerminalScreen::screenInfo() {
   info.textMode = true;
   info.monochrome = false;
   info.switchable = false;
-  info.columns = columns_;
-  info.rows = rows_;
-  info.cursorRow = static_cast<std::uint8_t>(clampTo(startRow_, 1, rows_));
-  info.cursorColumn = static_cast<std::uint8_t>(clampTo(startColumn_, 1, columns_));
+  info.columns = static_cast<std::uint8_t>(columns());
+  info.rows = static_cast<std::uint8_t>(rows());
+  info.cursorRow = static_cast<std::uint8_t>(clampTo(startRow_, 1, rows()));
+  info.cursorColumn = static_cast<std::uint8_t>(clampTo(startColumn_, 1, columns()));
   return info;
 }
 
-TerminalScreen::Cell& TerminalScreen::at(int row, int column) {
-  assert(row >= 1 && row <= rows_ && column >= 1 && column <= columns_);
-  return shadow_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
-}
-
-std::uint8_t TerminalScreen::glyphAt(int row, int column) const {
-  return const_cast<TerminalScreen*>(this)->at(row, column).glyph;
-}
-
-std::uint8_t TerminalScreen::attributeAt(int row, int column) const {
-  return const_cast<TerminalScreen*>(this)->at(row, column).attribute;
-}
-
-void TerminalScreen::setCell(int row, int column, Cell cell) {
-  Cell& c = at(row, column);
-  blinkingCells_ += ((cell.attribute & kBlinkBit) != 0) - ((c.attribute & kBlinkBit) != 0);
-  c = cell;
-  if (blinkingCells_ == 0) blinkVisible_ = true;
+void TerminalScreen::cellsChanged() {
+  if (drawnBlink_) drawnBlink_->cellsChanged();
 }
 
 // --- output primitives ------------------------------------------------------
-
-void TerminalScreen::appendNumber(int n) { out_ += std::to_string(n); }
-
-void TerminalScreen::appendCsi(int a, char final) {
-  out_ += seq::kCsi;
-  appendNumber(a);
-  out_ += final;
-}
-
-void TerminalScreen::appendCsi(int a, int b, char final) {
-  out_ += seq::kCsi;
-  appendNumber(a);
-  out_ += ';';
-  appendNumber(b);
-  out_ += final;
-}
 
 void TerminalScreen::moveTo(int row, int column) {
   if (row == shownRow_ && column == shownColumn_) return;
   if (row == shownRow_ && shownColumn_ != 0) {
     if (column == 1) {
-      out_ += '\r';
+      out_ += seq::kCarriageReturn;
     } else {
-      appendCsi(column, seq::kCursorColumnFinal);
+      appendCsi(out_, column, seq::kCursorColumnFinal);
     }
   } else {
-    appendCsi(row, column, seq::kCursorPositionFinal);
+    appendCsi(out_, row, column, seq::kCursorPositionFinal);
   }
   shownRow_ = row;
   shownColumn_ = column;
@@ -152,15 +137,20 @@ void TerminalScreen::setAttribute(std::uint8_t attribute) {
   const int oldBackground = full ? -1 : ((*shownAttribute_ >> 4) & 0x07);
   const bool oldBlink = !full && (*shownAttribute_ & kBlinkBit) != 0;
 
-  std::string parameters = full ? "0" : "";
+  std::string parameters = full ? std::to_string(seq::kSgrReset) : "";
   const auto add = [&](const std::string& p) {
-    if (!parameters.empty()) parameters += ';';
+    if (!parameters.empty()) parameters += seq::kParameterSeparator;
     parameters += p;
   };
   const auto direct = [](int base, int colour) {
     const std::uint32_t rgb = kStandardRgb[static_cast<std::size_t>(colour)];
-    return std::to_string(base) + ";2;" + std::to_string(rgb >> 16) + ";" +
-           std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF);
+    std::string p = std::to_string(base);
+    for (const std::uint32_t part :
+         {std::uint32_t{seq::kSgrDirectColourRgb}, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF}) {
+      p += seq::kParameterSeparator;
+      p += std::to_string(part);
+    }
+    return p;
   };
   if (foreground != oldForeground) {
     const int ansi = kAnsiOfPcColour[static_cast<std::size_t>(foreground & 7)];
@@ -178,13 +168,13 @@ void TerminalScreen::setAttribute(std::uint8_t attribute) {
   if (!blink && oldBlink) add(std::to_string(seq::kSgrNoBlink));
   out_ += seq::kCsi;
   out_ += parameters;
-  out_ += 'm';
+  out_ += seq::kSgrFinal;
   shownAttribute_ = attribute;
 }
 
 void TerminalScreen::setRegion(int top, int bottom) {
   if (regionTop_ == top && regionBottom_ == bottom) return;
-  appendCsi(top, bottom, seq::kScrollRegionFinal);
+  appendCsi(out_, top, bottom, seq::kScrollRegionFinal);
   regionTop_ = top;
   regionBottom_ = bottom;
   // DECSTBM homes the cursor.
@@ -194,10 +184,10 @@ void TerminalScreen::setRegion(int top, int bottom) {
 
 void TerminalScreen::drawCell(int row, int column) {
   if (row > terminalRows_ || column > terminalColumns_) return;
-  const Cell cell = at(row, column);
+  const Cell cell = shadow_.at(row, column);
   moveTo(row, column);
   setAttribute(cell.attribute);
-  const bool hidden = (cell.attribute & kBlinkBit) != 0 && !traits_.blinkAttribute && !blinkVisible_;
+  const bool hidden = drawnBlink_ && drawnBlink_->hides(cell);
   char utf8[4];
   const std::size_t n = appendUtf8(hidden ? U' ' : unicodeFromCodePage866(cell.glyph), utf8, 0);
   out_.append(utf8, n);
@@ -208,7 +198,7 @@ void TerminalScreen::drawCell(int row, int column) {
 }
 
 void TerminalScreen::drawRow(int row) {
-  for (int c = 1; c <= columns_; ++c) drawCell(row, c);
+  for (int c = 1; c <= columns(); ++c) drawCell(row, c);
 }
 
 // A terminal larger than the console shows the console in its top-left
@@ -216,19 +206,19 @@ void TerminalScreen::drawRow(int row) {
 // is blanked in the terminal's own colours, so that nothing left from before
 // the run (a shell's lines) stands beside the screen.
 void TerminalScreen::eraseOutside() {
-  const bool wider = terminalColumns_ > columns_;
-  const bool taller = terminalRows_ > rows_;
+  const bool wider = terminalColumns_ > columns();
+  const bool taller = terminalRows_ > rows();
   if (!wider && !taller) return;
   out_ += seq::kResetAttributes;
   shownAttribute_.reset();
   if (wider) {
-    for (int r = 1; r <= std::min<int>(rows_, terminalRows_); ++r) {
-      moveTo(r, columns_ + 1);
+    for (int r = 1; r <= std::min(rows(), terminalRows_); ++r) {
+      moveTo(r, columns() + 1);
       out_ += seq::kEraseToLineEnd;
     }
   }
   if (taller) {
-    moveTo(rows_ + 1, 1);
+    moveTo(rows() + 1, 1);
     out_ += seq::kEraseToScreenEnd;
   }
 }
@@ -239,30 +229,24 @@ void TerminalScreen::setTextMode(std::uint8_t columns, std::uint8_t rows, bool) 
   // The terminal's size is not ours to change: the mode only blanks the cells
   // of the given size, as far as they fit the terminal.
   const std::optional<ConsoleSize> fits = consoleSizeFor(terminalRows_, terminalColumns_);
-  columns_ = std::min(columns, fits ? fits->columns : columns);
-  rows_ = std::min(rows, fits ? fits->rows : rows);
-  shadow_.assign(static_cast<std::size_t>(columns_) * rows_, Cell{});
-  blinkingCells_ = 0;
-  blinkVisible_ = true;
-  fillRows(1, rows_, 0x07);
+  shadow_.reset(std::min(columns, fits ? fits->columns : columns),
+                std::min(rows, fits ? fits->rows : rows));
+  cellsChanged();
+  fillRows(1, static_cast<std::uint8_t>(shadow_.rows()), 0x07);
   cursorRow_ = 1;
   cursorColumn_ = 1;
 }
 
 void TerminalScreen::writeCells(std::uint8_t row, std::uint8_t column,
                                 std::span<const std::uint8_t> glyphs, std::uint8_t attribute) {
-  int c = column;
-  for (const std::uint8_t g : glyphs) {
-    if (c > columns_) break;
-    setCell(row, c, Cell{g, attribute});
-    drawCell(row, c);
-    ++c;
-  }
+  const int written = shadow_.writeRun(row, column, glyphs, attribute);
+  cellsChanged();
+  for (int c = column; c < column + written; ++c) drawCell(row, c);
 }
 
 void TerminalScreen::moveCursor(std::uint8_t row, std::uint8_t column) {
-  cursorRow_ = clampTo(row, 1, rows_);
-  cursorColumn_ = clampTo(column, 1, columns_);
+  cursorRow_ = clampTo(row, 1, rows());
+  cursorColumn_ = clampTo(column, 1, columns());
 }
 
 void TerminalScreen::setCursorShape(CursorSetting setting) {
@@ -271,11 +255,9 @@ void TerminalScreen::setCursorShape(CursorSetting setting) {
 }
 
 void TerminalScreen::scrollRowsUp(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) {
-  assert(top >= 1 && top <= bottom && bottom <= rows_);
-  for (int r = top; r < bottom; ++r) {
-    for (int c = 1; c <= columns_; ++c) setCell(r, c, at(r + 1, c));
-  }
-  for (int c = 1; c <= columns_; ++c) setCell(bottom, c, Cell{' ', attribute});
+  assert(top >= 1 && top <= bottom && bottom <= rows());
+  shadow_.scrollUp(top, bottom, attribute);
+  cellsChanged();
 
   if (top > terminalRows_) return;
   if (bottom > terminalRows_ || top == bottom) {
@@ -291,16 +273,15 @@ void TerminalScreen::scrollRowsUp(std::uint8_t top, std::uint8_t bottom, std::ui
 }
 
 void TerminalScreen::fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) {
-  assert(top >= 1 && top <= bottom && bottom <= rows_);
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = 1; c <= columns_; ++c) setCell(r, c, Cell{' ', attribute});
-  }
-  const int width = std::min<int>(columns_, terminalColumns_);
+  assert(top >= 1 && top <= bottom && bottom <= rows());
+  shadow_.fill(top, bottom, attribute);
+  cellsChanged();
+  const int width = std::min(columns(), terminalColumns_);
   for (int r = top; r <= std::min<int>(bottom, terminalRows_); ++r) {
     if (traits_.backgroundColourErase) {
       moveTo(r, 1);
       setAttribute(attribute);
-      appendCsi(width, seq::kEraseCharactersFinal);
+      appendCsi(out_, width, seq::kEraseCharactersFinal);
     } else {
       drawRow(r);
     }
@@ -359,7 +340,7 @@ void TerminalScreen::repaint() {
     if (regionTop_ != 0) out_ += seq::kResetScrollRegion;
     regionTop_ = regionBottom_ = 0;
   }
-  for (int r = 1; r <= std::min<int>(rows_, terminalRows_); ++r) drawRow(r);
+  for (int r = 1; r <= std::min(rows(), terminalRows_); ++r) drawRow(r);
   eraseOutside();
 }
 
@@ -382,23 +363,15 @@ void TerminalScreen::requestResize(int rows, int columns) {
 void TerminalScreen::requestRepaint() { repaintRequested_ = true; }
 
 bool TerminalScreen::writeOut(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      // The descriptor is shared with the keyboard side, which may have made
-      // it non-blocking: wait for room.
-      pollfd p{fd_, POLLOUT, 0};
-      ::poll(&p, 1, 100);
-    } else {
-      failed_ = true;
-      return false;
-    }
+  // The descriptor is shared with the keyboard side, which may have made it
+  // non-blocking: the write waits for room then.
+  try {
+    writeFully(fd_, bytes);
+    return true;
+  } catch (const std::system_error&) {
+    failed_ = true;
+    return false;
   }
-  return true;
 }
 
 void TerminalScreen::flush() {
@@ -423,8 +396,7 @@ void TerminalScreen::suspend() {
   std::string giveBack;
   giveBack += seq::kResetAttributes;
   giveBack += seq::kResetScrollRegion;
-  giveBack += std::string(seq::kCsi) + std::to_string(cursorRow_.load()) + ";" +
-              std::to_string(cursorColumn_.load()) + seq::kCursorPositionFinal;
+  appendCsi(giveBack, cursorRow_.load(), cursorColumn_.load(), seq::kCursorPositionFinal);
   giveBack += traits_.linuxConsole ? seq::kLinuxCursorDefault : seq::kCursorTerminalShape;
   giveBack += seq::kShowCursor;
   writeOut(giveBack);
@@ -460,24 +432,15 @@ void TerminalScreen::close() {
 }
 
 std::optional<Clock::time_point> TerminalScreen::deadline() {
-  if (traits_.blinkAttribute || blinkingCells_ == 0) {
-    nextBlink_ = {};
-    return std::nullopt;
-  }
-  if (nextBlink_ == Clock::time_point{}) nextBlink_ = Clock::now() + kBlinkInterval;
-  return nextBlink_;
+  if (!drawnBlink_) return std::nullopt;
+  return drawnBlink_->deadline();
 }
 
 void TerminalScreen::onDeadline() {
-  if (traits_.blinkAttribute || blinkingCells_ == 0) return;
-  blinkVisible_ = !blinkVisible_;
-  nextBlink_ = std::max(nextBlink_ + kBlinkInterval, Clock::now());
-  for (int r = 1; r <= std::min<int>(rows_, terminalRows_); ++r) {
-    for (int c = 1; c <= std::min<int>(columns_, terminalColumns_); ++c) {
-      if ((at(r, c).attribute & kBlinkBit) != 0) drawCell(r, c);
-    }
-  }
-  flush();
+  if (!drawnBlink_) return;
+  const bool turned = drawnBlink_->turn(terminalRows_, terminalColumns_,
+                                        [this](int row, int column) { drawCell(row, column); });
+  if (turned) flush();
 }
 
 }  // namespace vornellumbrik::platform

@@ -15,8 +15,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "platform/pc/cell_grid.h"
+#include "platform/pc/drawn_blink.h"
 #include "platform/pc/wait_companion.h"
 #include "platform/posix/terminal_traits.h"
 #include "platform/text_screen.h"
@@ -82,21 +83,10 @@ class TerminalScreen final : public TextScreen, public WaitCompanion {
   // it may throw. Called once; afterwards the screen writes nothing.
   void onWriteFailed(std::function<void()> handler) { onWriteFailed_ = std::move(handler); }
 
-  // How often self-drawn blinking turns the cells on or off.
-  static constexpr std::chrono::milliseconds kBlinkInterval{500};
-
-  // Shadow contents, for tests.
-  std::uint8_t glyphAt(int row, int column) const;
-  std::uint8_t attributeAt(int row, int column) const;
-
  private:
-  struct Cell {
-    std::uint8_t glyph = ' ';
-    std::uint8_t attribute = 0x07;
-  };
-
-  Cell& at(int row, int column);
-  void setCell(int row, int column, Cell cell);
+  int columns() const { return shadow_.columns(); }
+  int rows() const { return shadow_.rows(); }
+  void cellsChanged();
   void drawCell(int row, int column);
   void drawRow(int row);
   void eraseOutside();
@@ -107,22 +97,15 @@ class TerminalScreen final : public TextScreen, public WaitCompanion {
   void repaint();
   void applyRequests();
   bool writeOut(std::string_view bytes);
-  void appendNumber(int n);
-  void appendCsi(int a, char final);
-  void appendCsi(int a, int b, char final);
 
   const int fd_;
   const TerminalTraits traits_;
-  std::uint8_t columns_;
-  std::uint8_t rows_;
   int terminalRows_;
   int terminalColumns_;
   const int startRow_;
   const int startColumn_;
-  std::vector<Cell> shadow_;
-  int blinkingCells_ = 0;
-  bool blinkVisible_ = true;
-  std::chrono::steady_clock::time_point nextBlink_{};
+  CellGrid shadow_;  // the console's cells, W by H
+  std::optional<DrawnBlink> drawnBlink_;  // on a terminal that cannot blink
 
   std::string out_;  // gathered output, written by flush
 

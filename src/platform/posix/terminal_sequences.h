@@ -1,15 +1,21 @@
-// Every escape sequence the screen side sends to the terminal, in one place.
-// The keyboard side's own queries live with the keyboard.
+// Every escape sequence the platform sends to the terminal, in one place: the
+// screen's drawing and the keyboard side's queries and protocol switches.
+// (What the terminal sends back is read by the terminal decoder.)
 #pragma once
 
 #include <string_view>
 
 namespace vornellumbrik::platform::sequences {
 
-inline constexpr std::string_view kEscape = "\x1b";
+// CSI: the introducer of every sequence with parameters.
 inline constexpr std::string_view kCsi = "\x1b[";
 
-// SGR: all attributes back to the terminal's defaults.
+// SGR (CSI parameters m): the attributes of the text that follows. The
+// parameters are joined by kParameterSeparator.
+inline constexpr char kSgrFinal = 'm';
+inline constexpr char kParameterSeparator = ';';
+// SGR 0: all attributes back to the terminal's defaults.
+inline constexpr int kSgrReset = 0;
 inline constexpr std::string_view kResetAttributes = "\x1b[0m";
 // SGR 5 / 25: blinking on and off.
 inline constexpr int kSgrBlink = 5;
@@ -21,6 +27,7 @@ inline constexpr int kSgrBackground = 40;
 // SGR 38;2;r;g;b and 48;2;r;g;b: direct colour.
 inline constexpr int kSgrDirectForeground = 38;
 inline constexpr int kSgrDirectBackground = 48;
+inline constexpr int kSgrDirectColourRgb = 2;
 
 // DECSTBM with no parameters: the scroll region is the whole screen again
 // (this also homes the cursor).
@@ -44,6 +51,8 @@ inline constexpr std::string_view kLinuxCursorDefault = "\x1b[?0c";
 
 // BEL: the terminal's bell.
 inline constexpr std::string_view kBell = "\a";
+// CR: the cursor to the first column of its row, the shortest such move.
+inline constexpr char kCarriageReturn = '\r';
 
 // Sequences with numbers, written by the screen: CUP (CSI row;col H), CHA
 // (CSI col G), DECSTBM (CSI top;bottom r), ECH (CSI n X: erase n cells in the
@@ -55,5 +64,22 @@ inline constexpr char kEraseCharactersFinal = 'X';
 // Erase in line / in display, from the cursor to the end, in the colours set.
 inline constexpr std::string_view kEraseToLineEnd = "\x1b[K";
 inline constexpr std::string_view kEraseToScreenEnd = "\x1b[J";
+
+// Queries, answered on the keyboard side's input.
+// DSR 6: where the cursor is; answered CSI row ; column R.
+inline constexpr std::string_view kQueryCursorPosition = "\x1b[6n";
+// DA1: what the terminal is; every terminal answers (CSI ? ... c), so its
+// answer marks the end of the answers to the queries sent before it.
+inline constexpr std::string_view kQueryDeviceAttributes = "\x1b[c";
+
+// The progressive keyboard protocol (CSI u), which reports every key with its
+// modifiers and its release. The query asks for the flags in force; a terminal
+// that knows the protocol answers CSI ? flags u, one that does not stays
+// silent. A push (CSI > flags u) puts flags in force on the terminal's own
+// stack, a pop (CSI < u) takes the last push off again.
+inline constexpr std::string_view kQueryKeyboardProtocol = "\x1b[?u";
+inline constexpr std::string_view kPushKeyboardProtocol = "\x1b[>";  // then the flags, 'u'
+inline constexpr char kKeyboardProtocolFinal = 'u';
+inline constexpr std::string_view kPopKeyboardProtocol = "\x1b[<u";
 
 }  // namespace vornellumbrik::platform::sequences

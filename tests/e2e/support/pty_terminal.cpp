@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -29,6 +30,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The signals that stop the program, whose actions the child resets.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
 [[noreturn]] void fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
@@ -37,21 +41,29 @@ std::string nameOf(const std::string& assignment) {
   return assignment.substr(0, assignment.find('='));
 }
 
-// The test's environment with TERM set, COLORTERM dropped and `extra` applied.
+// The test's environment with TERM set and its entry read from the tests'
+// own terminfo, the variables that tell the terminal dropped, and `extra`
+// applied.
 std::vector<std::string> childEnvironment(const PtyOptions& options) {
+  const auto given = [&](const std::string& name) {
+    for (const std::string& x : options.environment) {
+      if (nameOf(x) == name) return true;
+    }
+    return false;
+  };
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry(*e);
     const std::string name = nameOf(entry);
     if (name == "TERM" || name == "COLORTERM" || name == "COLUMNS" || name == "LINES" ||
-        name == "KITTY_WINDOW_ID" || name == "TMUX") {
+        name == "KITTY_WINDOW_ID" || name == "TMUX" || name == "TERMINFO" ||
+        name == "TERMINFO_DIRS") {
       continue;
     }
-    bool replaced = false;
-    for (const std::string& x : options.environment) replaced = replaced || nameOf(x) == name;
-    if (!replaced) env.push_back(entry);
+    if (!given(name)) env.push_back(entry);
   }
   env.push_back("TERM=" + options.term);
+  if (!given("TERMINFO")) env.push_back(std::string("TERMINFO=") + VORNELLUMBRIK_TEST_TERMINFO);
   for (const std::string& x : options.environment) env.push_back(x);
   return env;
 }
@@ -136,14 +148,30 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options_.rows);
   size.ws_col = static_cast<unsigned short>(options_.columns);
+  // The stop signals are blocked across the fork: the child sets their
+  // actions to the defaults first, so that one sent at once is neither lost
+  // to an action inherited from the test (a shell starts background jobs
+  // with SIGINT and SIGQUIT ignored) nor taken by the test's own.
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int s : kStopSignals) sigaddset(&stops, s);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &stops, &before);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) fail("forkpty");
   if (pid_ == 0) {
-    // The child: only what is safe between fork and exec.
+    // The child: only what is safe between fork and exec. It starts with
+    // the default signal actions and an empty mask.
+    for (const int s : kStopSignals) ::signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     execvpe(argp[0], argp.data(), envp.data());
     _exit(127);
   }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (pid_ < 0) fail("forkpty");
   // The child has yet to exec and start: these are the modes it finds.
+  if (tcgetattr(master_, &foundModes_) != 0) fail("tcgetattr");
   initialModes_ = terminalModes();
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -421,6 +449,7 @@ bool PtyTerminal::running() {
   int status = 0;
   const pid_t r = waitpid(pid_, &status, WNOHANG);
   if (r == pid_) {
+    waitStatus_ = status;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return false;
   }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include <sys/types.h>
+#include <termios.h>
 
 struct VTerm;
 struct VTermScreen;
@@ -43,8 +44,9 @@ struct PtyOptions {
   // and keep track of the flags the program pushes and pops. Off: the query is
   // left unanswered, as by a terminal that does not know the protocol.
   bool kittyKeyboard = false;
-  // The program's TERM; COLORTERM (and the variables that tell kitty and tmux)
-  // are removed unless given in `environment`.
+  // The program's TERM, whose entry it reads from the tests' own terminfo
+  // (TERMINFO); COLORTERM, TERMINFO_DIRS and the variables that tell kitty and
+  // tmux are removed unless given in `environment`.
   std::string term = "xterm-256color";
   // NAME=VALUE strings added to (or replacing in) the test's own environment.
   std::vector<std::string> environment{};
@@ -121,6 +123,9 @@ class PtyTerminal {
   // signal for a program killed by a signal, or nothing after the timeout.
   std::optional<int> waitForExit(std::chrono::milliseconds timeout = 5s);
   bool running();
+  // The ended program's wait status as waitpid gave it, which tells an exit
+  // with 128 + n from a death by signal n; nothing while it runs.
+  std::optional<int> waitStatus() const { return waitStatus_; }
 
   // The terminal modes of the pseudo-terminal (as `stty -g` shows them), now
   // and as they were when the program was started.
@@ -140,6 +145,14 @@ class PtyTerminal {
   // (kittyKeyboard mode only; empty when none are in force).
   const std::vector<int>& keyboardFlagStack() const { return keyboardFlags_; }
 
+  // Every way in which the terminal differs from how the program found it,
+  // one line each ("input modes differ", "cursor hidden", "scroll region not
+  // reset", ...); empty when it was given back as found. Read from the modes,
+  // from all the program wrote (private modes, cursor shape, keyboard protocol
+  // pushes, in any mode), and from a probe written to the emulator as the next
+  // program would write: so it is the last look at a run.
+  std::string differencesFromFound();
+
   pid_t pid() const { return pid_; }
 
  private:
@@ -152,6 +165,8 @@ class PtyTerminal {
   int master_ = -1;
   pid_t pid_ = -1;
   std::optional<int> status_;
+  std::optional<int> waitStatus_;
+  termios foundModes_{};
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string output_;
