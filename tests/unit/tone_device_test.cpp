@@ -130,6 +130,9 @@ TEST_P(ToneDeviceTest, RunStartedRightAfterACutBegins) {
   device->release();
   ASSERT_TRUE(eventually([&] { return second.calls.load() >= 10; }));
   EXPECT_EQ(second.callsWhileHeld.load(), 0);
+  // The tenth call stops the timer from inside itself and may still be
+  // returning: the device's thread is joined before the handlers go.
+  device->close();
 }
 
 // The stop sequence holds the timer off and stops it inside the hold.
