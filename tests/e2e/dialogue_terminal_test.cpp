@@ -3,6 +3,7 @@
 // blinking, and the bottom row left alone.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 
@@ -169,6 +170,29 @@ TEST(DialogueTerminalSize, TooSmallIsRefusedInOneLine) {
                                  " rows; at least 40 columns and 10 rows are needed\r\n";
     EXPECT_EQ(term.output(), expected);
     EXPECT_EQ(term.terminalModes(), modes);
+  }
+}
+
+// Ten rows is the least the console takes: it is all the terminal's rows, the
+// text window rows 1 to 9 and the key line on row 10.
+TEST(DialogueTerminalSize, ExactlyTenRowsAreTaken) {
+  for (const int columns : {40, 80}) {
+    SCOPED_TRACE(columns);
+    PtyTerminal term({VORNELLUMBRIK_BINARY}, {.rows = 10, .columns = columns});
+    ASSERT_TRUE(term.waitForText("Нажмите ENTER")) << term.screenText();
+    term.send("\x14");  // Ctrl+T: the function-key labels on the key line
+    ASSERT_TRUE(term.waitUntil([&] { return term.rowText(10).starts_with("1       2"); }))
+        << term.screenText();
+    term.send("\r1\r");
+    ASSERT_TRUE(term.waitForText("U1")) << term.screenText();
+    for (int i = 0; i < 8; ++i) term.send("0\r");  // each refusal: two rows, and a tone
+    ASSERT_TRUE(term.waitUntil([&] { return term.rowText(9).starts_with("Напряжение первичной"); },
+                               20s))
+        << term.screenText();
+    EXPECT_TRUE(term.rowText(10).starts_with("1       2")) << "the key line never scrolls";
+    term.signal(SIGTERM);
+    EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
+    EXPECT_EQ(term.terminalModes(), term.initialModes());
   }
 }
 
