@@ -32,14 +32,27 @@ const std::string kStars = "                   *********************************
 
 class DialogueTerminal : public ::testing::Test {
  protected:
-  // Every non-blank cell of the row shows `foreground`, blinking or not.
-  ::testing::AssertionResult rowColour(int row, int foreground, bool blink = false) {
+  // Every non-blank cell of the row shows `foreground`. A blinking row is
+  // blinked by the program: its text goes blank and comes back, and the
+  // terminal is never asked to blink.
+  ::testing::AssertionResult rowColour(int row, int foreground, bool blinking = false) {
+    if (blinking) {
+      if (!term.waitUntil([&] { return !term.rowText(row).empty(); }, 2s)) {
+        return ::testing::AssertionFailure() << "row " << row << " is blank";
+      }
+      const std::string shown = term.rowText(row);
+      if (!term.waitUntil([&] { return term.rowText(row).empty(); }, 2s) ||
+          !term.waitForRow(row, shown, 2s)) {
+        return ::testing::AssertionFailure() << "row " << row << " does not blink\n"
+                                             << term.screenText();
+      }
+    }
     int inked = 0;
     for (int column = 1; column <= term.columns(); ++column) {
       if (term.cellText(row, column) == " ") continue;
       ++inked;
       const CellStyle style = term.cellStyle(row, column);
-      if (style.foreground != foreground || style.blink != blink) {
+      if (style.foreground != foreground || style.blink) {
         return ::testing::AssertionFailure()
                << "row " << row << " column " << column << ": colour " << style.foreground
                << (style.blink ? " blinking" : "") << "\n" << term.screenText();
@@ -64,7 +77,8 @@ TEST_F(DialogueTerminal, WorkedExampleRowsAndColours) {
   term.settle();
   EXPECT_EQ(term.rowText(1), kStars);
   EXPECT_EQ(term.rowText(2), "                                 Vornellumbrik v 1.2");
-  EXPECT_EQ(term.rowText(3), "                          Нажмите ENTER для продолжения");
+  EXPECT_TRUE(term.waitForRow(3, "                          Нажмите ENTER для продолжения"))
+      << term.screenText();
   EXPECT_TRUE(rowColour(1, kLightGreen));
   EXPECT_TRUE(rowColour(2, kRed));
   EXPECT_TRUE(rowColour(3, kLightCyan, true));
@@ -107,7 +121,7 @@ TEST_F(DialogueTerminal, WorkedExampleRowsAndColours) {
       "**************************************************",
       "Нажмите ENTER для выхода из программы",
   };
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(term.rowText(14 + i), results[i]) << term.screenText();
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(term.waitForRow(14 + i, results[i])) << term.screenText();
   EXPECT_TRUE(rowColour(14, kLightBlue));
   for (int row = 15; row <= 20; ++row) EXPECT_TRUE(rowColour(row, kMagenta));
   EXPECT_TRUE(rowColour(21, kLightCyan, true));
@@ -141,12 +155,12 @@ TEST_F(DialogueTerminal, TwoWindingRestartKeepsTheOldResultsOnTheScreen) {
   EXPECT_EQ(term.rowText(16), "Число витков в первичной обмотке W1= 1571.429");
   EXPECT_TRUE(rowColour(15, kLightBlue));
   EXPECT_TRUE(rowColour(16, kMagenta));
-  EXPECT_EQ(term.rowText(24), "Нажмите ENTER для выхода из программы");
+  EXPECT_TRUE(term.waitForRow(24, "Нажмите ENTER для выхода из программы")) << term.screenText();
   term.send("2\r");
   ASSERT_TRUE(term.waitUntil([&] { return term.rowText(24).find("Нажмите ENTER для продолжения") != std::string::npos; }))
       << term.screenText();
   EXPECT_EQ(term.rowText(23), "                                 Vornellumbrik v 1.2");
-  EXPECT_EQ(term.rowText(21), "Нажмите ENTER для выхода из программы2");
+  EXPECT_TRUE(term.waitForRow(21, "Нажмите ENTER для выхода из программы2")) << term.screenText();
   EXPECT_EQ(term.rowText(20), "**************************************************");
   term.send("2\r");
   EXPECT_EQ(term.waitForExit(), 0);

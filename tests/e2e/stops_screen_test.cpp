@@ -75,7 +75,7 @@ TEST_P(BreakAtTheTitle, BreakFollowsThePromptAndAKeyEndsTheWait) {
     term.signal(SIGINT);
   }
   ASSERT_TRUE(term.waitForText(kHitAnyKey)) << term.screenText();
-  EXPECT_EQ(term.rowText(3), kTitlePrompt + "*Break*");
+  EXPECT_TRUE(term.waitForRow(3, kTitlePrompt + "*Break*")) << term.screenText();
   EXPECT_EQ(term.rowText(4), kHitAnyKey);
   EXPECT_TRUE(term.running()) << "the wait did not wait";
   endTheWait(term);
@@ -173,7 +173,7 @@ TEST(StopsScreen, PauseHoldsThroughShiftAndTheResumingKeyIsSwallowed) {
   term.settle(200ms);
   term.send("1\r");
   ASSERT_TRUE(term.waitForText("U1 (В) ?")) << term.screenText();
-  EXPECT_EQ(term.rowText(3), kTitlePrompt + "1");
+  EXPECT_TRUE(term.waitForRow(3, kTitlePrompt + "1")) << term.screenText();
 }
 
 TEST(StopsScreen, BreakDuringThePauseOnlyResumes) {
@@ -197,7 +197,7 @@ TEST(StopsScreen, BreakDuringThePauseOnlyResumes) {
     term.send("1\r");
     ASSERT_TRUE(term.waitForText("U1 (В) ?")) << term.screenText();
     EXPECT_EQ(term.screenText().find("*Break*"), std::string::npos);
-    EXPECT_EQ(term.rowText(3), kTitlePrompt + "1");
+    EXPECT_TRUE(term.waitForRow(3, kTitlePrompt + "1")) << term.screenText();
     term.signal(SIGTERM);
     EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
   }

@@ -10,14 +10,11 @@ namespace vornellumbrik::platform {
 TerminalTraits TerminalTraits::fromEnvironment() {
   const char* term = std::getenv("TERM");
   const char* colorterm = std::getenv("COLORTERM");
-  return forTerminal(term != nullptr ? term : "", colorterm != nullptr ? colorterm : "",
-                     std::getenv("KITTY_WINDOW_ID") != nullptr);
+  return forTerminal(term != nullptr ? term : "", colorterm != nullptr ? colorterm : "");
 }
 
-TerminalTraits TerminalTraits::forTerminal(const std::string& term, const std::string& colorterm,
-                                           bool insideKitty) {
+TerminalTraits TerminalTraits::forTerminal(const std::string& term, const std::string& colorterm) {
   TerminalTraits traits;
-  if (insideKitty || term == "xterm-kitty" || term == "kitty") traits.blinkAttribute = false;
   traits.directColour = colorterm == "truecolor" || colorterm == "24bit";
   traits.linuxConsole = term == "linux" || term.starts_with("linux-");
   if (term.empty()) return traits;
@@ -28,10 +25,7 @@ TerminalTraits TerminalTraits::forTerminal(const std::string& term, const std::s
   int error = 0;
   if (setupterm(term.c_str(), -1, &error) == 0) {
     const int bce = tigetflag(const_cast<char*>("bce"));
-    const char* blink = tigetstr(const_cast<char*>("blink"));
     traits.backgroundColourErase = bce > 0;
-    traits.blinkAttribute = traits.blinkAttribute && blink != nullptr &&
-                            blink != reinterpret_cast<char*>(-1);
     del_curterm(cur_term);
   }
   set_curterm(previous);

@@ -345,6 +345,10 @@ bool PtyTerminal::waitForText(std::string_view utf8, std::chrono::milliseconds t
       timeout);
 }
 
+bool PtyTerminal::waitForRow(int row, std::string_view utf8, std::chrono::milliseconds timeout) {
+  return waitUntil([&] { return rowText(row) == utf8; }, timeout);
+}
+
 std::string PtyTerminal::cellText(int row, int column) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);

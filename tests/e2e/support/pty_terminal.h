@@ -98,6 +98,9 @@ class PtyTerminal {
   bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout = 5s);
   // Until the UTF-8 text stands anywhere on the screen (within one row).
   bool waitForText(std::string_view utf8, std::chrono::milliseconds timeout = 5s);
+  // Until a row reads `utf8` (trailing blanks removed). The program draws the
+  // blink itself, so a blinking row reads blank half the time: read it so.
+  bool waitForRow(int row, std::string_view utf8, std::chrono::milliseconds timeout = 5s);
 
   // A row's text as UTF-8, trailing blanks removed.
   std::string rowText(int row) const;
