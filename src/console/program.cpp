@@ -69,6 +69,7 @@ int runHere(platform::Machine& machine, const ProgramBody& body) {
     }
   }
   machine.close();
+  if (machine.outputLost()) end = StopReason{StopKind::outputClosed, 0, {}};
   return exitStatus(end, machine);
 }
 

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -135,6 +137,14 @@ class WiredMachine final : public PosixMachine {
     outputClosed_ = std::move(handler);
   }
 
+  int outputClosedStatus() const override {
+    return outputLost() ? kOutputErrorStatus : 128 + SIGPIPE;
+  }
+  bool outputLost() const override {
+    const int error = streams_.writeError();
+    return error != 0 && error != EPIPE;
+  }
+
   void close() override {
     if (closed_) return;
     closed_ = true;
@@ -147,6 +157,11 @@ class WiredMachine final : public PosixMachine {
     if (input_) input_->close();
     signals_->close();
     printer_.finishJob();
+    if (outputLost()) {
+      std::fprintf(stderr,
+                   "vornellumbrik: write error on standard output: %s; the output is incomplete\n",
+                   std::strerror(streams_.writeError()));
+    }
   }
 
  private:
@@ -262,8 +277,5 @@ int PosixMachine::terminationStatus(Termination termination) const {
   return 128 + termination.code;
 }
 
-int PosixMachine::outputClosedStatus() const {
-  return 128 + SIGPIPE;
-}
 
 }  // namespace vornellumbrik::platform
