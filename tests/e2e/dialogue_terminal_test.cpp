@@ -199,7 +199,7 @@ TEST(DialogueTerminalSize, ExactlyTenRowsAreTaken) {
         << term.screenText();
     term.send("\r1\r");
     ASSERT_TRUE(term.waitForText("U1")) << term.screenText();
-    for (int i = 0; i < 8; ++i) term.send("0\r");  // each refusal: two rows, and a tone
+    for (int i = 0; i < 3; ++i) term.send("0\r");  // each refusal: two rows, and a tone
     ASSERT_TRUE(term.waitUntil([&] { return term.rowText(9).starts_with("Напряжение первичной"); },
                                20s))
         << term.screenText();

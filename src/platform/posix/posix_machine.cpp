@@ -151,12 +151,18 @@ class WiredMachine final : public PosixMachine {
     tone_->close();
     streams_.close();
     // The screen first, while the keyboard side still holds the modes, then
-    // the modes and the keyboard protocol, then the signals: a signal that
-    // comes during the hand-back still finds its handler.
+    // the modes and the keyboard protocol; then the print job, which may take
+    // its time with the terminal given back; then the signals: a signal that
+    // comes during the hand-back still finds its handler, and a termination
+    // ends the wait for the print job at once.
     if (terminalScreen_) terminalScreen_->close();
     if (input_) input_->close();
-    signals_->close();
     printer_.finishJob();
+    signals_->close();
+    if (!printer_.unfinishedJobs().empty()) {
+      std::fputs("vornellumbrik: lp has not finished taking the print job; it goes on by itself\n",
+                 stderr);
+    }
     if (outputLost()) {
       std::fprintf(stderr,
                    "vornellumbrik: write error on standard output: %s; the output is incomplete\n",
@@ -185,6 +191,7 @@ class WiredMachine final : public PosixMachine {
   }
 
   void terminate(int signal) {
+    printer_.stopWaiting();
     std::function<void(Termination)> handler;
     {
       std::lock_guard lock(handlerMutex_);
