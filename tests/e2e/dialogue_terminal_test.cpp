@@ -210,5 +210,46 @@ TEST(DialogueTerminalSize, ExactlyTenRowsAreTaken) {
   }
 }
 
+// The screen is written, and typing read, in the locale's character set: KOI8-R
+// in a KOI8-R locale (one of the tests' own, through LOCPATH), UTF-8 in the C
+// locale. The emulator reads UTF-8, so KOI8-R is read from the bytes.
+TEST(DialogueTerminalCharset, TheLocalesCharacterSetForTheScreenAndTheKeys) {
+  const std::string locales = std::string("LOCPATH=") + VORNELLUMBRIK_TEST_LOCALES;
+  {
+    SCOPED_TRACE("KOI8-R");
+    PtyTerminal term({VORNELLUMBRIK_BINARY}, {.environment = {locales, "LC_ALL=ru_RU.KOI8-R"}});
+    const auto shows = [&](const std::string& bytes, std::size_t from = 0) {
+      return term.waitUntil([&] { return term.output().find(bytes, from) != std::string::npos; });
+    };
+    // "Нажмите ENTER для продолжения"
+    ASSERT_TRUE(shows("\xEE\xC1\xD6\xCD\xC9\xD4\xC5 ENTER \xC4\xCC\xD1 "
+                      "\xD0\xD2\xCF\xC4\xCF\xCC\xD6\xC5\xCE\xC9\xD1"))
+        << term.output();
+    EXPECT_EQ(term.output().find("Нажмите"), std::string::npos) << "no UTF-8";
+    term.send("\r");
+    // "Сколько вторичных обмоток в трансформаторе? "
+    ASSERT_TRUE(shows("\xF3\xCB\xCF\xCC\xD8\xCB\xCF \xD7\xD4\xCF\xD2\xC9\xDE\xCE\xD9\xC8 "
+                      "\xCF\xC2\xCD\xCF\xD4\xCF\xCB \xD7 "
+                      "\xD4\xD2\xC1\xCE\xD3\xC6\xCF\xD2\xCD\xC1\xD4\xCF\xD2\xC5? "));
+    term.settle();
+    const std::size_t before = term.output().size();
+    term.send("\xCA");  // й, typed in KOI8-R: taken, and shown again as KOI8-R
+    ASSERT_TRUE(shows("\xCA", before)) << term.output().substr(before);
+    term.send("\r");
+    ASSERT_TRUE(term.waitForText("Redo from start")) << term.screenText();
+    term.signal(SIGTERM);
+    EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
+  }
+  {
+    SCOPED_TRACE("C");
+    PtyTerminal term({VORNELLUMBRIK_BINARY}, {.environment = {locales, "LC_ALL=C"}});
+    ASSERT_TRUE(term.waitForText("Нажмите ENTER")) << term.screenText();
+    term.send("\rй");
+    ASSERT_TRUE(term.waitForText("трансформаторе? й")) << term.screenText();
+    term.signal(SIGTERM);
+    EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
+  }
+}
+
 }  // namespace
 }  // namespace vornellumbrik::e2e

@@ -222,6 +222,33 @@ TEST(TerminalScreenGlyphs, EveryByteShowsItsCodePage866Glyph) {
   }
 }
 
+// On a terminal in another character set (the locale's) each glyph goes out as
+// its byte there, or as the nearest character the set has, or as '?'.
+TEST(TerminalScreenGlyphs, EachGlyphIsWrittenInTheTerminalsCharacterSet) {
+  struct Case {
+    TerminalCharset charset;
+    const char* bytes;  // for А ═ ╓ ☺ №
+  };
+  const Case cases[] = {
+      {TerminalCharset::koi8r, "\xE1\xA0\xA4?N"},
+      {TerminalCharset::koi8u, "\xE1\xA0\x82?N"},
+      {TerminalCharset::windows1251, "\xC0-+?\xB9"},
+      {TerminalCharset::iso8859_5, "\xB0-+?\xF0"},
+      {TerminalCharset::codePage866, "\x80\xCD\xD6?\xFC"},
+      {TerminalCharset::utf8, "А═╓☺№"},
+  };
+  for (const Case& c : cases) {
+    TerminalTraits traits;
+    traits.charset = c.charset;
+    Rig rig(traits);
+    rig.term->setCursorShape(CursorSetting::hidden);
+    rig.write(1, 1, "x", 0x07);
+    rig.pump();
+    rig.write(1, 2, "\x80\xCD\xD6\x01\xFC", 0x07);
+    EXPECT_EQ(rig.pump(), c.bytes) << static_cast<int>(c.charset);
+  }
+}
+
 TEST(TerminalScreenOutput, SendsColoursOnlyWhenTheyChange) {
   Rig rig;
   rig.term->setCursorShape(CursorSetting::hidden);  // as the console's first use does

@@ -84,14 +84,15 @@ class WiredMachine final : public PosixMachine {
   // `tty` (owned from here on) is the terminal, or -1.
   WiredMachine(int tty, OutputCharset outputCharset)
       : tty_(tty), streams_(doorbell_, 0, 1, outputCharset) {
-    if (tty_ >= 0) input_ = TerminalInput::open(tty_, doorbell_);
+    const TerminalTraits traits = TerminalTraits::fromEnvironment();
+    if (tty_ >= 0) input_ = TerminalInput::open(tty_, doorbell_, traits.charset);
     if (input_) {
       const auto [rows, columns] = terminalSize(tty_);
       // Where the cursor stands; unknown, it counts as on the last row, so
       // that the console's first use scrolls rather than overwrites.
       const auto cursor = input_->queryCursorPosition(kCursorReportTimeout);
       terminalScreen_ = std::make_unique<TerminalScreen>(
-          tty_, TerminalTraits::fromEnvironment(), rows, columns,
+          tty_, traits, rows, columns,
           cursor ? cursor->first : rows, cursor ? cursor->second : 1);
       terminalScreen_->onWriteFailed([this] { outputClosed(); });
       screen_ = terminalScreen_.get();

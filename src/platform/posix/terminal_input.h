@@ -31,7 +31,9 @@ class TerminalInput {
   // caller's): raw mode on, the reader thread started, the keyboard protocol
   // asked for and switched on when the terminal answers. Waits a short while
   // for the terminal's answer. nullptr when ttyFd is no terminal.
-  static std::unique_ptr<TerminalInput> open(int ttyFd, Doorbell& doorbell);
+  // Typed text is read in `charset`.
+  static std::unique_ptr<TerminalInput> open(int ttyFd, Doorbell& doorbell,
+                                             TerminalCharset charset = TerminalCharset::utf8);
   ~TerminalInput();
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
@@ -65,7 +67,7 @@ class TerminalInput {
 
  private:
   TerminalInput(int ttyFd, Doorbell& doorbell, std::unique_ptr<RawMode> rawMode, int wakeRead,
-                int wakeWrite);
+                int wakeWrite, TerminalCharset charset);
   void negotiateProtocol();
   void readerLoop();
   void dispatch(std::vector<TerminalToken>& events);

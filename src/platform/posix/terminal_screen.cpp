@@ -7,7 +7,7 @@
 #include <cassert>
 #include <system_error>
 
-#include "charset/code_page_866.h"
+#include "charset/terminal_charset.h"
 #include "platform/posix/terminal_sequences.h"
 #include "platform/posix/write_fully.h"
 
@@ -212,9 +212,9 @@ void TerminalScreen::drawCell(int row, int column) {
   moveTo(shownRow, column);
   setAttribute(cell.attribute);
   const bool hidden = drawnBlink_.hides(cell);
-  char utf8[4];
-  const std::size_t n = appendUtf8(hidden ? U' ' : unicodeFromCodePage866(cell.glyph), utf8, 0);
-  out_.append(utf8, n);
+  char shown[4];
+  const std::size_t n = appendGlyph(traits_.charset, hidden ? ' ' : cell.glyph, shown, 0);
+  out_.append(shown, n);
   // After the terminal's last column the cursor waits to wrap: its position
   // is then best not relied on.
   shownColumn_ = column < terminalColumns_ ? column + 1 : 0;

@@ -5,12 +5,17 @@
 
 #include <cstdlib>
 
+#include "platform/posix/locale_charset.h"
+
 namespace vornellumbrik::platform {
 
 TerminalTraits TerminalTraits::fromEnvironment() {
   const char* term = std::getenv("TERM");
   const char* colorterm = std::getenv("COLORTERM");
-  return forTerminal(term != nullptr ? term : "", colorterm != nullptr ? colorterm : "");
+  TerminalTraits traits =
+      forTerminal(term != nullptr ? term : "", colorterm != nullptr ? colorterm : "");
+  traits.charset = localeCharset();
+  return traits;
 }
 
 TerminalTraits TerminalTraits::forTerminal(const std::string& term, const std::string& colorterm) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "charset/terminal_charset.h"
+
 namespace vornellumbrik::platform {
 
 struct TerminalTraits {
@@ -15,12 +17,14 @@ struct TerminalTraits {
   bool directColour = false;
   // The Linux console, with its own cursor-size sequence.
   bool linuxConsole = false;
+  // The character set the terminal shows and sends: the locale's.
+  TerminalCharset charset = TerminalCharset::utf8;
 
-  // From TERM, COLORTERM and terminfo. An unknown TERM keeps the defaults
-  // above, which suit the common terminal emulators. (Blinking needs no trait:
-  // the screen draws it in every terminal, at the PC's rate.)
+  // From TERM, COLORTERM, terminfo and the locale. An unknown TERM keeps the
+  // defaults above, which suit the common terminal emulators. (Blinking needs
+  // no trait: the screen draws it in every terminal, at the PC's rate.)
   static TerminalTraits fromEnvironment();
-  // The same for given values (tests).
+  // The same for given values, the character set left UTF-8 (tests).
   static TerminalTraits forTerminal(const std::string& term, const std::string& colorterm);
 };
 

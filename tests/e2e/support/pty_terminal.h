@@ -45,8 +45,9 @@ struct PtyOptions {
   // left unanswered, as by a terminal that does not know the protocol.
   bool kittyKeyboard = false;
   // The program's TERM, whose entry it reads from the tests' own terminfo
-  // (TERMINFO); COLORTERM, TERMINFO_DIRS and the variables that tell kitty and
-  // tmux are removed unless given in `environment`.
+  // (TERMINFO); COLORTERM, TERMINFO_DIRS, the variables that tell kitty and
+  // tmux, and the locale's (LANG, LC_*, LOCPATH) are removed unless given in
+  // `environment`.
   std::string term = "xterm-256color";
   // NAME=VALUE strings added to (or replacing in) the test's own environment.
   std::vector<std::string> environment{};
