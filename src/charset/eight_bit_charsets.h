@@ -30,26 +30,19 @@ inline constexpr UpperHalf kKoi8R{
     U'Ь', U'Ы', U'З', U'Ш', U'Э', U'Щ', U'Ч', U'Ъ',
 };
 
-// KOI8-U (RFC 2319): KOI8-R with the Ukrainian letters Є І Ї Ґ in place of
-// eight of its box drawing characters.
-inline constexpr UpperHalf kKoi8U{
-    U'─', U'│', U'┌', U'┐', U'└', U'┘', U'├', U'┤',  // 80h
-    U'┬', U'┴', U'┼', U'▀', U'▄', U'█', U'▌', U'▐',
-    U'░', U'▒', U'▓', U'⌠', U'■', U'∙', U'√', U'≈',  // 90h
-    U'≤', U'≥', U'\u00A0', U'⌡', U'°', U'²', U'·', U'÷',
-    U'═', U'║', U'╒', U'ё', U'є', U'╔', U'і', U'ї',  // A0h
-    U'╗', U'╘', U'╙', U'╚', U'╛', U'ґ', U'╝', U'╞',
-    U'╟', U'╠', U'╡', U'Ё', U'Є', U'╣', U'І', U'Ї',  // B0h
-    U'╦', U'╧', U'╨', U'╩', U'╪', U'Ґ', U'╬', U'©',
-    U'ю', U'а', U'б', U'ц', U'д', U'е', U'ф', U'г',  // C0h
-    U'х', U'и', U'й', U'к', U'л', U'м', U'н', U'о',
-    U'п', U'я', U'р', U'с', U'т', U'у', U'ж', U'в',  // D0h
-    U'ь', U'ы', U'з', U'ш', U'э', U'щ', U'ч', U'ъ',
-    U'Ю', U'А', U'Б', U'Ц', U'Д', U'Е', U'Ф', U'Г',  // E0h
-    U'Х', U'И', U'Й', U'К', U'Л', U'М', U'Н', U'О',
-    U'П', U'Я', U'Р', U'С', U'Т', U'У', U'Ж', U'В',  // F0h
-    U'Ь', U'Ы', U'З', U'Ш', U'Э', U'Щ', U'Ч', U'Ъ',
-};
+// KOI8-U (RFC 2319): KOI8-R with the Ukrainian letters є і ї ґ Є І Ї Ґ in
+// place of eight of its box drawing characters (╓ ╕ ╖ ╜ ╢ ╤ ╥ ╫).
+constexpr UpperHalf koi8U() {
+  UpperHalf set = kKoi8R;
+  constexpr struct {
+    unsigned byte;
+    char32_t letter;
+  } kUkrainian[] = {{0xA4, U'є'}, {0xA6, U'і'}, {0xA7, U'ї'}, {0xAD, U'ґ'},
+                    {0xB4, U'Є'}, {0xB6, U'І'}, {0xB7, U'Ї'}, {0xBD, U'Ґ'}};
+  for (const auto& u : kUkrainian) set[u.byte - 0x80] = u.letter;
+  return set;
+}
+inline constexpr UpperHalf kKoi8U = koi8U();
 
 // Windows-1251: signs and the other Cyrillic letters, then А-Я, а-я; 98h is
 // not defined.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cassert>
 #include <cctype>
+#include <iterator>
 
 #include "charset/code_page_866.h"
 
@@ -127,22 +128,23 @@ static_assert(kCodePage866Bytes[0x07] == 0xF9);  // • by ∙
 static_assert(kCodePage866Bytes[0x01] == '?');  // ☺
 static_assert(kCodePage866Bytes[0xB0] == 0xB0);  // ░
 
-const ScreenBytes& screenBytes(TerminalCharset charset) {
-  switch (charset) {
-    case TerminalCharset::koi8r:
-      return kKoi8RBytes;
-    case TerminalCharset::koi8u:
-      return kKoi8UBytes;
-    case TerminalCharset::windows1251:
-      return kWindows1251Bytes;
-    case TerminalCharset::iso8859_5:
-      return kIso8859_5Bytes;
-    case TerminalCharset::codePage866:
-    case TerminalCharset::utf8:
-      break;
-  }
-  assert(charset == TerminalCharset::codePage866);
-  return kCodePage866Bytes;
+// The tables of each 8-bit set, in the order of TerminalCharset after utf8.
+struct SetTables {
+  const UpperHalf& upper;
+  const ScreenBytes& bytes;
+};
+constexpr SetTables kSetTables[] = {
+    {kKoi8R, kKoi8RBytes},
+    {kKoi8U, kKoi8UBytes},
+    {kWindows1251, kWindows1251Bytes},
+    {kIso8859_5, kIso8859_5Bytes},
+    {kCodePage866Upper, kCodePage866Bytes},
+};
+static_assert(std::size(kSetTables) == static_cast<std::size_t>(TerminalCharset::codePage866));
+
+const SetTables& tablesOf(TerminalCharset charset) {
+  assert(charset != TerminalCharset::utf8);
+  return kSetTables[static_cast<std::size_t>(charset) - 1];
 }
 
 }  // namespace
@@ -157,27 +159,11 @@ TerminalCharset terminalCharsetOfCodeset(std::string_view codeset) {
   return TerminalCharset::utf8;
 }
 
-const UpperHalf& upperHalf(TerminalCharset charset) {
-  switch (charset) {
-    case TerminalCharset::koi8r:
-      return kKoi8R;
-    case TerminalCharset::koi8u:
-      return kKoi8U;
-    case TerminalCharset::windows1251:
-      return kWindows1251;
-    case TerminalCharset::iso8859_5:
-      return kIso8859_5;
-    case TerminalCharset::codePage866:
-    case TerminalCharset::utf8:
-      break;
-  }
-  assert(charset == TerminalCharset::codePage866);
-  return kCodePage866Upper;
-}
+const UpperHalf& upperHalf(TerminalCharset charset) { return tablesOf(charset).upper; }
 
 std::size_t appendGlyph(TerminalCharset charset, std::uint8_t glyph, char* out, std::size_t at) {
   if (charset == TerminalCharset::utf8) return appendUtf8(unicodeFromCodePage866(glyph), out, at);
-  out[at] = static_cast<char>(screenBytes(charset)[glyph]);
+  out[at] = static_cast<char>(tablesOf(charset).bytes[glyph]);
   return at + 1;
 }
 

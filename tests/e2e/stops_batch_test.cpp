@@ -52,23 +52,31 @@ pid_t spawnCalculator(int inputFd, int outputFd, int errorFd = -1) {
   return spawned == 0 ? child : -1;
 }
 
+// An unnamed file holding `input`, read from its start; -1 (and a failure)
+// when it cannot be made.
+int answersFile(const std::string& input) {
+  std::string pattern = testing::TempDir() + "vl_batch_XXXXXX";
+  std::vector<char> path(pattern.begin(), pattern.end());
+  path.push_back('\0');
+  const int fd = mkstemp(path.data());
+  if (fd < 0 || ::write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    ADD_FAILURE() << "cannot write the input file";
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  lseek(fd, 0, SEEK_SET);
+  unlink(path.data());
+  return fd;
+}
+
 // Runs the binary with `input` as its standard input (a file) and a pipe as
 // its standard output; with `readLimit`, the reading end is closed after that
 // many bytes. Gives up (and kills the child it started) after ten seconds.
 BatchResult runBatch(const std::string& input,
                      std::optional<std::size_t> readLimit = std::nullopt) {
   BatchResult result;
-  std::string pattern = testing::TempDir() + "vl_batch_XXXXXX";
-  std::vector<char> inputPath(pattern.begin(), pattern.end());
-  inputPath.push_back('\0');
-  const int inputFd = mkstemp(inputPath.data());
-  if (inputFd < 0 ||
-      ::write(inputFd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-    ADD_FAILURE() << "cannot write the input file";
-    return result;
-  }
-  lseek(inputFd, 0, SEEK_SET);
-  unlink(inputPath.data());
+  const int inputFd = answersFile(input);
+  if (inputFd < 0) return result;
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return result;
 
@@ -193,17 +201,8 @@ struct ErrorRun {
 };
 ErrorRun runWithOutput(const std::string& input, int outputFd, rlim_t fileSizeLimit = RLIM_INFINITY) {
   ErrorRun run;
-  std::string pattern = testing::TempDir() + "vl_full_XXXXXX";
-  std::vector<char> inputPath(pattern.begin(), pattern.end());
-  inputPath.push_back('\0');
-  const int inputFd = mkstemp(inputPath.data());
-  if (inputFd < 0 ||
-      ::write(inputFd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-    ADD_FAILURE() << "cannot write the input file";
-    return run;
-  }
-  lseek(inputFd, 0, SEEK_SET);
-  unlink(inputPath.data());
+  const int inputFd = answersFile(input);
+  if (inputFd < 0) return run;
   int err[2];
   if (pipe2(err, O_CLOEXEC) != 0) return run;
   char binary[] = VORNELLUMBRIK_BINARY;
