@@ -1,3 +1,4 @@
+// The signal handlers that write a byte, and the thread that runs their callbacks.
 #include "platform/posix/signal_watcher.h"
 
 #include <fcntl.h>
