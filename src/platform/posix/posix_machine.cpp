@@ -29,11 +29,6 @@
 namespace vornellumbrik::platform {
 namespace {
 
-using namespace std::chrono_literals;
-
-// How long the terminal may take to report its cursor at the start.
-constexpr std::chrono::milliseconds kCursorReportTimeout = 300ms;
-
 // The terminal to draw on and read keys from, opened for both: standard
 // output's when it is a terminal, else the controlling terminal when standard
 // input is one; -1 when the run has no terminal (both streams redirected).
@@ -85,12 +80,13 @@ class WiredMachine final : public PosixMachine {
     if (tty_ >= 0) input_ = TerminalInput::open(tty_, doorbell_);
     if (input_) {
       const auto [rows, columns] = terminalSize(tty_);
-      // Where the cursor stands; unknown, it counts as on the last row, so
-      // that the console's first use scrolls rather than overwrites.
-      const auto cursor = input_->queryCursorPosition(kCursorReportTimeout);
+      // Where the cursor stands is not asked: the answer would hold the
+      // first screen for a round trip to the terminal, or for a timeout on
+      // one that answers nothing. It counts as on the last row, so that the
+      // console's first use scrolls rather than overwrites (the calculator's
+      // first use is a clear, which makes the two the same).
       terminalScreen_ = std::make_unique<TerminalScreen>(
-          tty_, TerminalTraits::fromEnvironment(), rows, columns,
-          cursor ? cursor->first : rows, cursor ? cursor->second : 1);
+          tty_, TerminalTraits::fromEnvironment(), rows, columns, rows, 1);
       terminalScreen_->onWriteFailed([this] { outputClosed(); });
       screen_ = terminalScreen_.get();
     } else {
