@@ -9,6 +9,9 @@
 // thread would run many periods at once while it fills the device's buffer,
 // or forever on a device that does not play in real time (ALSA's null device).
 //
+// The thread starts at the first tone (or a prepare()) and opens the device
+// itself, so that the dialogue never waits for ALSA's configuration to be read.
+//
 // A run that starts from idle first hands the device a short lead of silence
 // so that scheduling delays of the thread do not starve it; while the timer is
 // stopped the thread writes silence for a little longer (a run starting then
@@ -16,12 +19,14 @@
 #include "platform/posix/alsa_tone.h"
 
 #include <alsa/asoundlib.h>
+#include <signal.h>
 #include <time.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -79,17 +84,33 @@ bool configure(snd_pcm_t* pcm, PcmSetup& setup) {
   return ok;
 }
 
+// ALSA's default device, opened and set up; null when there is none that
+// plays 16-bit mono at the rate.
+snd_pcm_t* openDefaultDevice(PcmSetup& setup) {
+  snd_lib_error_set_handler(&quietAlsa);
+  snd_pcm_t* pcm = nullptr;
+  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+  if (!configure(pcm, setup)) {
+    snd_pcm_close(pcm);
+    return nullptr;
+  }
+  return pcm;
+}
+
 class ThreadToneDevice final : public ToneDevice {
  public:
-  ThreadToneDevice(snd_pcm_t* pcm, PcmSetup setup)
-      : ToneDevice(kSampleRate), pcm_(pcm), setup_(setup), sound_(pcm != nullptr) {
-    thread_ = std::thread([this] { run(); });
-  }
+  ThreadToneDevice() : ToneDevice(kSampleRate) {}
   ~ThreadToneDevice() override { close(); }
 
+  void prepare() override { startThread(); }
+
   void close() override {
+    {
+      // No thread starts once this is set.
+      std::lock_guard lock(startMutex_);
+      if (quit_.exchange(true, std::memory_order_seq_cst)) return;
+    }
     if (!thread_.joinable()) return;
-    quit_.store(true, std::memory_order_seq_cst);
     wakeDevice();
     thread_.join();
     if (pcm_ != nullptr) {
@@ -100,10 +121,12 @@ class ThreadToneDevice final : public ToneDevice {
 
   ToneDeviceReport report() const override {
     ToneDeviceReport r;
+    r.opened = opened_.load(std::memory_order_acquire);
     r.sound = sound_.load(std::memory_order_relaxed);
     r.sampleRate = kSampleRate;
-    r.bufferFrames = r.sound ? setup_.buffer : 0;
-    r.leadFrames = r.sound ? setup_.lead : 0;
+    // Written by the thread before it says it opened the device.
+    r.bufferFrames = r.opened && r.sound ? setup_.buffer : 0;
+    r.leadFrames = r.opened && r.sound ? setup_.lead : 0;
     r.startLatency = std::chrono::nanoseconds(startLatency_.load(std::memory_order_relaxed));
     r.startHandedOverAt = std::chrono::steady_clock::time_point(
         std::chrono::nanoseconds(handedOverAt_.load(std::memory_order_relaxed)));
@@ -112,8 +135,25 @@ class ThreadToneDevice final : public ToneDevice {
 
  private:
   void wakeDevice() override {
+    // From the device's own thread (a handler that starts the timer again)
+    // the thread is there already.
+    if (!started_.load(std::memory_order_acquire)) startThread();
     wakes_.fetch_add(1, std::memory_order_seq_cst);
     if (sleeping_.load(std::memory_order_seq_cst)) wakes_.notify_one();
+  }
+
+  // The thread, once. It keeps every signal blocked: they are the main
+  // thread's to take, and a handler must never run on the audio thread.
+  void startThread() {
+    std::lock_guard lock(startMutex_);
+    if (started_.load(std::memory_order_relaxed) || quit_.load(std::memory_order_seq_cst)) return;
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    thread_ = std::thread([this] { run(); });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    started_.store(true, std::memory_order_release);
   }
 
   // Sleeps until a start, a release or the close.
@@ -220,6 +260,9 @@ class ThreadToneDevice final : public ToneDevice {
   }
 
   void run() {
+    pcm_ = openDefaultDevice(setup_);
+    sound_.store(pcm_ != nullptr, std::memory_order_relaxed);
+    opened_.store(true, std::memory_order_release);
     std::vector<std::int16_t> samples(longestPeriod());
     bool streaming = false;
     std::uint32_t idlePeriods = 0;
@@ -259,11 +302,14 @@ class ThreadToneDevice final : public ToneDevice {
     dropStream();
   }
 
-  snd_pcm_t* pcm_;  // null: the silent timer
-  const PcmSetup setup_;
+  snd_pcm_t* pcm_ = nullptr;  // null: the silent timer; the thread's own until it is joined
+  PcmSetup setup_;            // written by the thread before opened_
+  std::mutex startMutex_;     // guards the start of the thread against close
   std::thread thread_;
 
-  std::atomic<bool> sound_;
+  std::atomic<bool> started_{false};
+  std::atomic<bool> opened_{false};
+  std::atomic<bool> sound_{false};
   std::atomic<bool> quit_{false};
   std::atomic<std::uint32_t> wakes_{0};
   std::atomic<bool> sleeping_{false};
@@ -277,16 +323,7 @@ class ThreadToneDevice final : public ToneDevice {
 }  // namespace
 
 std::unique_ptr<ToneDevice> openToneDevice() {
-  snd_lib_error_set_handler(&quietAlsa);
-  snd_pcm_t* pcm = nullptr;
-  PcmSetup setup;
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-    pcm = nullptr;
-  } else if (!configure(pcm, setup)) {
-    snd_pcm_close(pcm);
-    pcm = nullptr;
-  }
-  return std::make_unique<ThreadToneDevice>(pcm, setup);
+  return std::make_unique<ThreadToneDevice>();
 }
 
 }  // namespace vornellumbrik::platform

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/pc/wait_companion.h"
 #include "platform/posix/alsa_tone.h"
 #include "platform/posix/detached_screen.h"
 #include "platform/posix/lp_printer.h"
@@ -72,6 +73,22 @@ std::pair<int, int> terminalSize(int fd) {
   return {size.ws_row, size.ws_col};
 }
 
+// On a terminal, where a refused answer sounds the error tone, the sound
+// device is opened ahead of the first tone, so that the tone does not wait
+// for it: on its own thread, at the first wait, once the first screen is out.
+class ToneWarmUp final : public WaitCompanion {
+ public:
+  explicit ToneWarmUp(ToneDevice& tone) : tone_(tone) {}
+  void beforeWait() override {
+    if (std::exchange(done_, true)) return;
+    tone_.prepare();
+  }
+
+ private:
+  ToneDevice& tone_;
+  bool done_ = false;
+};
+
 class WiredMachine final : public PosixMachine {
  public:
   // `tty` (owned from here on) is the terminal, or -1.
@@ -96,7 +113,10 @@ class WiredMachine final : public PosixMachine {
     }
     streams_.onWriteFailed([this] { outputClosed(); });
     doorbell_.addCompanion(streams_);
-    if (terminalScreen_) doorbell_.addCompanion(*terminalScreen_);
+    if (terminalScreen_) {
+      doorbell_.addCompanion(*terminalScreen_);
+      doorbell_.addCompanion(toneWarmUp_);
+    }
 
     signals_ = std::make_unique<SignalWatcher>(SignalWatcher::Callbacks{
         [this] { keyboard().deliverBreakFromSignal(); },
@@ -210,6 +230,7 @@ class WiredMachine final : public PosixMachine {
   PosixStreams streams_;
   LpPrinter printer_;
   std::unique_ptr<ToneDevice> tone_ = openToneDevice();
+  ToneWarmUp toneWarmUp_{*tone_};
   std::unique_ptr<TerminalInput> input_;
   std::unique_ptr<KeyBuffer> keyBuffer_;
   std::unique_ptr<TerminalScreen> terminalScreen_;
