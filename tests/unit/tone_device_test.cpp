@@ -101,6 +101,23 @@ TEST_P(ToneDeviceTest, NoThreadAndNoDeviceUntilTheFirstTone) {
   EXPECT_EQ(threadCount(), threadsBefore);
 }
 
+// The stop sequence cuts the tones off whether any played or not.
+TEST_P(ToneDeviceTest, AStopOrAReleaseWithNoToneStartsNothing) {
+  device->holdOff();
+  device->speakerOff();
+  device->stopPeriodicTimer();
+  device->release();
+  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_FALSE(device->report().opened);
+  // A timer started while held off starts the thread at the release.
+  CountingHandler handler(*device, 3);
+  device->holdOff();
+  device->startPeriodicTimer(2048, handler);
+  EXPECT_EQ(threadCount(), threadsBefore);
+  device->release();
+  ASSERT_TRUE(eventually([&] { return handler.calls.load() >= 3; }));
+}
+
 TEST_P(ToneDeviceTest, PrepareOpensTheDeviceAheadOfTheFirstTone) {
   device->prepare();
   ASSERT_TRUE(eventually([&] { return device->report().opened; }));

@@ -135,9 +135,13 @@ class ThreadToneDevice final : public ToneDevice {
 
  private:
   void wakeDevice() override {
-    // From the device's own thread (a handler that starts the timer again)
-    // the thread is there already.
-    if (!started_.load(std::memory_order_acquire)) startThread();
+    // Only a run to play starts the thread: a stop or a release with no
+    // tone about wants nothing of it. From the device's own thread (a
+    // handler that starts the timer again) the thread is there already.
+    if (!started_.load(std::memory_order_acquire)) {
+      if (!runWaiting()) return;
+      startThread();
+    }
     wakes_.fetch_add(1, std::memory_order_seq_cst);
     if (sleeping_.load(std::memory_order_seq_cst)) wakes_.notify_one();
   }
