@@ -118,13 +118,27 @@ class WiredMachine final : public PosixMachine {
       doorbell_.addCompanion(toneWarmUp_);
     }
 
-    signals_ = std::make_unique<SignalWatcher>(SignalWatcher::Callbacks{
-        [this] { keyboard().deliverBreakFromSignal(); },
-        [this](int signal) { terminate(signal); },
-        [this] { suspend(); },
-        [this] { resume(); },
-        [this] { resized(); },
-    });
+    if (input_) {
+      signals_ = std::make_unique<SignalWatcher>(SignalWatcher::Callbacks{
+          [this] { keyboard().deliverBreakFromSignal(); },
+          [this](int signal) { terminate(signal); },
+          [this] { suspend(); },
+          [this] { resume(); },
+          [this] { resized(); },
+      });
+    } else {
+      // With no terminal to give back or repaint, the signals only break or
+      // end the run, and wait for the dialogue's next wait (a read of the
+      // input, a tone): no thread and no pipe. A stop from the keyboard
+      // simply stops the process.
+      signals_ = std::make_unique<SignalWatcher>(
+          SignalWatcher::Callbacks{
+              .onInterrupt = [this] { keyboard().deliverBreakFromSignal(); },
+              .onTerminate = [this](int signal) { terminate(signal); },
+          },
+          doorbell_);
+      doorbell_.addCompanion(*signals_);
+    }
     process_ = std::make_unique<PosixProcess>(*signals_);
   }
 
@@ -267,7 +281,7 @@ OpenResult<PosixMachine> PosixMachine::open(OutputCharset outputCharset) {
   // delivered to this thread, to the handlers, once it unblocks them.
   sigset_t watched;
   sigemptyset(&watched);
-  for (int signal : SignalWatcher::kWatched) sigaddset(&watched, signal);
+  for (int signal : SignalWatcher::watchedSignals()) sigaddset(&watched, signal);
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &watched, &previous);
   auto machine = std::make_unique<WiredMachine>(tty, outputCharset);

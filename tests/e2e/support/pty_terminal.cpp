@@ -31,7 +31,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The signals that stop the program, whose actions the child resets.
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGUSR1,
+                                SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ,
+                                SIGPWR,  SIGPOLL, SIGSTKFLT};
 
 [[noreturn]] void fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -155,6 +157,7 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
   sigset_t stops;
   sigemptyset(&stops);
   for (const int s : kStopSignals) sigaddset(&stops, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&stops, s);
   sigset_t before;
   pthread_sigmask(SIG_BLOCK, &stops, &before);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
@@ -162,6 +165,7 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
     // The child: only what is safe between fork and exec. It starts with
     // the default signal actions and an empty mask.
     for (const int s : kStopSignals) ::signal(s, SIG_DFL);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) ::signal(s, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
