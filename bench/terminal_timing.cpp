@@ -1,11 +1,11 @@
 // Whole-process figures on a terminal: the program in a pseudo-terminal of
 // 25 by 80, with this harness as the terminal.
 //
-//   terminal_timing startup RUNS PROGRAM REFERENCE FILE
+//   terminal_timing startup RUNS REFERENCE FILE PROGRAM...
 //       From the spawn to the title on the screen, RUNS times each, interleaved:
-//       PROGRAM on a terminal that answers the cursor and device-attributes
-//       queries as xterm does, PROGRAM on one that answers nothing, and
-//       REFERENCE FILE (a C program printing the bytes of FILE) on the first.
+//       each PROGRAM on a terminal that answers the cursor and device-attributes
+//       queries as xterm does and on one that answers nothing, and REFERENCE
+//       FILE (a C program printing the bytes of FILE) on the first.
 //   terminal_timing capture PROGRAM FILE
 //       Writes the first screen that PROGRAM draws into FILE.
 //   terminal_timing echo KEYS PROGRAM
@@ -207,39 +207,42 @@ double startupOnce(const std::vector<std::string>& argv, Answers answers) {
   return at < 0 ? at : at - terminal.startedAt();
 }
 
-int startup(int runs, const std::string& program, const std::string& reference,
-            const std::string& file) {
+int startup(int runs, const std::string& reference, const std::string& file,
+            const std::vector<std::string>& programs) {
   struct Case {
-    const char* name;
+    std::string name;
     std::vector<std::string> argv;
     Answers answers;
     std::vector<double> microseconds;
   };
-  std::vector<Case> cases{
-      {"answering", {program}, Answers::xterm, {}},
-      {"silent", {program}, Answers::none, {}},
-      {"C reference", {reference, file}, Answers::xterm, {}},
-  };
+  std::vector<Case> cases{{"C reference", {reference, file}, Answers::xterm, {}}};
+  for (const std::string& program : programs) {
+    cases.push_back({program + " answering", {program}, Answers::xterm, {}});
+    cases.push_back({program + " silent", {program}, Answers::none, {}});
+  }
   for (Case& c : cases) startupOnce(c.argv, c.answers);  // warm the caches
   for (int r = 0; r < runs; ++r) {
     for (Case& c : cases) {
       const double us = startupOnce(c.argv, c.answers);
       if (us < 0) {
-        std::fprintf(stderr, "terminal_timing: %s: no title\n", c.name);
+        std::fprintf(stderr, "terminal_timing: %s: no title\n", c.name.c_str());
         return 1;
       }
       c.microseconds.push_back(us);
     }
   }
-  std::printf("%-12s %10s %10s %10s\n", "terminal", "median us", "p10 us", "p90 us");
+  std::printf("%10s %10s %10s  %s\n", "median us", "p10 us", "p90 us", "terminal");
   for (const Case& c : cases) {
-    std::printf("%-12s %10.0f %10.0f %10.0f\n", c.name, quantile(c.microseconds, 0.5),
-                quantile(c.microseconds, 0.1), quantile(c.microseconds, 0.9));
+    std::printf("%10.0f %10.0f %10.0f  %s\n", quantile(c.microseconds, 0.5),
+                quantile(c.microseconds, 0.1), quantile(c.microseconds, 0.9), c.name.c_str());
   }
-  const double answering = quantile(cases[0].microseconds, 0.5);
-  std::printf("silent / answering: %.2f\n", quantile(cases[1].microseconds, 0.5) / answering);
-  std::printf("answering / C reference: %.2f\n",
-              answering / quantile(cases[2].microseconds, 0.5));
+  const double ref = quantile(cases[0].microseconds, 0.5);
+  for (std::size_t i = 1; i + 1 < cases.size(); i += 2) {
+    const double answering = quantile(cases[i].microseconds, 0.5);
+    std::printf("%s: silent / answering %.2f, answering / C reference %.2f\n",
+                programs[i / 2].c_str(), quantile(cases[i + 1].microseconds, 0.5) / answering,
+                answering / ref);
+  }
   return 0;
 }
 
@@ -285,11 +288,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string> a(argv + 1, argv + argc);
   setenv("TERM", "xterm-256color", 1);
   unsetenv("COLORTERM");
-  if (a.size() == 5 && a[0] == "startup") return startup(std::stoi(a[1]), a[2], a[3], a[4]);
+  if (a.size() >= 5 && a[0] == "startup") {
+    return startup(std::stoi(a[1]), a[2], a[3], {a.begin() + 4, a.end()});
+  }
   if (a.size() == 3 && a[0] == "capture") return capture(a[1], a[2]);
   if (a.size() == 3 && a[0] == "echo") return echo(std::stoi(a[1]), a[2]);
   std::fprintf(stderr,
-               "usage: terminal_timing startup RUNS PROGRAM REFERENCE FILE\n"
+               "usage: terminal_timing startup RUNS REFERENCE FILE PROGRAM...\n"
                "       terminal_timing capture PROGRAM FILE\n"
                "       terminal_timing echo KEYS PROGRAM\n");
   return 2;
