@@ -18,7 +18,6 @@
 // joins the stream at once) and then stops writing and sleeps.
 #include "platform/posix/alsa_tone.h"
 
-#include <alsa/asoundlib.h>
 #include <signal.h>
 #include <time.h>
 
@@ -29,6 +28,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/posix/alsa_library.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -67,31 +68,32 @@ struct PcmSetup {
 
 // 16-bit mono at 48 kHz (ALSA converts where the device wants otherwise), a
 // small buffer, and playback starting as soon as the lead is written.
-bool configure(snd_pcm_t* pcm, PcmSetup& setup) {
-  if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
+bool configure(const AlsaLibrary& alsa, snd_pcm_t* pcm, PcmSetup& setup) {
+  if (alsa.pcmSetParams(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
                          kRequestedLatencyUs) < 0) {
     return false;
   }
   snd_pcm_uframes_t period = 0;
-  if (snd_pcm_get_params(pcm, &setup.buffer, &period) < 0 || setup.buffer == 0) return false;
+  if (alsa.pcmGetParams(pcm, &setup.buffer, &period) < 0 || setup.buffer == 0) return false;
   setup.lead = std::min<snd_pcm_uframes_t>(kLeadSamples, setup.buffer / 2);
   snd_pcm_sw_params_t* sw = nullptr;
-  if (snd_pcm_sw_params_malloc(&sw) < 0) return false;
-  const bool ok = snd_pcm_sw_params_current(pcm, sw) >= 0 &&
-                  snd_pcm_sw_params_set_start_threshold(pcm, sw, std::max<snd_pcm_uframes_t>(setup.lead, 1)) >= 0 &&
-                  snd_pcm_sw_params(pcm, sw) >= 0;
-  snd_pcm_sw_params_free(sw);
+  if (alsa.pcmSwParamsMalloc(&sw) < 0) return false;
+  const bool ok = alsa.pcmSwParamsCurrent(pcm, sw) >= 0 &&
+                  alsa.pcmSwParamsSetStartThreshold(pcm, sw, std::max<snd_pcm_uframes_t>(setup.lead, 1)) >= 0 &&
+                  alsa.pcmSwParams(pcm, sw) >= 0;
+  alsa.pcmSwParamsFree(sw);
   return ok;
 }
 
-// ALSA's default device, opened and set up; null when there is none that
-// plays 16-bit mono at the rate.
-snd_pcm_t* openDefaultDevice(PcmSetup& setup) {
-  snd_lib_error_set_handler(&quietAlsa);
+// ALSA's default device, opened and set up; null when there is no ALSA
+// library or no device that plays 16-bit mono at the rate.
+snd_pcm_t* openDefaultDevice(const AlsaLibrary* alsa, PcmSetup& setup) {
+  if (alsa == nullptr) return nullptr;
+  alsa->libErrorSetHandler(&quietAlsa);
   snd_pcm_t* pcm = nullptr;
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
-  if (!configure(pcm, setup)) {
-    snd_pcm_close(pcm);
+  if (alsa->pcmOpen(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+  if (!configure(*alsa, pcm, setup)) {
+    alsa->pcmClose(pcm);
     return nullptr;
   }
   return pcm;
@@ -114,7 +116,7 @@ class ThreadToneDevice final : public ToneDevice {
     wakeDevice();
     thread_.join();
     if (pcm_ != nullptr) {
-      snd_pcm_close(pcm_);
+      alsa_->pcmClose(pcm_);
       pcm_ = nullptr;
     }
   }
@@ -183,7 +185,7 @@ class ThreadToneDevice final : public ToneDevice {
     int recoveries = 0;
     int waits = 0;
     while (count > 0 && pcm_ != nullptr && !quit_.load(std::memory_order_relaxed)) {
-      const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, samples, count);
+      const snd_pcm_sframes_t n = alsa_->pcmWritei(pcm_, samples, count);
       if (n > 0) {
         samples += n;
         count -= static_cast<std::size_t>(n);
@@ -193,9 +195,9 @@ class ThreadToneDevice final : public ToneDevice {
         if (++waits > kPatienceWaits) {
           giveUpDevice();
         } else {
-          snd_pcm_wait(pcm_, kWaitMs);
+          alsa_->pcmWait(pcm_, kWaitMs);
         }
-      } else if (++recoveries > kMaxRecoveries || snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
+      } else if (++recoveries > kMaxRecoveries || alsa_->pcmRecover(pcm_, static_cast<int>(n), 1) < 0) {
         giveUpDevice();
       } else if (leadAfterRecovery) {
         writeLead();
@@ -205,23 +207,23 @@ class ThreadToneDevice final : public ToneDevice {
   }
 
   void giveUpDevice() {
-    snd_pcm_drop(pcm_);
-    snd_pcm_close(pcm_);
+    alsa_->pcmDrop(pcm_);
+    alsa_->pcmClose(pcm_);
     pcm_ = nullptr;
     sound_.store(false, std::memory_order_relaxed);
   }
 
   // Stops the stream: what the device still holds is not played.
   void dropStream() {
-    if (pcm_ != nullptr) snd_pcm_drop(pcm_);
+    if (pcm_ != nullptr) alsa_->pcmDrop(pcm_);
   }
 
   // The stream starts: a fresh stream on the device, its lead of silence,
   // and period 0 due now.
   void startStream(std::int64_t& firstPeriodAt) {
     if (pcm_ != nullptr) {
-      snd_pcm_drop(pcm_);
-      if (snd_pcm_prepare(pcm_) < 0) giveUpDevice();
+      alsa_->pcmDrop(pcm_);
+      if (alsa_->pcmPrepare(pcm_) < 0) giveUpDevice();
       writeLead();
     }
     restartStream();
@@ -264,7 +266,8 @@ class ThreadToneDevice final : public ToneDevice {
   }
 
   void run() {
-    pcm_ = openDefaultDevice(setup_);
+    alsa_ = AlsaLibrary::load();
+    pcm_ = openDefaultDevice(alsa_, setup_);
     sound_.store(pcm_ != nullptr, std::memory_order_relaxed);
     opened_.store(true, std::memory_order_release);
     std::vector<std::int16_t> samples(longestPeriod());
@@ -306,6 +309,7 @@ class ThreadToneDevice final : public ToneDevice {
     dropStream();
   }
 
+  const AlsaLibrary* alsa_ = nullptr;  // set with pcm_
   snd_pcm_t* pcm_ = nullptr;  // null: the silent timer; the thread's own until it is joined
   PcmSetup setup_;            // written by the thread before opened_
   std::mutex startMutex_;     // guards the start of the thread against close
