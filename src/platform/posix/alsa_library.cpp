@@ -8,9 +8,11 @@
 namespace vornellumbrik::platform {
 namespace {
 
+// Each function at the version a link against the library records, as its
+// header declares it.
 template <typename Function>
 bool resolve(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(::dlsym(library, name));
+  function = reinterpret_cast<Function>(::dlvsym(library, name, "ALSA_0.9"));
   return function != nullptr;
 }
 
