@@ -20,10 +20,9 @@ void checkWorking(ExtendedFlags flags) {
   if ((flags & kFlagOverflow) != 0) raiseFatal(kOverflow);
 }
 
-template <typename Op>
-Working checked(Op op, Working a, Working b) {
+Working checked(ExtendedOperation op, Working a, Working b) {
   ExtendedFlags flags = 0;
-  const Extended result = op(a.value(), b.value(), flags);
+  const Extended result = resultOf(op, a.value(), b.value(), flags);
   checkWorking(flags);
   return Working(result);
 }
@@ -64,7 +63,8 @@ Working power(float x, float y) {
   // Overflow, underflow and inexact results inside the operation are not
   // reported; only its own failures below are.
   ExtendedFlags inner = 0;
-  const Extended t = ops().multiply(Working(y).value(), ops().log2(base, inner), inner);
+  Extended t;
+  ops().multiply(Working(y).value(), ops().log2(base, inner), t, inner);
   ExtendedFlags limitFlags = 0;
   const Extended limit = ops().fromDouble(32767.5, limitFlags);
   const Extended magnitude{t.significand, static_cast<std::uint16_t>(t.signExponent & 0x7FFF)};
@@ -73,11 +73,13 @@ Working power(float x, float y) {
     return Working(0.0F);
   }
   const std::int32_t n = ops().toInteger32(t, inner);
-  const Extended f = ops().subtract(t, ops().fromInteger(n), inner);
+  Extended f;
+  ops().subtract(t, ops().fromInteger(n), f, inner);
   const Extended absF{f.significand, static_cast<std::uint16_t>(f.signExponent & 0x7FFF)};
   const Extended one = ops().fromInteger(1);
-  Extended g = ops().add(ops().exp2Minus1(absF, inner), one, inner);
-  if (f.negative()) g = ops().divide(one, g, inner);
+  Extended g;
+  ops().add(ops().exp2Minus1(absF, inner), one, g, inner);
+  if (f.negative()) ops().divide(one, g, g, inner);
   return Working(ops().scale(g, n, inner));
 }
 
