@@ -1,5 +1,6 @@
 // The working precision on the x87 unit: the 80-bit long double of x86, with the
 // exception flags read from the x87 status word after each operation.
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -135,36 +136,66 @@ Ordering compare(Extended a, Extended b, ExtendedFlags& flags) {
 }
 
 // The loads are asm volatile: a plain conversion could be scheduled before
-// the flags are cleared, and loading a signalling NaN raises invalid.
+// the flags are cleared, and loading a signalling NaN raises invalid. A
+// widening is exact, so nothing else raises anything: the status word is
+// read for NaNs alone.
 Extended fromSingle(float v, ExtendedFlags& flags) {
-  return fromNative(measured(flags, [&] {
+  const auto widen = [&] {
     long double result;
     asm volatile("flds %1" : "=t"(result) : "m"(v));
     return result;
-  }));
+  };
+  if ((std::bit_cast<std::uint32_t>(v) & 0x7FFFFFFFU) <= 0x7F800000U) return fromNative(widen());
+  return fromNative(measured(flags, widen));
 }
 Extended fromDouble(double v, ExtendedFlags& flags) {
-  return fromNative(measured(flags, [&] {
+  const auto widen = [&] {
     long double result;
     asm volatile("fldl %1" : "=t"(result) : "m"(v));
     return result;
-  }));
+  };
+  if ((std::bit_cast<std::uint64_t>(v) & 0x7FFFFFFFFFFFFFFFU) <= 0x7FF0000000000000U) {
+    return fromNative(widen());
+  }
+  return fromNative(measured(flags, widen));
 }
 Extended fromInteger(std::int64_t v) { return fromNative(static_cast<long double>(v)); }
 
+// A narrowing, with the status word read as for the four operations: not
+// when `flags` holds inexact already and the result is finite and at least
+// twice the smallest normal of its format (`exponent` its biased exponent,
+// `infinite` that of the infinities), when nothing but inexact can have been
+// raised.
+template <typename Narrow>
+auto narrowing(ExtendedFlags& flags, Narrow&& narrow, unsigned (*exponent)(decltype(narrow())),
+               unsigned infinite) {
+  if ((flags & kFlagInexact) != 0) {
+    const auto result = narrow();
+    if (exponent(result) >= 2 && exponent(result) < infinite) return result;
+  }
+  return measured(flags, narrow);
+}
+
 float toSingle(Extended x, ExtendedFlags& flags) {
-  return measured(flags, [&] {
-    float result;
-    asm volatile("fstps %0" : "=m"(result) : "t"(toNative(x)) : "st");
-    return result;
-  });
+  return narrowing(
+      flags,
+      [&] {
+        float result;
+        asm volatile("fstps %0" : "=m"(result) : "t"(toNative(x)) : "st");
+        return result;
+      },
+      [](float v) { return (std::bit_cast<std::uint32_t>(v) >> 23) & 0xFFU; }, 0xFFU);
 }
 double toDouble(Extended x, ExtendedFlags& flags) {
-  return measured(flags, [&] {
-    double result;
-    asm volatile("fstpl %0" : "=m"(result) : "t"(toNative(x)) : "st");
-    return result;
-  });
+  return narrowing(
+      flags,
+      [&] {
+        double result;
+        asm volatile("fstpl %0" : "=m"(result) : "t"(toNative(x)) : "st");
+        return result;
+      },
+      [](double v) { return static_cast<unsigned>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7FFU); },
+      0x7FFU);
 }
 
 template <typename Int>

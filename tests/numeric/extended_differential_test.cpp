@@ -178,7 +178,7 @@ TEST_F(ExtendedDifferential, FourOperationsAndComparison) {
 TEST_F(ExtendedDifferential, FlagsCarriedFromEarlierOperations) {
   OperandSource source(0x5EED0006);
   Mismatch add{"add"}, subtract{"subtract"}, multiply{"multiply"}, divide{"divide"}, compare{"compare"},
-      single{"toSingle"}, int32{"toInteger32"};
+      single{"toSingle"}, dbl{"toDouble"}, int32{"toInteger32"};
   constexpr ExtendedFlags kEveryFlag = kFlagInvalid | kFlagDivideByZero | kFlagOverflow | kFlagUnderflow |
                                        kFlagInexact;
   const long pairs = pairCount();
@@ -193,6 +193,9 @@ TEST_F(ExtendedDifferential, FlagsCarriedFromEarlierOperations) {
     checkBinary(divide, kDivide, a, b, carried);
     checkBinary(compare, kCompare, a, b, carried);
     checkUnary(single, kToSingle, a, carried);
+    checkUnary(single, kToSingle, nearNarrowBoundary(source, 23, 127), carried);
+    checkUnary(dbl, kToDouble, a, carried);
+    checkUnary(dbl, kToDouble, nearNarrowBoundary(source, 52, 1023), carried);
     checkUnary(int32, kToInteger32, a, carried);
   }
 }
