@@ -158,6 +158,10 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
   sigemptyset(&stops);
   for (const int s : kStopSignals) sigaddset(&stops, s);
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&stops, s);
+  // The child waits at `go` until the modes it will find have been read: a
+  // program that starts fast would otherwise have changed them already.
+  int go[2];
+  if (pipe2(go, O_CLOEXEC) != 0) fail("pipe2");
   sigset_t before;
   pthread_sigmask(SIG_BLOCK, &stops, &before);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
@@ -169,13 +173,22 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    close(go[1]);
+    char byte = 0;
+    while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
+    }
     execvpe(argp[0], argp.data(), envp.data());
     _exit(127);
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  if (pid_ < 0) fail("forkpty");
-  // The child has yet to exec and start: these are the modes it finds.
-  if (tcgetattr(master_, &foundModes_) != 0) fail("tcgetattr");
+  close(go[0]);
+  if (pid_ < 0) {
+    close(go[1]);
+    fail("forkpty");
+  }
+  const bool found = tcgetattr(master_, &foundModes_) == 0;
+  close(go[1]);  // the child goes on to its exec
+  if (!found) fail("tcgetattr");
   initialModes_ = terminalModes();
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
