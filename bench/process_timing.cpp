@@ -5,7 +5,7 @@
 // the wait, its spread and its ratio to the first command; then its peak
 // memory, the resident set's high-water mark (VmHWM) read as it exits.
 //
-//   process_timing RUNS INPUT NAME=COMMAND [ARGUMENTS...] ; NAME=COMMAND ... 
+//   process_timing RUNS INPUT NAME=COMMAND [ARGUMENTS...] ; NAME=COMMAND ...
 //
 // The commands are separated by a lone ";" argument (quote it in a shell).
 #include <fcntl.h>

@@ -25,10 +25,10 @@ struct Signal {
 
 std::vector<Signal> terminatingSignals() {
   std::vector<Signal> signals{
-      {SIGTERM, "TERM"},     {SIGHUP, "HUP"},       {SIGQUIT, "QUIT"},   {SIGUSR1, "USR1"},
-      {SIGUSR2, "USR2"},     {SIGALRM, "ALRM"},     {SIGVTALRM, "VTALRM"}, {SIGPROF, "PROF"},
-      {SIGXCPU, "XCPU"},     {SIGXFSZ, "XFSZ"},     {SIGPWR, "PWR"},     {SIGPOLL, "POLL"},
-      {SIGSTKFLT, "STKFLT"}, {SIGRTMIN, "RTMIN"},   {SIGRTMAX, "RTMAX"},
+      {SIGTERM, "TERM"},     {SIGHUP, "HUP"},     {SIGQUIT, "QUIT"},     {SIGUSR1, "USR1"},
+      {SIGUSR2, "USR2"},     {SIGALRM, "ALRM"},   {SIGVTALRM, "VTALRM"}, {SIGPROF, "PROF"},
+      {SIGXCPU, "XCPU"},     {SIGXFSZ, "XFSZ"},   {SIGPWR, "PWR"},       {SIGPOLL, "POLL"},
+      {SIGSTKFLT, "STKFLT"}, {SIGRTMIN, "RTMIN"}, {SIGRTMAX, "RTMAX"},
   };
   return signals;
 }

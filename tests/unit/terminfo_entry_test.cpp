@@ -110,8 +110,8 @@ TEST(TerminfoEntry, RefusesWhatIsNoEntry) {
   longTable[10] = 0x40;  // a string table larger than the file
   const Bytes cases[] = {
       {},
-      Bytes(whole.begin(), whole.begin() + 11),   // inside the header
-      Bytes(whole.begin(), whole.end() - 1),      // one byte short
+      Bytes(whole.begin(), whole.begin() + 11),  // inside the header
+      Bytes(whole.begin(), whole.end() - 1),     // one byte short
       badMagic,
       longTable,
   };
@@ -150,7 +150,8 @@ class SearchPath : public ::testing::Test {
     mkdir((path + "/" + sub).c_str(), 0700);
     const Bytes bytes = write(withBceAndBlink(bce, 0));
     std::ofstream(path + "/" + sub + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
@@ -187,8 +188,8 @@ TEST_F(SearchPath, ANameThatWouldLeaveTheDirectoriesIsRefused) {
   put("own", "x", "vl-elsewhere", true);
   setenv("TERMINFO", own.c_str(), 1);
   EXPECT_EQ(bceOf("vl-test-term"), true);
-  for (const char* name : {"", "v/vl-test-term", "../own/v/vl-test-term", "x/../v/vl-test-term",
-                           ".hidden"}) {
+  for (const char* name :
+       {"", "v/vl-test-term", "../own/v/vl-test-term", "x/../v/vl-test-term", ".hidden"}) {
     EXPECT_EQ(bceOf(name), std::nullopt) << name;
   }
 }

@@ -21,22 +21,22 @@ std::optional<AlsaLibrary> loadNow() {
   void* library = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return std::nullopt;
   AlsaLibrary alsa{};
-  const bool all =
-      resolve(library, "snd_lib_error_set_handler", alsa.libErrorSetHandler) &&
-      resolve(library, "snd_pcm_open", alsa.pcmOpen) &&
-      resolve(library, "snd_pcm_close", alsa.pcmClose) &&
-      resolve(library, "snd_pcm_set_params", alsa.pcmSetParams) &&
-      resolve(library, "snd_pcm_get_params", alsa.pcmGetParams) &&
-      resolve(library, "snd_pcm_sw_params_malloc", alsa.pcmSwParamsMalloc) &&
-      resolve(library, "snd_pcm_sw_params_free", alsa.pcmSwParamsFree) &&
-      resolve(library, "snd_pcm_sw_params_current", alsa.pcmSwParamsCurrent) &&
-      resolve(library, "snd_pcm_sw_params_set_start_threshold", alsa.pcmSwParamsSetStartThreshold) &&
-      resolve(library, "snd_pcm_sw_params", alsa.pcmSwParams) &&
-      resolve(library, "snd_pcm_prepare", alsa.pcmPrepare) &&
-      resolve(library, "snd_pcm_drop", alsa.pcmDrop) &&
-      resolve(library, "snd_pcm_recover", alsa.pcmRecover) &&
-      resolve(library, "snd_pcm_wait", alsa.pcmWait) &&
-      resolve(library, "snd_pcm_writei", alsa.pcmWritei);
+  const bool all = resolve(library, "snd_lib_error_set_handler", alsa.libErrorSetHandler) &&
+                   resolve(library, "snd_pcm_open", alsa.pcmOpen) &&
+                   resolve(library, "snd_pcm_close", alsa.pcmClose) &&
+                   resolve(library, "snd_pcm_set_params", alsa.pcmSetParams) &&
+                   resolve(library, "snd_pcm_get_params", alsa.pcmGetParams) &&
+                   resolve(library, "snd_pcm_sw_params_malloc", alsa.pcmSwParamsMalloc) &&
+                   resolve(library, "snd_pcm_sw_params_free", alsa.pcmSwParamsFree) &&
+                   resolve(library, "snd_pcm_sw_params_current", alsa.pcmSwParamsCurrent) &&
+                   resolve(library, "snd_pcm_sw_params_set_start_threshold",
+                           alsa.pcmSwParamsSetStartThreshold) &&
+                   resolve(library, "snd_pcm_sw_params", alsa.pcmSwParams) &&
+                   resolve(library, "snd_pcm_prepare", alsa.pcmPrepare) &&
+                   resolve(library, "snd_pcm_drop", alsa.pcmDrop) &&
+                   resolve(library, "snd_pcm_recover", alsa.pcmRecover) &&
+                   resolve(library, "snd_pcm_wait", alsa.pcmWait) &&
+                   resolve(library, "snd_pcm_writei", alsa.pcmWritei);
   if (!all) return std::nullopt;  // left loaded: unloading ALSA is not safe
   return alsa;
 }

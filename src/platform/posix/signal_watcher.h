@@ -58,9 +58,9 @@ class SignalWatcher final : public WaitCompanion {
   // The signals whose default action ends the process and that can be
   // caught, SIGINT aside: each is a termination, 128 + its number. One that
   // the process was started with ignored (as under nohup) stays ignored.
-  static constexpr std::array<int, 13> kTerminating{
-      SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM,
-      SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,  SIGPOLL, SIGSTKFLT};
+  static constexpr std::array<int, 13> kTerminating{SIGTERM, SIGHUP,    SIGQUIT,  SIGUSR1, SIGUSR2,
+                                                    SIGALRM, SIGVTALRM, SIGPROF,  SIGXCPU, SIGXFSZ,
+                                                    SIGPWR,  SIGPOLL,   SIGSTKFLT};
   // The signals a watcher may catch; the real-time signals (SIGRTMIN to
   // SIGRTMAX, which also end a process) come on top of these.
   static constexpr std::array<int, 4 + kTerminating.size()> kWatched = [] {

@@ -17,8 +17,8 @@ namespace vornellumbrik::platform {
 class TerminfoEntry {
  public:
   // Standard capabilities by their place in the compiled entry's tables.
-  enum class Flag : std::uint16_t { backColorErase = 28 };      // bce
-  enum class String : std::uint16_t { enterBlinkMode = 26 };    // blink
+  enum class Flag : std::uint16_t { backColorErase = 28 };    // bce
+  enum class String : std::uint16_t { enterBlinkMode = 26 };  // blink
 
   // The entry of terminal `name`, from the first directory that has it:
   // $TERMINFO, ~/.terminfo, the directories of $TERMINFO_DIRS (an empty one

@@ -18,9 +18,9 @@ namespace {
 
 // The signals whose actions the run starts with at their defaults, whatever
 // the test's (a shell starts background jobs with some of them ignored).
-constexpr int kDefaultSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGUSR1,
-                                   SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ,
-                                   SIGPWR,  SIGPOLL, SIGSTKFLT};
+constexpr int kDefaultSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
+                                   SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM,
+                                   SIGXCPU, SIGXFSZ, SIGPWR,  SIGPOLL, SIGSTKFLT};
 
 }  // namespace
 

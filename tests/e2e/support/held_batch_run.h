@@ -29,7 +29,8 @@ class HeldBatchRun {
   HeldBatchRun& operator=(const HeldBatchRun&) = delete;
 
   // Reads the output until `text` stands in it; whether it came in time.
-  bool waitForOutput(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  bool waitForOutput(std::string_view text,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(5));
   // Writes the answers and closes the input: the run reads them to its end.
   void answer(std::string_view answers);
   void signal(int number);
@@ -43,7 +44,7 @@ class HeldBatchRun {
   bool readSome(int timeoutMs);
 
   pid_t pid_ = -1;
-  int input_ = -1;   // the test's end of the run's standard input
+  int input_ = -1;  // the test's end of the run's standard input
   int outputFd_ = -1;
   std::string output_;
   std::optional<int> status_;
