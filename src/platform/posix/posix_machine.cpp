@@ -15,8 +15,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/pc/detached_screen.h"
 #include "platform/posix/alsa_tone.h"
-#include "platform/posix/detached_screen.h"
 #include "platform/posix/lp_printer.h"
 #include "platform/posix/posix_doorbell.h"
 #include "platform/posix/posix_process.h"
