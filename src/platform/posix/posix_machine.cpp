@@ -10,14 +10,14 @@
 
 #include <cerrno>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "platform/pc/detached_screen.h"
+#include "platform/pc/termination_relay.h"
 #include "platform/pc/wait_companion.h"
 #include "platform/posix/alsa_tone.h"
-#include "platform/posix/detached_screen.h"
 #include "platform/posix/lp_printer.h"
 #include "platform/posix/posix_doorbell.h"
 #include "platform/posix/posix_process.h"
@@ -121,7 +121,7 @@ class WiredMachine final : public PosixMachine {
     if (input_) {
       signals_ = std::make_unique<SignalWatcher>(SignalWatcher::Callbacks{
           [this] { keyboard().deliverBreakFromSignal(); },
-          [this](int signal) { terminate(signal); },
+          [this](int signal) { terminations_.request(Termination{signal}); },
           [this] { suspend(); },
           [this] { resume(); },
           [this] { resized(); },
@@ -134,7 +134,7 @@ class WiredMachine final : public PosixMachine {
       signals_ = std::make_unique<SignalWatcher>(
           SignalWatcher::Callbacks{
               .onInterrupt = [this] { keyboard().deliverBreakFromSignal(); },
-              .onTerminate = [this](int signal) { terminate(signal); },
+              .onTerminate = [this](int signal) { terminations_.request(Termination{signal}); },
           },
           doorbell_);
       doorbell_.addCompanion(*signals_);
@@ -152,13 +152,7 @@ class WiredMachine final : public PosixMachine {
   }
 
   void onTermination(std::function<void(Termination)> handler) override {
-    int pending = 0;
-    {
-      std::lock_guard lock(handlerMutex_);
-      terminate_ = std::move(handler);
-      pending = std::exchange(pendingSignal_, 0);
-    }
-    if (pending != 0) terminate(pending);
+    terminations_.setHandler(std::move(handler));
   }
 
   void onOutputClosed(std::function<void()> handler) override {
@@ -197,20 +191,6 @@ class WiredMachine final : public PosixMachine {
   KeyboardView keyboard() {
     if (input_) return {input_->keyboard(), input_.get(), nullptr};
     return {*keyBuffer_, nullptr, keyBuffer_.get()};
-  }
-
-  void terminate(int signal) {
-    std::function<void(Termination)> handler;
-    {
-      std::lock_guard lock(handlerMutex_);
-      if (!terminate_) {
-        pendingSignal_ = signal;
-        return;
-      }
-      handler = terminate_;
-    }
-    handler(Termination{signal});
-    doorbell_.ring();
   }
 
   // Called on the thread that wrote; the handler throws.
@@ -253,9 +233,7 @@ class WiredMachine final : public PosixMachine {
   std::unique_ptr<SignalWatcher> signals_;
   std::unique_ptr<PosixProcess> process_;
 
-  std::mutex handlerMutex_;
-  std::function<void(Termination)> terminate_;
-  int pendingSignal_ = 0;
+  TerminationRelay terminations_{doorbell_};
   std::function<void()> outputClosed_;
   bool closed_ = false;
 };
