@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The cost of a complete batch run (both streams redirected, answers that need
-# no error tone) against starting a process that only copies the same input:
-# /bin/cat. Runs each one RUNS times in turn and prints the mean times and their
-# ratio.
+# no error tone) against /bin/cat copying the same input, and against a C
+# program that prints the run's whole output: each RUNS times, interleaved,
+# with the median wall time from the spawn to the end, its ratio to cat, and
+# the peak memory of each. The run uses the machine's own sound configuration:
+# a variable that points ALSA elsewhere is removed first.
 #
 #   bench/batch_timing.sh [path/to/vornellumbrik] [RUNS]
 #
@@ -10,30 +12,17 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 binary="${1:-}"
-runs="${2:-200}"
-if [ -z "$binary" ]; then
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target vornellumbrik >/dev/null
-  binary="$here/build/release/src/vornellumbrik"
-fi
+runs="${2:-300}"
+cmake --preset release >/dev/null
+cmake --build --preset release --target vornellumbrik process_timing print_file >/dev/null
+[ -n "$binary" ] || binary="$here/build/release/src/vornellumbrik"
+bench="$here/build/release/bench"
 answers="$here/tests/e2e/answers/two_windings_restart.txt"
-unset NO87  # the hardware arithmetic, and no echo
+unset NO87 ALSA_CONFIG_PATH ALSA_CONFIG_DIR  # the x87 arithmetic, no echo, the machine's ALSA
 
-# Mean wall time of one run in microseconds.
-mean_us() {
-  local start end
-  start=$(date +%s%N)
-  for ((i = 0; i < runs; i++)); do
-    "$@" < "$answers" > /dev/null
-  done
-  end=$(date +%s%N)
-  echo $(( (end - start) / runs / 1000 ))
-}
-
-"$binary" < "$answers" > /dev/null  # warm the caches
-cat_us=$(mean_us /bin/cat)
-calc_us=$(mean_us "$binary")
-echo "runs: $runs"
-echo "/bin/cat:      ${cat_us} us"
-echo "vornellumbrik: ${calc_us} us"
-awk -v a="$calc_us" -v b="$cat_us" 'BEGIN { printf "ratio: %.2f\n", a / b }'
+output="$(mktemp)"
+trap 'rm -f "$output"' EXIT
+"$binary" <"$answers" >"$output"
+echo "machine: $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
+"$bench/process_timing" "$runs" "$answers" cat=/bin/cat ';' vornellumbrik="$binary" ';' \
+  C="$bench/print_file" "$output"

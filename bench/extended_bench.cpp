@@ -26,7 +26,7 @@ std::array<Extended, kOperands> randomOperands(std::uint64_t seed) {
 
 enum class Flags { chained, ownEach };
 
-template <Extended (*ExtendedOps::*Operation)(Extended, Extended, ExtendedFlags&), Flags kFlags>
+template <ExtendedOperation ExtendedOps::*Operation, Flags kFlags>
 void runOperation(benchmark::State& state, const ExtendedOps* ops) {
   if (ops == nullptr) {
     state.SkipWithError("no x87 unit on this CPU");
@@ -34,22 +34,24 @@ void runOperation(benchmark::State& state, const ExtendedOps* ops) {
   }
   const auto left = randomOperands(1);
   const auto right = randomOperands(2);
+  std::array<Extended, kOperands> results{};
   std::size_t i = 0;
   ExtendedFlags chain = 0;
   for (auto _ : state) {
     ExtendedFlags own = 0;
-    benchmark::DoNotOptimize((ops->*Operation)(left[i], right[i], kFlags == Flags::chained ? chain : own));
+    (ops->*Operation)(left[i], right[i], results[i], kFlags == Flags::chained ? chain : own);
+    benchmark::DoNotOptimize(results[i]);
     benchmark::DoNotOptimize(own);
     i = (i + 1) % kOperands;
   }
   benchmark::DoNotOptimize(chain);
 }
 
-template <Extended (*ExtendedOps::*Operation)(Extended, Extended, ExtendedFlags&), Flags kFlags>
+template <ExtendedOperation ExtendedOps::*Operation, Flags kFlags>
 void software(benchmark::State& state) {
   runOperation<Operation, kFlags>(state, &softwareExtendedOps());
 }
-template <Extended (*ExtendedOps::*Operation)(Extended, Extended, ExtendedFlags&), Flags kFlags>
+template <ExtendedOperation ExtendedOps::*Operation, Flags kFlags>
 void hardware(benchmark::State& state) {
   runOperation<Operation, kFlags>(state, hardwareExtendedOps());
 }

@@ -1,6 +1,8 @@
 # The Debian package, made by CPack from what `cmake --install` installs
 # (scripts/package.sh). Its dependencies are the shared libraries the binary
-# needs, as dpkg-shlibdeps finds them.
+# needs, as dpkg-shlibdeps finds them, and ALSA's library, which the program
+# loads when it plays a tone (dpkg-shlibdeps cannot see that; 1.0.16 has every
+# function it calls).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vornellumbrik)
 set(CPACK_PACKAGE_VENDOR "the Vornellumbrik authors")
@@ -24,6 +26,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libasound2 (>= 1.0.16)")
 # The printer echo hands its jobs to lp.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS cups-client)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -78,19 +78,22 @@ CommandLine refusal(const std::string& what) {
                            true, kCommandLineErrorStatus}};
 }
 
-std::string nameOf(int id) {
+const OptionRow* rowOf(int id) {
   for (const OptionRow& row : kOptions) {
-    if (row.id == id) return std::string("--") + row.name;
+    if (row.id == id) return &row;
   }
-  return {};
+  return nullptr;
 }
 
-// The refusal for what getopt_long reported: `result` is ':' for a missing
-// value, '?' for an unknown option or a value given to one that takes none.
-CommandLine mistake(int result, int argc, char** argv) {
+// The refusal for what getopt_long reported (':' or '?'). Which mistake it
+// was is read from the option's own row, not from the result: C libraries
+// differ in what they return for a value given to an option that takes none.
+CommandLine mistake(int argc, char** argv) {
   const std::string given = optind > 0 && optind <= argc ? argv[optind - 1] : "";
-  if (result == ':') return refusal("option '" + nameOf(optopt) + "' needs a value");
-  if (optopt >= kCharset) return refusal("option '" + nameOf(optopt) + "' takes no value");
+  if (const OptionRow* row = rowOf(optopt)) {
+    const std::string name = std::string("option '--") + row->name + "'";
+    return refusal(name + (row->argument != nullptr ? " needs a value" : " takes no value"));
+  }
   if (optopt > 0)
     return refusal("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
   return refusal("unknown option '" + given + "'");
@@ -123,7 +126,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
         }
         return refusal("unknown character set '" + std::string(optarg) + "' (cp866 or utf-8)");
       default:
-        return mistake(result, argc, argv);
+        return mistake(argc, argv);
     }
   }
   if (optind < argc) return refusal("unexpected argument '" + std::string(argv[optind]) + "'");

@@ -11,6 +11,13 @@ namespace {
 
 const ExtendedOps& ops() { return activeExtendedOps(); }
 
+// The flags each operation here starts from. No condition checked here is an
+// inexact result, so inexact counts as raised already: the x87 path then
+// neither clears its status word for the inexact an earlier operation left
+// there nor reads it after a normal result, which costs several times the
+// operation. The results are the same.
+constexpr ExtendedFlags kInexactUnchecked = kFlagInexact;
+
 // The fatal conditions of one working operation, in the order they are
 // reported: an invalid operation (0/0 among them) is "Overflow", not a
 // division by zero.
@@ -20,10 +27,9 @@ void checkWorking(ExtendedFlags flags) {
   if ((flags & kFlagOverflow) != 0) raiseFatal(kOverflow);
 }
 
-template <typename Op>
-Working checked(Op op, Working a, Working b) {
-  ExtendedFlags flags = 0;
-  const Extended result = op(a.value(), b.value(), flags);
+Working checked(ExtendedOperation op, Working a, Working b) {
+  ExtendedFlags flags = kInexactUnchecked;
+  const Extended result = resultOf(op, a.value(), b.value(), flags);
   checkWorking(flags);
   return Working(result);
 }
@@ -31,7 +37,7 @@ Working checked(Op op, Working a, Working b) {
 }  // namespace
 
 Working::Working(float stored) {
-  ExtendedFlags flags = 0;
+  ExtendedFlags flags = kInexactUnchecked;
   value_ = ops().fromSingle(stored, flags);
 }
 
@@ -41,14 +47,14 @@ Working operator*(Working a, Working b) { return checked(ops().multiply, a, b); 
 Working operator/(Working a, Working b) { return checked(ops().divide, a, b); }
 
 float storeSingle(Working value) {
-  ExtendedFlags flags = 0;
+  ExtendedFlags flags = kInexactUnchecked;
   const float stored = ops().toSingle(value.value(), flags);
   if ((flags & (kFlagInvalid | kFlagOverflow)) != 0) raiseFatal(kOverflow);
   return stored;
 }
 
 Ordering compareNumbers(Working a, Working b) {
-  ExtendedFlags flags = 0;
+  ExtendedFlags flags = kInexactUnchecked;
   const Ordering order = ops().compare(a.value(), b.value(), flags);
   if ((flags & kFlagInvalid) != 0) raiseFatal(kOverflow);
   return order;
@@ -63,9 +69,10 @@ Working power(float x, float y) {
 
   // Overflow, underflow and inexact results inside the operation are not
   // reported; only its own failures below are.
-  ExtendedFlags inner = 0;
-  const Extended t = ops().multiply(Working(y).value(), ops().log2(base, inner), inner);
-  ExtendedFlags limitFlags = 0;
+  ExtendedFlags inner = kInexactUnchecked;
+  Extended t;
+  ops().multiply(Working(y).value(), ops().log2(base, inner), t, inner);
+  ExtendedFlags limitFlags = kInexactUnchecked;
   const Extended limit = ops().fromDouble(32767.5, limitFlags);
   const Extended magnitude{t.significand, static_cast<std::uint16_t>(t.signExponent & 0x7FFF)};
   if (ops().compare(magnitude, limit, inner) != Ordering::less) {
@@ -73,16 +80,18 @@ Working power(float x, float y) {
     return Working(0.0F);
   }
   const std::int32_t n = ops().toInteger32(t, inner);
-  const Extended f = ops().subtract(t, ops().fromInteger(n), inner);
+  Extended f;
+  ops().subtract(t, ops().fromInteger(n), f, inner);
   const Extended absF{f.significand, static_cast<std::uint16_t>(f.signExponent & 0x7FFF)};
   const Extended one = ops().fromInteger(1);
-  Extended g = ops().add(ops().exp2Minus1(absF, inner), one, inner);
-  if (f.negative()) g = ops().divide(one, g, inner);
+  Extended g;
+  ops().add(ops().exp2Minus1(absF, inner), one, g, inner);
+  if (f.negative()) ops().divide(one, g, g, inner);
   return Working(ops().scale(g, n, inner));
 }
 
 std::int16_t roundToInteger(float value) {
-  ExtendedFlags flags = 0;
+  ExtendedFlags flags = kInexactUnchecked;
   const std::int16_t whole = ops().toInteger16(Working(value).value(), flags);
   if ((flags & kFlagInvalid) != 0) raiseFatal(kOverflow);
   return whole;

@@ -47,10 +47,14 @@ enum class Ordering : std::uint8_t { less, equal, greater, unordered };
 // with a 64-bit significand, and ORs the exceptions it raises into `flags`;
 // masked results are the IEEE defaults (infinities, the default NaN, ...).
 struct ExtendedOps {
-  Extended (*add)(Extended a, Extended b, ExtendedFlags& flags);
-  Extended (*subtract)(Extended a, Extended b, ExtendedFlags& flags);
-  Extended (*multiply)(Extended a, Extended b, ExtendedFlags& flags);
-  Extended (*divide)(Extended a, Extended b, ExtendedFlags& flags);
+  // The four operations put their result in `result`, which may be one of
+  // the operands. Through memory because the x87 unit loads its operands from
+  // there and stores its result there: handing an 80-bit value over in
+  // registers costs more than the operation itself.
+  void (*add)(const Extended& a, const Extended& b, Extended& result, ExtendedFlags& flags);
+  void (*subtract)(const Extended& a, const Extended& b, Extended& result, ExtendedFlags& flags);
+  void (*multiply)(const Extended& a, const Extended& b, Extended& result, ExtendedFlags& flags);
+  void (*divide)(const Extended& a, const Extended& b, Extended& result, ExtendedFlags& flags);
   // Exact comparison; -0 equals +0; a NaN operand is unordered and invalid.
   Ordering (*compare)(Extended a, Extended b, ExtendedFlags& flags);
 
@@ -74,6 +78,17 @@ struct ExtendedOps {
   // x * 2^n, exact unless the result overflows or underflows.
   Extended (*scale)(Extended x, std::int32_t n, ExtendedFlags& flags);
 };
+
+// One of the four operations, and its result as a value for a caller that
+// wants it so.
+using ExtendedOperation = void (*)(const Extended& a, const Extended& b, Extended& result,
+                                   ExtendedFlags& flags);
+inline Extended resultOf(ExtendedOperation operation, const Extended& a, const Extended& b,
+                         ExtendedFlags& flags) {
+  Extended result;
+  operation(a, b, result, flags);
+  return result;
+}
 
 enum class ArithmeticPath : std::uint8_t { hardware, software };
 

@@ -260,14 +260,21 @@ Int toInteger(Extended x, ExtendedFlags& flags) {
 std::int16_t toInteger16(Extended x, ExtendedFlags& flags) { return toInteger<std::int16_t>(x, flags); }
 std::int32_t toInteger32(Extended x, ExtendedFlags& flags) { return toInteger<std::int32_t>(x, flags); }
 
+// The table's form of an operation: the result through a reference, which
+// may be one of the operands (they are copied first).
+template <Extended (*Operation)(Extended, Extended, ExtendedFlags&)>
+void into(const Extended& a, const Extended& b, Extended& result, ExtendedFlags& flags) {
+  result = Operation(a, b, flags);
+}
+
 }  // namespace
 }  // namespace softfloat
 
 const ExtendedOps& softwareExtendedOps() {
   using namespace softfloat;
-  static constexpr ExtendedOps kOps{add,         subtract,    multiply,    divide,
-                                    compare,     fromSingle,  fromDouble,  fromInteger,
-                                    toSingle,    toDouble,    toInteger16, toInteger32,
+  static constexpr ExtendedOps kOps{into<add>,   into<subtract>, into<multiply>, into<divide>,
+                                    compare,     fromSingle,     fromDouble,     fromInteger,
+                                    toSingle,    toDouble,       toInteger16,    toInteger32,
                                     softfloat::log2, exp2Minus1, scale};
   return kOps;
 }

@@ -1,6 +1,8 @@
 // The working precision on the x87 unit: the 80-bit long double of x86, with the
 // exception flags read from the x87 status word after each operation.
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -64,35 +66,55 @@ long double opaque(long double v) {
   return v;
 }
 
+// An operand loaded straight from its place in memory, where Extended keeps
+// the x87's own 80-bit layout (the significand, then sign and exponent). An
+// 80-bit load converts nothing and so raises nothing, not even for a
+// signalling NaN.
+long double load(const Extended& x) {
+  static_assert(offsetof(Extended, significand) == 0 && offsetof(Extended, signExponent) == 8);
+  long double v;
+  asm volatile("fldt %1" : "=t"(v) : "m"(x));
+  return v;
+}
+
+// The result stored straight from the unit into its place.
+void store(long double v, Extended& x) {
+  asm volatile("fstpt %0" : "=m"(x) : "t"(v) : "st");
+}
+
 // One of the four operations. When `flags` holds inexact already and the
 // result is finite and at least twice the smallest normal, the operation
 // cannot have raised anything `flags` lacks: an invalid operation gives a NaN,
 // a division by zero or an overflow an infinity, an underflow a result that is
 // tiny (below the smallest normal, before rounding or after). Reading the
 // status word (FNSTSW) costs as much as the operation, so it is read only
-// otherwise, with the operation run again measured; the inexact such a result
-// may leave in the status word is cleared by the next measured operation whose
-// flags lack it.
+// otherwise, with the operation run again measured on the operands as they
+// were loaded (the result may have taken an operand's place); the inexact
+// such a result may leave in the status word is cleared by the next measured
+// operation whose flags lack it.
 template <typename F>
-Extended arithmetic(ExtendedFlags& flags, F&& op) {
+void arithmetic(const Extended& a, const Extended& b, Extended& result, ExtendedFlags& flags,
+                F&& op) {
+  const long double x = load(a);
+  const long double y = load(b);
   if ((flags & kFlagInexact) != 0) {
-    const Extended result = fromNative(op());
-    if (result.biasedExponent() >= 2 && result.biasedExponent() < 0x7FFF) return result;
+    store(op(x, y), result);
+    if (result.biasedExponent() >= 2 && result.biasedExponent() < 0x7FFF) return;
   }
-  return fromNative(measured(flags, op));
+  store(measured(flags, [&] { return op(x, y); }), result);
 }
 
-Extended add(Extended a, Extended b, ExtendedFlags& flags) {
-  return arithmetic(flags, [&] { return opaque(opaque(toNative(a)) + toNative(b)); });
+void add(const Extended& a, const Extended& b, Extended& result, ExtendedFlags& flags) {
+  arithmetic(a, b, result, flags, [](long double x, long double y) { return opaque(opaque(x) + y); });
 }
-Extended subtract(Extended a, Extended b, ExtendedFlags& flags) {
-  return arithmetic(flags, [&] { return opaque(opaque(toNative(a)) - toNative(b)); });
+void subtract(const Extended& a, const Extended& b, Extended& result, ExtendedFlags& flags) {
+  arithmetic(a, b, result, flags, [](long double x, long double y) { return opaque(opaque(x) - y); });
 }
-Extended multiply(Extended a, Extended b, ExtendedFlags& flags) {
-  return arithmetic(flags, [&] { return opaque(opaque(toNative(a)) * toNative(b)); });
+void multiply(const Extended& a, const Extended& b, Extended& result, ExtendedFlags& flags) {
+  arithmetic(a, b, result, flags, [](long double x, long double y) { return opaque(opaque(x) * y); });
 }
-Extended divide(Extended a, Extended b, ExtendedFlags& flags) {
-  return arithmetic(flags, [&] { return opaque(opaque(toNative(a)) / toNative(b)); });
+void divide(const Extended& a, const Extended& b, Extended& result, ExtendedFlags& flags) {
+  arithmetic(a, b, result, flags, [](long double x, long double y) { return opaque(opaque(x) / y); });
 }
 
 // FCOMI is the ordered comparison: every NaN operand raises invalid.
@@ -114,36 +136,66 @@ Ordering compare(Extended a, Extended b, ExtendedFlags& flags) {
 }
 
 // The loads are asm volatile: a plain conversion could be scheduled before
-// the flags are cleared, and loading a signalling NaN raises invalid.
+// the flags are cleared, and loading a signalling NaN raises invalid. A
+// widening is exact, so nothing else raises anything: the status word is
+// read for NaNs alone.
 Extended fromSingle(float v, ExtendedFlags& flags) {
-  return fromNative(measured(flags, [&] {
+  const auto widen = [&] {
     long double result;
     asm volatile("flds %1" : "=t"(result) : "m"(v));
     return result;
-  }));
+  };
+  if ((std::bit_cast<std::uint32_t>(v) & 0x7FFFFFFFU) <= 0x7F800000U) return fromNative(widen());
+  return fromNative(measured(flags, widen));
 }
 Extended fromDouble(double v, ExtendedFlags& flags) {
-  return fromNative(measured(flags, [&] {
+  const auto widen = [&] {
     long double result;
     asm volatile("fldl %1" : "=t"(result) : "m"(v));
     return result;
-  }));
+  };
+  if ((std::bit_cast<std::uint64_t>(v) & 0x7FFFFFFFFFFFFFFFU) <= 0x7FF0000000000000U) {
+    return fromNative(widen());
+  }
+  return fromNative(measured(flags, widen));
 }
 Extended fromInteger(std::int64_t v) { return fromNative(static_cast<long double>(v)); }
 
+// A narrowing, with the status word read as for the four operations: not
+// when `flags` holds inexact already and the result is finite and at least
+// twice the smallest normal of its format (`exponent` its biased exponent,
+// `infinite` that of the infinities), when nothing but inexact can have been
+// raised.
+template <typename Narrow>
+auto narrowing(ExtendedFlags& flags, Narrow&& narrow, unsigned (*exponent)(decltype(narrow())),
+               unsigned infinite) {
+  if ((flags & kFlagInexact) != 0) {
+    const auto result = narrow();
+    if (exponent(result) >= 2 && exponent(result) < infinite) return result;
+  }
+  return measured(flags, narrow);
+}
+
 float toSingle(Extended x, ExtendedFlags& flags) {
-  return measured(flags, [&] {
-    float result;
-    asm volatile("fstps %0" : "=m"(result) : "t"(toNative(x)) : "st");
-    return result;
-  });
+  return narrowing(
+      flags,
+      [&] {
+        float result;
+        asm volatile("fstps %0" : "=m"(result) : "t"(toNative(x)) : "st");
+        return result;
+      },
+      [](float v) { return (std::bit_cast<std::uint32_t>(v) >> 23) & 0xFFU; }, 0xFFU);
 }
 double toDouble(Extended x, ExtendedFlags& flags) {
-  return measured(flags, [&] {
-    double result;
-    asm volatile("fstpl %0" : "=m"(result) : "t"(toNative(x)) : "st");
-    return result;
-  });
+  return narrowing(
+      flags,
+      [&] {
+        double result;
+        asm volatile("fstpl %0" : "=m"(result) : "t"(toNative(x)) : "st");
+        return result;
+      },
+      [](double v) { return static_cast<unsigned>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7FFU); },
+      0x7FFU);
 }
 
 template <typename Int>

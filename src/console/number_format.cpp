@@ -115,7 +115,7 @@ DecimalForm decimalExpansion(float value, const ExtendedOps& ops) {
   Extended y = scaleByPowerOfTen(ops, v, -k0, flags);
   int k = k0;
   if (!magnitudeBelow(y, kScaledLimit)) {
-    y = ops.multiply(y, oneTenth(), flags);
+    ops.multiply(y, oneTenth(), y, flags);
     ++k;
   }
 

@@ -79,7 +79,7 @@ Extended scaleByPowerOfTen(const ExtendedOps& ops, Extended x, int e, ExtendedFl
     if (d == 0) continue;
     assert(j < kOctalPlaces && (j < kOctalPlaces - 1 || d <= kDigitsInLastPlace));
     const auto slot = static_cast<std::size_t>(d - 1);
-    x = ops.multiply(x, table[static_cast<std::size_t>(j)][slot], flags);
+    ops.multiply(x, table[static_cast<std::size_t>(j)][slot], x, flags);
   }
   return x;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cassert>
+#include <concepts>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +20,11 @@ class [[nodiscard]] OpenResult {
   }
   // No part: `why` says what is missing or wrong.
   static OpenResult refused(std::string why) { return OpenResult(std::move(why)); }
+  // The result of building a part of a more particular kind, as one of this
+  // kind (a machine of one platform as a machine).
+  template <std::derived_from<T> U>
+  OpenResult(OpenResult<U>&& other)  // NOLINT(google-explicit-constructor)
+      : part_(std::move(other.part_)), refusal_(std::move(other.refusal_)) {}
 
   explicit operator bool() const { return part_ != nullptr; }
   T& operator*() const {
@@ -29,6 +35,9 @@ class [[nodiscard]] OpenResult {
   const std::string& refusal() const { return refusal_; }
 
  private:
+  template <typename>
+  friend class OpenResult;
+
   explicit OpenResult(std::string why) : refusal_(std::move(why)) {}
 
   std::unique_ptr<T> part_;

@@ -97,7 +97,8 @@ std::string pressed(const std::string& key) {
 TEST(TerminalKeysProgram, ProtocolKeysReachTheEntryLine) {
   PtyTerminal term({kProbe, "1"}, {.kittyKeyboard = true});
   ASSERT_TRUE(term.waitForText("Value?"));
-  ASSERT_FALSE(term.keyboardFlagStack().empty());
+  // Pushed when the terminal's answer comes, which the screen does not wait for.
+  ASSERT_TRUE(term.waitUntil([&] { return !term.keyboardFlagStack().empty(); }));
   // 1 3 Left Ins 2, Shift pressed around nothing, then Enter.
   term.send(pressed("49u") + pressed("51u") + pressed("D") + pressed("2~") + "\x1b[57441u" +
             pressed("50u") + "\x1b[57441;2:3u" + pressed("13u"));

@@ -158,7 +158,7 @@ TEST(TerminalScreen, TheEndHandsTheTerminalBack) {
     ASSERT_TRUE(term.waitForText("Value? "));
     EXPECT_NE(term.terminalModes(), term.initialModes());  // raw while it runs
     if (kitty) {
-      EXPECT_FALSE(term.keyboardFlagStack().empty());
+      EXPECT_TRUE(term.waitUntil([&] { return !term.keyboardFlagStack().empty(); }));
     }
     term.send(kitty ? kittyText("5") + kittyKey(13) : "5\r");
     ASSERT_EQ(term.waitForExit(), 0);

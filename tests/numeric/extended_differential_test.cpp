@@ -145,10 +145,10 @@ class ExtendedDifferential : public ::testing::Test {
   const ExtendedOps* hardware_ = nullptr;
 };
 
-const auto kAdd = [](const ExtendedOps& ops, Extended a, Extended b, ExtendedFlags& f) { return ops.add(a, b, f); };
-const auto kSubtract = [](const ExtendedOps& ops, Extended a, Extended b, ExtendedFlags& f) { return ops.subtract(a, b, f); };
-const auto kMultiply = [](const ExtendedOps& ops, Extended a, Extended b, ExtendedFlags& f) { return ops.multiply(a, b, f); };
-const auto kDivide = [](const ExtendedOps& ops, Extended a, Extended b, ExtendedFlags& f) { return ops.divide(a, b, f); };
+const auto kAdd = [](const ExtendedOps& ops, Extended a, Extended b, ExtendedFlags& f) { return resultOf(ops.add, a, b, f); };
+const auto kSubtract = [](const ExtendedOps& ops, Extended a, Extended b, ExtendedFlags& f) { return resultOf(ops.subtract, a, b, f); };
+const auto kMultiply = [](const ExtendedOps& ops, Extended a, Extended b, ExtendedFlags& f) { return resultOf(ops.multiply, a, b, f); };
+const auto kDivide = [](const ExtendedOps& ops, Extended a, Extended b, ExtendedFlags& f) { return resultOf(ops.divide, a, b, f); };
 const auto kCompare = [](const ExtendedOps& ops, Extended a, Extended b, ExtendedFlags& f) { return ops.compare(a, b, f); };
 const auto kToSingle = [](const ExtendedOps& ops, Extended a, ExtendedFlags& f) { return ops.toSingle(a, f); };
 const auto kToDouble = [](const ExtendedOps& ops, Extended a, ExtendedFlags& f) { return ops.toDouble(a, f); };
@@ -178,7 +178,7 @@ TEST_F(ExtendedDifferential, FourOperationsAndComparison) {
 TEST_F(ExtendedDifferential, FlagsCarriedFromEarlierOperations) {
   OperandSource source(0x5EED0006);
   Mismatch add{"add"}, subtract{"subtract"}, multiply{"multiply"}, divide{"divide"}, compare{"compare"},
-      single{"toSingle"}, int32{"toInteger32"};
+      single{"toSingle"}, dbl{"toDouble"}, int32{"toInteger32"};
   constexpr ExtendedFlags kEveryFlag = kFlagInvalid | kFlagDivideByZero | kFlagOverflow | kFlagUnderflow |
                                        kFlagInexact;
   const long pairs = pairCount();
@@ -193,7 +193,50 @@ TEST_F(ExtendedDifferential, FlagsCarriedFromEarlierOperations) {
     checkBinary(divide, kDivide, a, b, carried);
     checkBinary(compare, kCompare, a, b, carried);
     checkUnary(single, kToSingle, a, carried);
+    checkUnary(single, kToSingle, nearNarrowBoundary(source, 23, 127), carried);
+    checkUnary(dbl, kToDouble, a, carried);
+    checkUnary(dbl, kToDouble, nearNarrowBoundary(source, 52, 1023), carried);
     checkUnary(int32, kToInteger32, a, carried);
+  }
+}
+
+// The result may take the place of an operand (y = y * c): on either path it
+// is the result the operation gives into a place of its own, with the same
+// flags, also where the x87 path runs an operation again to read its flags
+// (results that are not normal, after flags that hold inexact).
+TEST_F(ExtendedDifferential, TheResultMayTakeAnOperandsPlace) {
+  OperandSource source(0x5EED0007);
+  Mismatch mismatch{"result in an operand's place"};
+  const std::pair<const char*, ExtendedOperation ExtendedOps::*> operations[] = {
+      {"add", &ExtendedOps::add},
+      {"subtract", &ExtendedOps::subtract},
+      {"multiply", &ExtendedOps::multiply},
+      {"divide", &ExtendedOps::divide},
+  };
+  const long pairs = pairCount() / 4;
+  for (long i = 0; i < pairs; ++i) {
+    const Extended a = source.any();
+    const Extended b = source.partner(a);
+    const ExtendedFlags carried = source.below(2) == 0 ? kFlagInexact : 0;
+    for (const auto& [name, operation] : operations) {
+      ExtendedFlags expectedFlags = carried;
+      const Extended expected = resultOf(software_.*operation, a, b, expectedFlags);
+      for (const ExtendedOps* ops : {&software_, hardware_}) {
+        for (const bool intoFirst : {true, false}) {
+          Extended x = a;
+          Extended y = b;
+          ExtendedFlags flags = carried;
+          Extended& place = intoFirst ? x : y;
+          (ops->*operation)(x, y, place, flags);
+          if (place != expected || flags != expectedFlags) {
+            mismatch.report(std::string(name) + (ops == hardware_ ? " x87 " : " software ") +
+                            (intoFirst ? "into a: " : "into b: ") + hex(a) + " , " + hex(b) +
+                            " -> " + hex(place) + " " + flagText(flags) + ", expected " +
+                            hex(expected) + " " + flagText(expectedFlags));
+          }
+        }
+      }
+    }
   }
 }
 
@@ -207,7 +250,7 @@ TEST_F(ExtendedDifferential, ExactTiesOfProductsAndQuotients) {
     // The tie divided back by one factor gives the other; divided by a power
     // of two into the subnormal range it is a tie of the denormalization.
     ExtendedFlags flags = 0;
-    const Extended product = software_.multiply(a, b, flags);
+    const Extended product = resultOf(software_.multiply, a, b, flags);
     checkBinary(divide, kDivide, product, b);
     const int shift = product.biasedExponent() - 1 + source.below(70);
     if (shift > 0 && shift < 0x7FFE - 16383 + 16383) {

@@ -29,10 +29,10 @@ enum class Op {
 // taken from the significands of a and b.
 Extended apply(const ExtendedOps& ops, Op op, Extended a, Extended b, ExtendedFlags& flags) {
   switch (op) {
-    case Op::add: return ops.add(a, b, flags);
-    case Op::subtract: return ops.subtract(a, b, flags);
-    case Op::multiply: return ops.multiply(a, b, flags);
-    case Op::divide: return ops.divide(a, b, flags);
+    case Op::add: return resultOf(ops.add, a, b, flags);
+    case Op::subtract: return resultOf(ops.subtract, a, b, flags);
+    case Op::multiply: return resultOf(ops.multiply, a, b, flags);
+    case Op::divide: return resultOf(ops.divide, a, b, flags);
     case Op::compare: return Extended{static_cast<std::uint64_t>(ops.compare(a, b, flags)), 0};
     case Op::fromSingle:
       return ops.fromSingle(std::bit_cast<float>(static_cast<std::uint32_t>(a.significand)), flags);

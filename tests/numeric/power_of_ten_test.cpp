@@ -159,11 +159,11 @@ TEST(PowerOfTenScaling, AppliesEachOctalDigitOnce) {
   // 10^-1 * 10 is not exactly 1 in every case, but 10 * 10^-1 applied as one
   // product of the table's 0.1 is that product, rounded once.
   const Extended ten = ops.fromInteger(10);
-  EXPECT_EQ(scaleByPowerOfTen(ops, ten, -1, flags), ops.multiply(ten, oneTenth(), flags));
+  EXPECT_EQ(scaleByPowerOfTen(ops, ten, -1, flags), resultOf(ops.multiply, ten, oneTenth(), flags));
   // e = -73 = octal 111: three products, lowest octal place first.
-  Extended stepwise = ops.multiply(one, kReciprocalPowersOfTen[0][0], flags);
-  stepwise = ops.multiply(stepwise, kReciprocalPowersOfTen[1][0], flags);
-  stepwise = ops.multiply(stepwise, kReciprocalPowersOfTen[2][0], flags);
+  Extended stepwise = resultOf(ops.multiply, one, kReciprocalPowersOfTen[0][0], flags);
+  stepwise = resultOf(ops.multiply, stepwise, kReciprocalPowersOfTen[1][0], flags);
+  stepwise = resultOf(ops.multiply, stepwise, kReciprocalPowersOfTen[2][0], flags);
   EXPECT_EQ(scaleByPowerOfTen(ops, one, -73, flags), stepwise);
 }
 

@@ -10,7 +10,8 @@ root="$(dirname "$deb")/installed"
 fail() { echo "installed package: $*" >&2; exit 1; }
 
 # The control fields: the version of the project, a maintainer, a
-# description, and dependencies computed from the binary.
+# description, and dependencies computed from the binary, with ALSA's library
+# (loaded when a tone plays) besides.
 version=$(dpkg-deb -f "$deb" Version)
 [ "$version" = "$(sed -n 's/^project(vornellumbrik VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")" ] ||
   fail "version '$version' is not the project's"
@@ -19,7 +20,7 @@ version=$(dpkg-deb -f "$deb" Version)
 dpkg-deb -f "$deb" Maintainer | grep -q 'the Vornellumbrik authors' || fail "no maintainer"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no long description"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libasound2 libc6 libstdc++6; do
+for library in libasound2 libc6; do
   grep -q "$library" <<<"$depends" || fail "Depends '$depends' lacks $library"
 done
 
@@ -33,6 +34,13 @@ done
 [ "$(zcat "$root/$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$version" ] ||
   fail "the changelog's latest entry is not $version"
 binary="$root/usr/bin/vornellumbrik"
+
+# Linked as a start wants it: the C++ runtime built in, and the C library the
+# only shared library loaded (besides the dynamic linker itself, whose
+# functions the built-in runtime calls).
+needed=$(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
+  grep -v -e '^libc\.so\.6$' -e '^ld-linux' || true)
+[ -z "$needed" ] || fail "the program needs the shared libraries" $needed
 
 # The worked example with redirected streams, in both character sets: the
 # bytes of the kept transcript (UTF-8, LF), and the same in code page 866

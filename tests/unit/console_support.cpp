@@ -1,3 +1,4 @@
+// The in-memory console fixture: building it, reading its cells and output.
 #include "console_support.h"
 
 namespace vornellumbrik::consoletest {

@@ -1,3 +1,4 @@
+// The recording tone generator and the manual timer stepped by a test.
 #include "platform/memory/manual_timer.h"
 
 namespace vornellumbrik::platform {

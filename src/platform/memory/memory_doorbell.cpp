@@ -1,3 +1,4 @@
+// The in-memory doorbell: a wait runs the scripted world's advancers.
 #include "platform/memory/memory_doorbell.h"
 
 namespace vornellumbrik::platform {

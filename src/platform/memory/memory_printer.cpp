@@ -1,3 +1,4 @@
+// The in-memory printer: what it was sent, and a failure on demand.
 #include "platform/memory/memory_printer.h"
 
 namespace vornellumbrik::platform {

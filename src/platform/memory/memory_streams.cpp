@@ -1,3 +1,4 @@
+// The in-memory standard streams: a given input text, a captured output.
 #include "platform/memory/memory_streams.h"
 
 namespace vornellumbrik::platform {

@@ -1,3 +1,4 @@
+// Scripted keys, delivered one per wait through the watcher to the buffer.
 #include "platform/memory/scripted_keyboard.h"
 
 namespace vornellumbrik::platform {

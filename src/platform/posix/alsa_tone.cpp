@@ -9,21 +9,27 @@
 // thread would run many periods at once while it fills the device's buffer,
 // or forever on a device that does not play in real time (ALSA's null device).
 //
+// The thread starts at the first tone (or a prepare()) and opens the device
+// itself, so that the dialogue never waits for ALSA's configuration to be read.
+//
 // A run that starts from idle first hands the device a short lead of silence
 // so that scheduling delays of the thread do not starve it; while the timer is
 // stopped the thread writes silence for a little longer (a run starting then
 // joins the stream at once) and then stops writing and sleeps.
 #include "platform/posix/alsa_tone.h"
 
-#include <alsa/asoundlib.h>
+#include <signal.h>
 #include <time.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/posix/alsa_library.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -62,48 +68,67 @@ struct PcmSetup {
 
 // 16-bit mono at 48 kHz (ALSA converts where the device wants otherwise), a
 // small buffer, and playback starting as soon as the lead is written.
-bool configure(snd_pcm_t* pcm, PcmSetup& setup) {
-  if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
+bool configure(const AlsaLibrary& alsa, snd_pcm_t* pcm, PcmSetup& setup) {
+  if (alsa.pcmSetParams(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
                          kRequestedLatencyUs) < 0) {
     return false;
   }
   snd_pcm_uframes_t period = 0;
-  if (snd_pcm_get_params(pcm, &setup.buffer, &period) < 0 || setup.buffer == 0) return false;
+  if (alsa.pcmGetParams(pcm, &setup.buffer, &period) < 0 || setup.buffer == 0) return false;
   setup.lead = std::min<snd_pcm_uframes_t>(kLeadSamples, setup.buffer / 2);
   snd_pcm_sw_params_t* sw = nullptr;
-  if (snd_pcm_sw_params_malloc(&sw) < 0) return false;
-  const bool ok = snd_pcm_sw_params_current(pcm, sw) >= 0 &&
-                  snd_pcm_sw_params_set_start_threshold(pcm, sw, std::max<snd_pcm_uframes_t>(setup.lead, 1)) >= 0 &&
-                  snd_pcm_sw_params(pcm, sw) >= 0;
-  snd_pcm_sw_params_free(sw);
+  if (alsa.pcmSwParamsMalloc(&sw) < 0) return false;
+  const bool ok = alsa.pcmSwParamsCurrent(pcm, sw) >= 0 &&
+                  alsa.pcmSwParamsSetStartThreshold(pcm, sw, std::max<snd_pcm_uframes_t>(setup.lead, 1)) >= 0 &&
+                  alsa.pcmSwParams(pcm, sw) >= 0;
+  alsa.pcmSwParamsFree(sw);
   return ok;
+}
+
+// ALSA's default device, opened and set up; null when there is no ALSA
+// library or no device that plays 16-bit mono at the rate.
+snd_pcm_t* openDefaultDevice(const AlsaLibrary* alsa, PcmSetup& setup) {
+  if (alsa == nullptr) return nullptr;
+  alsa->libErrorSetHandler(&quietAlsa);
+  snd_pcm_t* pcm = nullptr;
+  if (alsa->pcmOpen(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+  if (!configure(*alsa, pcm, setup)) {
+    alsa->pcmClose(pcm);
+    return nullptr;
+  }
+  return pcm;
 }
 
 class ThreadToneDevice final : public ToneDevice {
  public:
-  ThreadToneDevice(snd_pcm_t* pcm, PcmSetup setup)
-      : ToneDevice(kSampleRate), pcm_(pcm), setup_(setup), sound_(pcm != nullptr) {
-    thread_ = std::thread([this] { run(); });
-  }
+  ThreadToneDevice() : ToneDevice(kSampleRate) {}
   ~ThreadToneDevice() override { close(); }
 
+  void prepare() override { startThread(); }
+
   void close() override {
+    {
+      // No thread starts once this is set.
+      std::lock_guard lock(startMutex_);
+      if (quit_.exchange(true, std::memory_order_seq_cst)) return;
+    }
     if (!thread_.joinable()) return;
-    quit_.store(true, std::memory_order_seq_cst);
     wakeDevice();
     thread_.join();
     if (pcm_ != nullptr) {
-      snd_pcm_close(pcm_);
+      alsa_->pcmClose(pcm_);
       pcm_ = nullptr;
     }
   }
 
   ToneDeviceReport report() const override {
     ToneDeviceReport r;
+    r.opened = opened_.load(std::memory_order_acquire);
     r.sound = sound_.load(std::memory_order_relaxed);
     r.sampleRate = kSampleRate;
-    r.bufferFrames = r.sound ? setup_.buffer : 0;
-    r.leadFrames = r.sound ? setup_.lead : 0;
+    // Written by the thread before it says it opened the device.
+    r.bufferFrames = r.opened && r.sound ? setup_.buffer : 0;
+    r.leadFrames = r.opened && r.sound ? setup_.lead : 0;
     r.startLatency = std::chrono::nanoseconds(startLatency_.load(std::memory_order_relaxed));
     r.startHandedOverAt = std::chrono::steady_clock::time_point(
         std::chrono::nanoseconds(handedOverAt_.load(std::memory_order_relaxed)));
@@ -112,8 +137,29 @@ class ThreadToneDevice final : public ToneDevice {
 
  private:
   void wakeDevice() override {
+    // Only a run to play starts the thread: a stop or a release with no
+    // tone about wants nothing of it. From the device's own thread (a
+    // handler that starts the timer again) the thread is there already.
+    if (!started_.load(std::memory_order_acquire)) {
+      if (!runWaiting()) return;
+      startThread();
+    }
     wakes_.fetch_add(1, std::memory_order_seq_cst);
     if (sleeping_.load(std::memory_order_seq_cst)) wakes_.notify_one();
+  }
+
+  // The thread, once. It keeps every signal blocked: they are the main
+  // thread's to take, and a handler must never run on the audio thread.
+  void startThread() {
+    std::lock_guard lock(startMutex_);
+    if (started_.load(std::memory_order_relaxed) || quit_.load(std::memory_order_seq_cst)) return;
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    thread_ = std::thread([this] { run(); });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    started_.store(true, std::memory_order_release);
   }
 
   // Sleeps until a start, a release or the close.
@@ -139,7 +185,7 @@ class ThreadToneDevice final : public ToneDevice {
     int recoveries = 0;
     int waits = 0;
     while (count > 0 && pcm_ != nullptr && !quit_.load(std::memory_order_relaxed)) {
-      const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, samples, count);
+      const snd_pcm_sframes_t n = alsa_->pcmWritei(pcm_, samples, count);
       if (n > 0) {
         samples += n;
         count -= static_cast<std::size_t>(n);
@@ -149,9 +195,9 @@ class ThreadToneDevice final : public ToneDevice {
         if (++waits > kPatienceWaits) {
           giveUpDevice();
         } else {
-          snd_pcm_wait(pcm_, kWaitMs);
+          alsa_->pcmWait(pcm_, kWaitMs);
         }
-      } else if (++recoveries > kMaxRecoveries || snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
+      } else if (++recoveries > kMaxRecoveries || alsa_->pcmRecover(pcm_, static_cast<int>(n), 1) < 0) {
         giveUpDevice();
       } else if (leadAfterRecovery) {
         writeLead();
@@ -161,23 +207,23 @@ class ThreadToneDevice final : public ToneDevice {
   }
 
   void giveUpDevice() {
-    snd_pcm_drop(pcm_);
-    snd_pcm_close(pcm_);
+    alsa_->pcmDrop(pcm_);
+    alsa_->pcmClose(pcm_);
     pcm_ = nullptr;
     sound_.store(false, std::memory_order_relaxed);
   }
 
   // Stops the stream: what the device still holds is not played.
   void dropStream() {
-    if (pcm_ != nullptr) snd_pcm_drop(pcm_);
+    if (pcm_ != nullptr) alsa_->pcmDrop(pcm_);
   }
 
   // The stream starts: a fresh stream on the device, its lead of silence,
   // and period 0 due now.
   void startStream(std::int64_t& firstPeriodAt) {
     if (pcm_ != nullptr) {
-      snd_pcm_drop(pcm_);
-      if (snd_pcm_prepare(pcm_) < 0) giveUpDevice();
+      alsa_->pcmDrop(pcm_);
+      if (alsa_->pcmPrepare(pcm_) < 0) giveUpDevice();
       writeLead();
     }
     restartStream();
@@ -220,6 +266,10 @@ class ThreadToneDevice final : public ToneDevice {
   }
 
   void run() {
+    alsa_ = AlsaLibrary::load();
+    pcm_ = openDefaultDevice(alsa_, setup_);
+    sound_.store(pcm_ != nullptr, std::memory_order_relaxed);
+    opened_.store(true, std::memory_order_release);
     std::vector<std::int16_t> samples(longestPeriod());
     bool streaming = false;
     std::uint32_t idlePeriods = 0;
@@ -259,11 +309,15 @@ class ThreadToneDevice final : public ToneDevice {
     dropStream();
   }
 
-  snd_pcm_t* pcm_;  // null: the silent timer
-  const PcmSetup setup_;
+  const AlsaLibrary* alsa_ = nullptr;  // set with pcm_
+  snd_pcm_t* pcm_ = nullptr;  // null: the silent timer; the thread's own until it is joined
+  PcmSetup setup_;            // written by the thread before opened_
+  std::mutex startMutex_;     // guards the start of the thread against close
   std::thread thread_;
 
-  std::atomic<bool> sound_;
+  std::atomic<bool> started_{false};
+  std::atomic<bool> opened_{false};
+  std::atomic<bool> sound_{false};
   std::atomic<bool> quit_{false};
   std::atomic<std::uint32_t> wakes_{0};
   std::atomic<bool> sleeping_{false};
@@ -277,16 +331,7 @@ class ThreadToneDevice final : public ToneDevice {
 }  // namespace
 
 std::unique_ptr<ToneDevice> openToneDevice() {
-  snd_lib_error_set_handler(&quietAlsa);
-  snd_pcm_t* pcm = nullptr;
-  PcmSetup setup;
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-    pcm = nullptr;
-  } else if (!configure(pcm, setup)) {
-    snd_pcm_close(pcm);
-    pcm = nullptr;
-  }
-  return std::make_unique<ThreadToneDevice>(pcm, setup);
+  return std::make_unique<ThreadToneDevice>();
 }
 
 }  // namespace vornellumbrik::platform

@@ -1,7 +1,9 @@
 // The tone generator and the periodic timer on the sound device: an audio
 // thread that runs the tone clock, period by period, and hands its samples to
 // ALSA. Without a sound device the same timer runs silently on a thread of
-// its own.
+// its own. Neither the thread nor the device exists until the first tone (or
+// a prepare() ahead of it): a run that plays no tone reads no sound
+// configuration.
 #pragma once
 
 #include <chrono>
@@ -14,6 +16,7 @@ namespace vornellumbrik::platform {
 
 // What the device is doing, for a diagnosis or a measurement.
 struct ToneDeviceReport {
+  bool opened = false;             // the device's thread has opened the device, or found none
   bool sound = false;              // a sound device is open; false: the silent timer
   std::uint32_t sampleRate = 0;    // samples a second the timer counts in
   std::uint64_t bufferFrames = 0;  // the device's buffer
@@ -28,6 +31,10 @@ struct ToneDeviceReport {
 
 class ToneDevice : public ToneClock {
  public:
+  // Starts the device's thread, which opens the device, now rather than at
+  // the first tone; returns at once. The first tone then sounds without
+  // waiting for the device to open.
+  virtual void prepare() {}
   // Cuts any sound at once and hands the device and the thread back. Calls
   // after it change nothing.
   virtual void close() = 0;
@@ -37,7 +44,8 @@ class ToneDevice : public ToneClock {
   using ToneClock::ToneClock;
 };
 
-// Opens ALSA's default device; never fails (falls back to the silent timer).
+// The tone device on ALSA's default device, which its thread opens at the
+// first tone (or prepare()); never fails (falls back to the silent timer).
 std::unique_ptr<ToneDevice> openToneDevice();
 
 }  // namespace vornellumbrik::platform

@@ -67,16 +67,18 @@ bool reaped(pid_t child) {
 
 }  // namespace
 
-LpPrinter::LpPrinter() : stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-
 LpPrinter::~LpPrinter() {
   finishJob();
   if (stopFd_ >= 0) ::close(stopFd_);
 }
 
 void LpPrinter::stopWaiting() {
+  // The flag for a wait that is still to come, the ring for one under way.
+  stopped_ = true;
+  const int fd = stopFd_;
+  if (fd < 0) return;
   const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
+  [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
 }
 
 std::vector<pid_t> LpPrinter::unfinishedJobs() {
@@ -97,9 +99,10 @@ bool LpPrinter::awaitEnd(pid_t child) {
       ended = true;
       break;
     }
+    if (stopped_) break;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
-    pollfd fds[2] = {{stopFd_, POLLIN, 0}, {process, POLLIN, 0}};
+    pollfd fds[2] = {{stopFd_.load(), POLLIN, 0}, {process, POLLIN, 0}};
     const long long slice = process >= 0 ? left.count() : std::min<long long>(50, left.count());
     const int timeout = static_cast<int>(slice);
     const int ready = ::poll(fds, process >= 0 ? 2 : 1, timeout);
@@ -110,6 +113,7 @@ bool LpPrinter::awaitEnd(pid_t child) {
 }
 
 bool LpPrinter::startJob() {
+  if (stopFd_ < 0) stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
 

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <span>
@@ -16,7 +17,7 @@ namespace vornellumbrik::platform {
 
 class LpPrinter final : public Printer {
  public:
-  LpPrinter();
+  LpPrinter() = default;
   LpPrinter(const LpPrinter&) = delete;
   LpPrinter& operator=(const LpPrinter&) = delete;
   ~LpPrinter() override;
@@ -50,7 +51,10 @@ class LpPrinter final : public Printer {
 
   int pipe_ = -1;  // write end of lp's standard input
   pid_t child_ = -1;
-  int stopFd_ = -1;  // an eventfd, readable once stopWaiting was called
+  // Made with the first job (a run that prints nothing holds no descriptor
+  // for it): an eventfd, readable once stopWaiting was called.
+  std::atomic<int> stopFd_{-1};
+  std::atomic<bool> stopped_{false};
   std::vector<pid_t> unfinished_;
 };
 

@@ -12,13 +12,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "platform/pc/detached_screen.h"
+#include "platform/pc/termination_relay.h"
+#include "platform/pc/wait_companion.h"
 #include "platform/posix/alsa_tone.h"
-#include "platform/posix/detached_screen.h"
 #include "platform/posix/lp_printer.h"
 #include "platform/posix/posix_doorbell.h"
 #include "platform/posix/posix_process.h"
@@ -30,11 +31,6 @@
 
 namespace vornellumbrik::platform {
 namespace {
-
-using namespace std::chrono_literals;
-
-// How long the terminal may take to report its cursor at the start.
-constexpr std::chrono::milliseconds kCursorReportTimeout = 300ms;
 
 // The terminal to draw on and read keys from, opened for both: standard
 // output's when it is a terminal, else the controlling terminal when standard
@@ -79,6 +75,22 @@ std::pair<int, int> terminalSize(int fd) {
   return {size.ws_row, size.ws_col};
 }
 
+// On a terminal, where a refused answer sounds the error tone, the sound
+// device is opened ahead of the first tone, so that the tone does not wait
+// for it: on its own thread, at the first wait, once the first screen is out.
+class ToneWarmUp final : public WaitCompanion {
+ public:
+  explicit ToneWarmUp(ToneDevice& tone) : tone_(tone) {}
+  void beforeWait() override {
+    if (std::exchange(done_, true)) return;
+    tone_.prepare();
+  }
+
+ private:
+  ToneDevice& tone_;
+  bool done_ = false;
+};
+
 class WiredMachine final : public PosixMachine {
  public:
   // `tty` (owned from here on) is the terminal, or -1.
@@ -88,12 +100,13 @@ class WiredMachine final : public PosixMachine {
     if (tty_ >= 0) input_ = TerminalInput::open(tty_, doorbell_, traits.charset);
     if (input_) {
       const auto [rows, columns] = terminalSize(tty_);
-      // Where the cursor stands; unknown, it counts as on the last row, so
-      // that the console's first use scrolls rather than overwrites.
-      const auto cursor = input_->queryCursorPosition(kCursorReportTimeout);
+      // Where the cursor stands is not asked: the answer would hold the
+      // first screen for a round trip to the terminal, or for a timeout on
+      // one that answers nothing. It counts as on the last row, so that the
+      // console's first use scrolls rather than overwrites (the calculator's
+      // first use is a clear, which makes the two the same).
       terminalScreen_ = std::make_unique<TerminalScreen>(
-          tty_, traits, rows, columns,
-          cursor ? cursor->first : rows, cursor ? cursor->second : 1);
+          tty_, traits, rows, columns, rows, 1);
       terminalScreen_->onWriteFailed([this] { outputClosed(); });
       screen_ = terminalScreen_.get();
     } else {
@@ -103,15 +116,32 @@ class WiredMachine final : public PosixMachine {
     }
     streams_.onWriteFailed([this] { outputClosed(); });
     doorbell_.addCompanion(streams_);
-    if (terminalScreen_) doorbell_.addCompanion(*terminalScreen_);
+    if (terminalScreen_) {
+      doorbell_.addCompanion(*terminalScreen_);
+      doorbell_.addCompanion(toneWarmUp_);
+    }
 
-    signals_ = std::make_unique<SignalWatcher>(SignalWatcher::Callbacks{
-        [this] { keyboard().deliverBreakFromSignal(); },
-        [this](int signal) { terminate(signal); },
-        [this] { suspend(); },
-        [this] { resume(); },
-        [this] { resized(); },
-    });
+    if (input_) {
+      signals_ = std::make_unique<SignalWatcher>(SignalWatcher::Callbacks{
+          [this] { keyboard().deliverBreakFromSignal(); },
+          [this](int signal) { terminate(signal); },
+          [this] { suspend(); },
+          [this] { resume(); },
+          [this] { resized(); },
+      });
+    } else {
+      // With no terminal to give back or repaint, the signals only break or
+      // end the run, and wait for the dialogue's next wait (a read of the
+      // input, a tone): no thread and no pipe. A stop from the keyboard
+      // simply stops the process.
+      signals_ = std::make_unique<SignalWatcher>(
+          SignalWatcher::Callbacks{
+              .onInterrupt = [this] { keyboard().deliverBreakFromSignal(); },
+              .onTerminate = [this](int signal) { terminate(signal); },
+          },
+          doorbell_);
+      doorbell_.addCompanion(*signals_);
+    }
     process_ = std::make_unique<PosixProcess>(*signals_);
   }
 
@@ -125,13 +155,7 @@ class WiredMachine final : public PosixMachine {
   }
 
   void onTermination(std::function<void(Termination)> handler) override {
-    int pending = 0;
-    {
-      std::lock_guard lock(handlerMutex_);
-      terminate_ = std::move(handler);
-      pending = std::exchange(pendingSignal_, 0);
-    }
-    if (pending != 0) terminate(pending);
+    terminations_.setHandler(std::move(handler));
   }
 
   void onOutputClosed(std::function<void()> handler) override {
@@ -191,19 +215,11 @@ class WiredMachine final : public PosixMachine {
     return {*keyBuffer_, nullptr, keyBuffer_.get()};
   }
 
+  // A signal that ends the process, on the signal thread: any wait for a print
+  // job ends at once, and the run is asked to stop.
   void terminate(int signal) {
     printer_.stopWaiting();
-    std::function<void(Termination)> handler;
-    {
-      std::lock_guard lock(handlerMutex_);
-      if (!terminate_) {
-        pendingSignal_ = signal;
-        return;
-      }
-      handler = terminate_;
-    }
-    handler(Termination{signal});
-    doorbell_.ring();
+    terminations_.request(Termination{signal});
   }
 
   // Called on the thread that wrote; the handler throws.
@@ -237,6 +253,7 @@ class WiredMachine final : public PosixMachine {
   PosixStreams streams_;
   LpPrinter printer_;
   std::unique_ptr<ToneDevice> tone_ = openToneDevice();
+  ToneWarmUp toneWarmUp_{*tone_};
   std::unique_ptr<TerminalInput> input_;
   std::unique_ptr<KeyBuffer> keyBuffer_;
   std::unique_ptr<TerminalScreen> terminalScreen_;
@@ -245,9 +262,7 @@ class WiredMachine final : public PosixMachine {
   std::unique_ptr<SignalWatcher> signals_;
   std::unique_ptr<PosixProcess> process_;
 
-  std::mutex handlerMutex_;
-  std::function<void(Termination)> terminate_;
-  int pendingSignal_ = 0;
+  TerminationRelay terminations_{doorbell_};
   std::function<void()> outputClosed_;
   bool closed_ = false;
 };
@@ -273,7 +288,7 @@ OpenResult<PosixMachine> PosixMachine::open(OutputCharset outputCharset) {
   // delivered to this thread, to the handlers, once it unblocks them.
   sigset_t watched;
   sigemptyset(&watched);
-  for (int signal : SignalWatcher::kWatched) sigaddset(&watched, signal);
+  for (int signal : SignalWatcher::watchedSignals()) sigaddset(&watched, signal);
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &watched, &previous);
   auto machine = std::make_unique<WiredMachine>(tty, outputCharset);

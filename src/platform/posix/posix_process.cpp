@@ -1,3 +1,4 @@
+// The break setting as SIGINT's disposition, and the pause as a sleep.
 #include "platform/posix/posix_process.h"
 
 #include <thread>

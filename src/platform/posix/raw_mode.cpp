@@ -1,3 +1,4 @@
+// Raw mode taken on a terminal and the modes found put back, flag by flag.
 #include "platform/posix/raw_mode.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The signal handlers, and the thread or the waits that run their callbacks.
 #include "platform/posix/signal_watcher.h"
 
 #include <fcntl.h>
@@ -11,24 +12,42 @@
 namespace vornellumbrik::platform {
 namespace {
 
-// The pipe the handlers write to; -1 while no watcher runs.
+// Where the handlers put a signal: the pipe of a watcher with a thread, or
+// the pending set and the doorbell of one that runs at the waits. -1 and
+// null while no watcher of that kind runs.
 std::atomic<int> gSignalPipe{-1};
+std::atomic<std::uint64_t> gPendingSignals{0};  // bit n - 1 for signal n
+std::atomic<PosixDoorbell*> gDoorbell{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+static_assert(std::atomic<PosixDoorbell*>::is_always_lock_free);
 
 constexpr std::uint8_t kStopByte = 0;  // no signal has number 0
+// Signals run from 1 to NSIG - 1: each is one bit of the pending set and one
+// byte in the pipe.
+static_assert(NSIG <= 65);
 
+std::uint64_t bitOf(int signal) {
+  return std::uint64_t{1} << (signal - 1);
+}
+
+// Only what is safe in a handler: a write to a non-blocking pipe (when it is
+// full the thread has plenty to read), atomics, and the doorbell's ring (one
+// write to an eventfd).
 extern "C" void onSignal(int signal) {
   const int savedErrno = errno;
   const int fd = gSignalPipe.load(std::memory_order_relaxed);
   if (fd >= 0) {
     const auto b = static_cast<std::uint8_t>(signal);
-    // Non-blocking; when the pipe is full the thread has plenty to read.
     [[maybe_unused]] const ssize_t n = ::write(fd, &b, 1);
+  } else if (PosixDoorbell* doorbell = gDoorbell.load(std::memory_order_acquire)) {
+    gPendingSignals.fetch_or(bitOf(signal), std::memory_order_release);
+    doorbell->ring();
   }
   errno = savedErrno;
 }
 
-void install(int signal, void (*handler)(int), struct sigaction* previous) {
+void installHandler(int signal, void (*handler)(int), struct sigaction* previous) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
@@ -39,6 +58,18 @@ void install(int signal, void (*handler)(int), struct sigaction* previous) {
 
 }  // namespace
 
+std::vector<int> SignalWatcher::terminatingSignals() {
+  std::vector<int> signals(kTerminating.begin(), kTerminating.end());
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
+  return signals;
+}
+
+std::vector<int> SignalWatcher::watchedSignals() {
+  std::vector<int> signals(kWatched.begin(), kWatched.end());
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
+  return signals;
+}
+
 SignalWatcher::SignalWatcher(Callbacks callbacks) : callbacks_(std::move(callbacks)) {
   if (::pipe2(pipe_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
     pipe_ = {-1, -1};
@@ -47,36 +78,76 @@ SignalWatcher::SignalWatcher(Callbacks callbacks) : callbacks_(std::move(callbac
   }
   // The reading end blocks in poll, not in read.
   gSignalPipe.store(pipe_[1]);
-  for (std::size_t i = 0; i < kWatched.size(); ++i) install(kWatched[i], onSignal, &previous_[i]);
-  interruptCaught_ = true;
-  install(SIGPIPE, SIG_IGN, &previousPipe_);
+  install(callbacks_);
   thread_ = std::thread([this] { run(); });
+}
+
+SignalWatcher::SignalWatcher(Callbacks callbacks, PosixDoorbell& doorbell)
+    : callbacks_(std::move(callbacks)) {
+  gPendingSignals.store(0);
+  gDoorbell.store(&doorbell, std::memory_order_release);
+  install(callbacks_);
 }
 
 SignalWatcher::~SignalWatcher() {
   close();
 }
 
+void SignalWatcher::install(const Callbacks& callbacks) {
+  auto watch = [this](int signal) {
+    struct sigaction found {};
+    installHandler(signal, onSignal, &found);
+    previous_.emplace_back(signal, found);
+  };
+  // Blocked while the handlers go in: a signal ignored on entry that comes
+  // while it is briefly caught is dropped when it is ignored again.
+  const std::vector<int> terminating = terminatingSignals();
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (int signal : terminating) sigaddset(&blocked, signal);
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, &blocked, &mask);
+  installHandler(SIGINT, onSignal, &previousInterrupt_);
+  interruptCaught_ = true;
+  for (int signal : terminating) {
+    struct sigaction found {};
+    installHandler(signal, onSignal, &found);
+    if (found.sa_handler == SIG_IGN) {
+      // Ignored on entry, as whoever started us wanted (nohup): it stays so.
+      ::sigaction(signal, &found, nullptr);
+    } else {
+      previous_.emplace_back(signal, found);
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  if (callbacks.onSuspend || callbacks.onContinue) {
+    watch(SIGTSTP);
+    watch(SIGCONT);
+  }
+  if (callbacks.onResize) watch(SIGWINCH);
+  installHandler(SIGPIPE, SIG_IGN, &previousPipe_);
+}
+
 void SignalWatcher::catchInterrupt() {
   if (closed_ || interruptCaught_) return;
-  install(SIGINT, onSignal, nullptr);
+  installHandler(SIGINT, onSignal, nullptr);
   interruptCaught_ = true;
 }
 
 void SignalWatcher::releaseInterrupt() {
   if (closed_ || !interruptCaught_) return;
-  ::sigaction(SIGINT, &previous_[0], nullptr);
+  ::sigaction(SIGINT, &previousInterrupt_, nullptr);
   interruptCaught_ = false;
 }
 
 void SignalWatcher::close() {
   if (closed_) return;
   closed_ = true;
-  for (std::size_t i = 0; i < kWatched.size(); ++i) {
-    if (kWatched[i] == SIGINT && !interruptCaught_) continue;
-    ::sigaction(kWatched[i], &previous_[i], nullptr);
-  }
+  for (const auto& [signal, previous] : previous_) ::sigaction(signal, &previous, nullptr);
+  if (interruptCaught_) ::sigaction(SIGINT, &previousInterrupt_, nullptr);
   ::sigaction(SIGPIPE, &previousPipe_, nullptr);
+  gDoorbell.store(nullptr);
+  if (pipe_[1] < 0) return;  // no thread
   gSignalPipe.store(-1);
   const std::uint8_t stop = kStopByte;
   while (::write(pipe_[1], &stop, 1) < 0 && errno == EINTR) {
@@ -84,6 +155,14 @@ void SignalWatcher::close() {
   if (thread_.joinable()) thread_.join();
   ::close(pipe_[0]);
   ::close(pipe_[1]);
+}
+
+void SignalWatcher::beforeWait() {
+  if (closed_ || pipe_[1] >= 0) return;
+  std::uint64_t pending = gPendingSignals.exchange(0, std::memory_order_acquire);
+  for (int signal = 1; pending != 0; ++signal, pending >>= 1) {
+    if ((pending & 1) != 0) dispatch(signal);
+  }
 }
 
 void SignalWatcher::run() {
@@ -109,25 +188,21 @@ void SignalWatcher::dispatch(int signal) {
   switch (signal) {
     case SIGINT:
       call(callbacks_.onInterrupt);
-      break;
-    case SIGTERM:
-    case SIGHUP:
-    case SIGQUIT:
-      if (callbacks_.onTerminate) callbacks_.onTerminate(signal);
-      break;
+      return;
     case SIGTSTP:
       call(callbacks_.onSuspend);
       // The stop itself: SIGSTOP cannot be caught, and SIGCONT wakes us.
       ::kill(::getpid(), SIGSTOP);
-      break;
+      return;
     case SIGCONT:
       call(callbacks_.onContinue);
-      break;
+      return;
     case SIGWINCH:
       call(callbacks_.onResize);
-      break;
+      return;
     default:
-      break;
+      if (callbacks_.onTerminate) callbacks_.onTerminate(signal);
+      return;
   }
 }
 

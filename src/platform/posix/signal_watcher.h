@@ -1,6 +1,9 @@
-// The signals of a terminal program, taken on a thread of their own: each
-// handler only writes the signal's number to a pipe, and the watcher's thread
-// reads it and runs the callback. Only one SignalWatcher exists at a time.
+// The signals of a terminal program. Each handler only notes the signal and
+// wakes someone, who runs the callback outside the handler: the watcher's own
+// thread, which the handlers wake through a pipe, or, for a run with no
+// terminal, the dialogue's thread at its next doorbell wait, which the
+// handlers ring (no thread and no descriptor of its own). Only one
+// SignalWatcher exists at a time.
 #pragma once
 
 #include <signal.h>
@@ -8,24 +11,34 @@
 #include <array>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/pc/wait_companion.h"
+#include "platform/posix/posix_doorbell.h"
 
 namespace vornellumbrik::platform {
 
-class SignalWatcher {
+class SignalWatcher final : public WaitCompanion {
  public:
   struct Callbacks {
     std::function<void()> onInterrupt{};            // SIGINT: the user's Ctrl+Break
-    std::function<void(int signal)> onTerminate{};  // SIGTERM, SIGHUP, SIGQUIT
+    std::function<void(int signal)> onTerminate{};  // every signal in terminatingSignals()
     std::function<void()> onSuspend{};              // SIGTSTP: give the terminal back;
                                                     // the watcher then stops the process
     std::function<void()> onContinue{};             // SIGCONT: take the terminal again
     std::function<void()> onResize{};               // SIGWINCH
   };
 
-  // Installs the handlers (the callbacks run on the watcher's thread, never in
-  // a handler) and ignores SIGPIPE, so that a closed output shows as EPIPE.
+  // Installs the handlers, the callbacks running on the watcher's own thread,
+  // and ignores SIGPIPE, so that a closed output shows as EPIPE.
   explicit SignalWatcher(Callbacks callbacks);
-  ~SignalWatcher();
+  // The same with the callbacks run by beforeWait on the thread that waits on
+  // `doorbell` (to be added to it as a companion), which the handlers ring:
+  // for a run that only needs its signals taken where it waits. SIGTSTP,
+  // SIGCONT and SIGWINCH are caught only when their callbacks are given.
+  SignalWatcher(Callbacks callbacks, PosixDoorbell& doorbell);
+  ~SignalWatcher() override;
   SignalWatcher(const SignalWatcher&) = delete;
   SignalWatcher& operator=(const SignalWatcher&) = delete;
 
@@ -38,16 +51,38 @@ class SignalWatcher {
   // call twice.
   void close();
 
-  // The signals watched, and what is done with SIGPIPE.
-  static constexpr std::array<int, 7> kWatched{SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
-                                               SIGTSTP, SIGCONT, SIGWINCH};
+  // WaitCompanion (doorbell mode): the callbacks of the signals caught since
+  // the last wait.
+  void beforeWait() override;
+
+  // The signals whose default action ends the process and that can be
+  // caught, SIGINT aside: each is a termination, 128 + its number. One that
+  // the process was started with ignored (as under nohup) stays ignored.
+  static constexpr std::array<int, 13> kTerminating{SIGTERM, SIGHUP,    SIGQUIT,  SIGUSR1, SIGUSR2,
+                                                    SIGALRM, SIGVTALRM, SIGPROF,  SIGXCPU, SIGXFSZ,
+                                                    SIGPWR,  SIGPOLL,   SIGSTKFLT};
+  // The signals a watcher may catch; the real-time signals (SIGRTMIN to
+  // SIGRTMAX, which also end a process) come on top of these.
+  static constexpr std::array<int, 4 + kTerminating.size()> kWatched = [] {
+    std::array<int, 4 + kTerminating.size()> all{SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+    for (std::size_t i = 0; i < kTerminating.size(); ++i) all[4 + i] = kTerminating[i];
+    return all;
+  }();
+  // kTerminating and the real-time signals.
+  static std::vector<int> terminatingSignals();
+  // kWatched and the real-time signals: what a program blocks while it sets
+  // the watcher up.
+  static std::vector<int> watchedSignals();
 
  private:
+  void install(const Callbacks& callbacks);
   void run();
   void dispatch(int signal);
 
   Callbacks callbacks_;
-  std::array<struct sigaction, kWatched.size()> previous_{};
+  // What was installed, with the disposition it replaced.
+  std::vector<std::pair<int, struct sigaction>> previous_;
+  struct sigaction previousInterrupt_ {};
   struct sigaction previousPipe_ {};
   std::array<int, 2> pipe_{-1, -1};
   bool interruptCaught_ = false;

@@ -37,7 +37,7 @@ std::unique_ptr<TerminalInput> TerminalInput::open(int ttyFd, Doorbell& doorbell
   if (::pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
   std::unique_ptr<TerminalInput> input(
       new TerminalInput(ttyFd, doorbell, std::move(rawMode), wake[0], wake[1], charset));
-  input->negotiateProtocol();
+  input->askAtStart();
   return input;
 }
 
@@ -67,22 +67,43 @@ void TerminalInput::send(std::string_view sequence) {
   }
 }
 
-void TerminalInput::negotiateProtocol() {
-  // Every terminal answers the device-attributes request; one that knows the
-  // keyboard protocol answers its query first.
-  std::unique_lock lock(mutex_);
-  send(seq::kQueryKeyboardProtocol);
-  send(seq::kQueryDeviceAttributes);
-  answered_.wait_for(lock, kAnswerTimeout, [this] { return attributesAnswered_; });
-  if (!flagsAnswer_) return;
+void TerminalInput::askAtStart() {
+  // One write: a terminal that knows the keyboard protocol answers its query
+  // first, and every terminal answers the device-attributes request.
+  std::string queries(seq::kQueryKeyboardProtocol);
+  queries += seq::kQueryDeviceAttributes;
+  send(queries);
+}
 
-  flagsAnswer_.reset();
-  send(pushKeyboardProtocol());
-  // Ask again what is now in effect: a terminal may take only some flags.
-  send(seq::kQueryKeyboardProtocol);
-  protocolActive_ = true;
-  answered_.wait_for(lock, kAnswerTimeout, [this] { return flagsAnswer_.has_value(); });
-  reportsReleases_ = (flagsAnswer_.value_or(kProtocolFlags) & 2) != 0;
+// On the reader thread: the terminal's answer to a keyboard protocol query.
+// The first one says that it knows the protocol: the flags asked for are
+// pushed, and it is asked again what is now in effect, as a terminal may
+// take only some flags. Until that second answer, releases count as reported.
+void TerminalInput::takeProtocolFlags(int flags) {
+  std::lock_guard lock(mutex_);
+  if (closed_) return;
+  if (flagsAnswered_) {
+    flagsConfirmed_ = true;
+    reportsReleases_ = (flags & 2) != 0;
+  } else {
+    flagsAnswered_ = true;
+    reportsReleases_ = true;
+    protocolActive_ = true;
+    // While the terminal is handed back for a stop, resume() pushes them.
+    if (!suspended_) {
+      std::string push = pushKeyboardProtocol();
+      push += seq::kQueryKeyboardProtocol;
+      send(push);
+    }
+  }
+  answered_.notify_all();
+}
+
+bool TerminalInput::waitForAnswers(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return answered_.wait_for(lock, timeout, [this] {
+    return attributesAnswered_ && (!flagsAnswered_ || flagsConfirmed_);
+  });
 }
 
 std::optional<std::pair<int, int>> TerminalInput::queryCursorPosition(
@@ -197,12 +218,9 @@ void TerminalInput::dispatch(std::vector<TerminalToken>& events) {
         answered_.notify_all();
         break;
       }
-      case TerminalToken::Kind::keyboardFlags: {
-        std::lock_guard lock(mutex_);
-        flagsAnswer_ = e.flags;
-        answered_.notify_all();
+      case TerminalToken::Kind::keyboardFlags:
+        takeProtocolFlags(e.flags);
         break;
-      }
       case TerminalToken::Kind::deviceAttributes: {
         std::lock_guard lock(mutex_);
         attributesAnswered_ = true;

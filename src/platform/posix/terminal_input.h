@@ -2,7 +2,10 @@
 // decodes its bytes into PC key events (TerminalDecoder), shows every event to the
 // installed key watcher and puts the presses it lets pass into a type-ahead
 // buffer, then rings the doorbell. It also takes the terminal's answers to our
-// queries (cursor position, keyboard protocol), which never reach the keys.
+// queries (keyboard protocol, device attributes, cursor position), which
+// never reach the keys. Nothing waits for the start-up answers: the keyboard
+// protocol is switched on when the terminal's answer comes, so a terminal
+// that answers nothing delays nothing.
 #pragma once
 
 #include <atomic>
@@ -28,10 +31,11 @@ namespace vornellumbrik::platform {
 class TerminalInput {
  public:
   // Takes the terminal `ttyFd` (open for reading and writing; it stays the
-  // caller's): raw mode on, the reader thread started, the keyboard protocol
-  // asked for and switched on when the terminal answers. Waits a short while
-  // for the terminal's answer. nullptr when ttyFd is no terminal.
-  // Typed text is read in `charset`.
+  // caller's): raw mode on, the reader thread started, the terminal asked
+  // whether it knows the keyboard protocol and for its device attributes
+  // (which every terminal answers, after the other answer). Returns at once;
+  // the protocol is switched on when the terminal's answer comes. nullptr
+  // when ttyFd is no terminal. Typed text is read in `charset`.
   static std::unique_ptr<TerminalInput> open(int ttyFd, Doorbell& doorbell,
                                              TerminalCharset charset = TerminalCharset::utf8);
   ~TerminalInput();
@@ -43,8 +47,14 @@ class TerminalInput {
   // Asks the terminal where its cursor is (CSI 6n); the 1-based row and
   // column, or nothing when no answer came within `timeout`.
   std::optional<std::pair<int, int>> queryCursorPosition(std::chrono::milliseconds timeout);
-  // Whether the terminal took the progressive keyboard protocol (CSI u).
+  // Whether the terminal took the progressive keyboard protocol (CSI u), as
+  // far as its answers have come.
   bool keyboardProtocolActive() const { return protocolActive_.load(); }
+  // Waits until the terminal has answered the start-up queries (its device
+  // attributes have come, and with the protocol switched on, its flags), or
+  // `timeout` has passed; whether it answered. For a program that must know
+  // the keyboard protocol before it goes on; the calculator never waits.
+  bool waitForAnswers(std::chrono::milliseconds timeout);
 
   // Gives the terminal back for a stop of the process (its modes, the
   // keyboard protocol popped) and takes it again after the continue.
@@ -58,8 +68,6 @@ class TerminalInput {
 
   // How long an ESC (or any other unfinished sequence) waits for the rest.
   static constexpr std::chrono::milliseconds kEscapeTimeout{40};
-  // How long open() waits for the terminal's answer to its queries.
-  static constexpr std::chrono::milliseconds kAnswerTimeout{400};
   // The protocol flags asked for: disambiguate escape codes, report event
   // types (releases), report alternate keys, report all keys as escape codes
   // (modifier keys are then reported too), report the associated text.
@@ -68,7 +76,8 @@ class TerminalInput {
  private:
   TerminalInput(int ttyFd, Doorbell& doorbell, std::unique_ptr<RawMode> rawMode, int wakeRead,
                 int wakeWrite, TerminalCharset charset);
-  void negotiateProtocol();
+  void askAtStart();
+  void takeProtocolFlags(int flags);
   void readerLoop();
   void dispatch(std::vector<TerminalToken>& events);
   void wakeReader();
@@ -84,7 +93,8 @@ class TerminalInput {
   std::mutex mutex_;  // guards the answers below and the suspend state
   std::condition_variable answered_;
   std::optional<std::pair<int, int>> cursorAnswer_;
-  std::optional<int> flagsAnswer_;
+  bool flagsAnswered_ = false;   // the terminal knows the protocol
+  bool flagsConfirmed_ = false;  // and has said which flags it took
   bool attributesAnswered_ = false;
   bool suspended_ = false;
   bool closed_ = false;

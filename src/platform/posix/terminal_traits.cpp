@@ -1,11 +1,11 @@
-// The terminal's traits from terminfo (through libtinfo).
+// The terminal's traits from the environment and its terminfo entry.
 #include "platform/posix/terminal_traits.h"
 
-#include <term.h>
-
 #include <cstdlib>
+#include <optional>
 
 #include "platform/posix/locale_charset.h"
+#include "platform/posix/terminfo_entry.h"
 
 namespace vornellumbrik::platform {
 
@@ -24,16 +24,9 @@ TerminalTraits TerminalTraits::forTerminal(const std::string& term, const std::s
   traits.linuxConsole = term == "linux" || term.starts_with("linux-");
   if (term.empty()) return traits;
 
-  // Read the entry without touching the current terminal's own setup: no
-  // file descriptor (no size query), and the previous terminal put back.
-  TERMINAL* previous = cur_term;
-  int error = 0;
-  if (setupterm(term.c_str(), -1, &error) == 0) {
-    const int bce = tigetflag(const_cast<char*>("bce"));
-    traits.backgroundColourErase = bce > 0;
-    del_curterm(cur_term);
+  if (const std::optional<TerminfoEntry> entry = TerminfoEntry::find(term)) {
+    traits.backgroundColourErase = entry->has(TerminfoEntry::Flag::backColorErase);
   }
-  set_curterm(previous);
   return traits;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -79,6 +80,8 @@ int main() {
   BreakWatcher watcher(doorbell);
   input->keyboard().installWatcher(&watcher);
 
+  // The tests say which keys they type once the protocol is known.
+  input->waitForAnswers(std::chrono::seconds(2));
   char line[64];
   std::snprintf(line, sizeof line, "ready protocol=%d\r\n",
                 input->keyboardProtocolActive() ? 1 : 0);

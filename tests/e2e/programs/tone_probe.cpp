@@ -1,6 +1,9 @@
 // Plays the error tone sweep N times (N from the command line, 1 if none) on
 // the real platform, waits until the tones have finished, and reports on
-// standard error, in one line of key=value fields, what the tone device did:
+// standard error, in one line of key=value fields, what the tone device did.
+// With a second argument "prepared" the device is opened first, as a run on a
+// terminal does at its first wait, and the tone starts only then.
+// The fields:
 //   sound      1 when a sound device played, 0 for the silent timer
 //   rate, buffer, lead   the device's sample rate, buffer and lead in frames
 //   latency_us from the first tone line to the first samples handed over
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "console/program.h"
 #include "dialogue/error_tone.h"
@@ -55,14 +59,24 @@ void report(Runtime& runtime, std::chrono::steady_clock::time_point toneLineAt, 
 
 }  // namespace
 
+// Opens the device ahead of the tone and waits until it is open.
+void prepareDevice(Runtime& runtime) {
+  auto* device = dynamic_cast<platform::ToneDevice*>(&runtime.platform.toneGenerator);
+  if (device == nullptr) return;
+  device->prepare();
+  while (!device->report().opened) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 int main(int argc, char** argv) {
   const int sweeps = argc > 1 ? std::atoi(argv[1]) : 1;
+  const bool prepared = argc > 2 && std::string(argv[2]) == "prepared";
   platform::OpenResult<platform::PosixMachine> machine = platform::PosixMachine::open();
   if (!machine) {
     std::fprintf(stderr, "tone_probe: %s\n", machine.refusal().c_str());
     return 2;
   }
-  return runProgram(*machine, [sweeps](Runtime& runtime) {
+  return runProgram(*machine, [sweeps, prepared](Runtime& runtime) {
+    if (prepared) prepareDevice(runtime);
     const auto toneLineAt = std::chrono::steady_clock::now();
     const long long cpuBefore = threadCpuMicroseconds();
     for (int i = 0; i < sweeps; ++i) playErrorTone(runtime, kToneLine);

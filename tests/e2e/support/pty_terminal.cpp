@@ -31,7 +31,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The signals that stop the program, whose actions the child resets.
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGUSR1,
+                                SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ,
+                                SIGPWR,  SIGPOLL, SIGSTKFLT};
 
 [[noreturn]] void fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -157,6 +159,11 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
   sigset_t stops;
   sigemptyset(&stops);
   for (const int s : kStopSignals) sigaddset(&stops, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&stops, s);
+  // The child waits at `go` until the modes it will find have been read: a
+  // program that starts fast would otherwise have changed them already.
+  int go[2];
+  if (pipe2(go, O_CLOEXEC) != 0) fail("pipe2");
   sigset_t before;
   pthread_sigmask(SIG_BLOCK, &stops, &before);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
@@ -164,16 +171,26 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
     // The child: only what is safe between fork and exec. It starts with
     // the default signal actions and an empty mask.
     for (const int s : kStopSignals) ::signal(s, SIG_DFL);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) ::signal(s, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    close(go[1]);
+    char byte = 0;
+    while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
+    }
     execvpe(argp[0], argp.data(), envp.data());
     _exit(127);
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  if (pid_ < 0) fail("forkpty");
-  // The child has yet to exec and start: these are the modes it finds.
-  if (tcgetattr(master_, &foundModes_) != 0) fail("tcgetattr");
+  close(go[0]);
+  if (pid_ < 0) {
+    close(go[1]);
+    fail("forkpty");
+  }
+  const bool found = tcgetattr(master_, &foundModes_) == 0;
+  close(go[1]);  // the child goes on to its exec
+  if (!found) fail("tcgetattr");
   initialModes_ = terminalModes();
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   fcntl(master_, F_SETFD, FD_CLOEXEC);

@@ -33,7 +33,7 @@ constexpr std::uint16_t kWorkingControl = 0x037F;  // the same with 64-bit preci
 // (1 + 2^-31)^2 = 1 + 2^-30 + 2^-62.
 struct Computation {
   const char* name;
-  Extended (*ExtendedOps::*operation)(Extended, Extended, ExtendedFlags&);
+  ExtendedOperation ExtendedOps::*operation;
   Extended a;
   Extended b;
 };
@@ -51,7 +51,7 @@ struct Outcome {
 
 Outcome compute(const ExtendedOps& ops, const Computation& c) {
   Outcome outcome;
-  outcome.result = (ops.*c.operation)(c.a, c.b, outcome.flags);
+  outcome.result = resultOf(ops.*c.operation, c.a, c.b, outcome.flags);
   return outcome;
 }
 

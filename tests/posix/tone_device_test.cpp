@@ -1,7 +1,10 @@
-// The tone device's timer on its own thread: the handler runs until it stops
-// the timer itself, never while the dialogue holds it off, and never after a
-// stop from the dialogue has returned; close ends it all. Run on ALSA's file
-// device (writing to /dev/null) and with no sound device at all.
+// The tone device's timer on its own thread: no thread and no device until
+// the first tone; the handler runs until it stops the timer itself, never
+// while the dialogue holds it off, and never after a stop from the dialogue
+// has returned; close ends it all. Run on ALSA's file device (writing to
+// /dev/null) and with no sound device at all.
+#include <dirent.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -54,15 +57,24 @@ bool eventually(Condition done) {
   return true;
 }
 
+// The threads of this process.
+int threadCount() {
+  DIR* tasks = opendir("/proc/self/task");
+  int count = 0;
+  while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+  closedir(tasks);
+  return count;
+}
+
 class ToneDeviceTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     const std::string config = std::string(VORNELLUMBRIK_SOURCE_DIR) + "/tests/e2e/alsa/" + GetParam();
     setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
     setenv("TONE_WAV", "/dev/null", 1);
+    threadsBefore = threadCount();
     device = openToneDevice();
     ASSERT_TRUE(device);
-    EXPECT_EQ(device->report().sound, std::string(GetParam()) == "wav_capture.conf");
   }
   void TearDown() override {
     if (device) device->close();
@@ -70,8 +82,63 @@ class ToneDeviceTest : public ::testing::TestWithParam<const char*> {
     unsetenv("TONE_WAV");
   }
 
+  bool soundExpected() const { return std::string(GetParam()) == "wav_capture.conf"; }
+
+  int threadsBefore = 0;
   std::unique_ptr<ToneDevice> device;
 };
+
+TEST_P(ToneDeviceTest, NoThreadAndNoDeviceUntilTheFirstTone) {
+  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_FALSE(device->report().opened);
+  CountingHandler handler(*device, 3);
+  device->startPeriodicTimer(2048, handler);
+  ASSERT_TRUE(eventually([&] { return handler.calls.load() >= 3; }));
+  EXPECT_TRUE(device->report().opened);
+  EXPECT_EQ(device->report().sound, soundExpected());
+  EXPECT_EQ(threadCount(), threadsBefore + 1);
+  device->close();
+  EXPECT_EQ(threadCount(), threadsBefore);
+}
+
+// The stop sequence cuts the tones off whether any played or not.
+TEST_P(ToneDeviceTest, AStopOrAReleaseWithNoToneStartsNothing) {
+  device->holdOff();
+  device->speakerOff();
+  device->stopPeriodicTimer();
+  device->release();
+  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_FALSE(device->report().opened);
+  // A timer started while held off starts the thread at the release.
+  CountingHandler handler(*device, 3);
+  device->holdOff();
+  device->startPeriodicTimer(2048, handler);
+  EXPECT_EQ(threadCount(), threadsBefore);
+  device->release();
+  ASSERT_TRUE(eventually([&] { return handler.calls.load() >= 3; }));
+}
+
+TEST_P(ToneDeviceTest, PrepareOpensTheDeviceAheadOfTheFirstTone) {
+  device->prepare();
+  ASSERT_TRUE(eventually([&] { return device->report().opened; }));
+  EXPECT_EQ(device->report().sound, soundExpected());
+  EXPECT_EQ(threadCount(), threadsBefore + 1);
+  device->prepare();  // once is enough
+  EXPECT_EQ(threadCount(), threadsBefore + 1);
+  CountingHandler handler(*device, 3);
+  device->startPeriodicTimer(2048, handler);
+  ASSERT_TRUE(eventually([&] { return handler.calls.load() >= 3; }));
+}
+
+TEST_P(ToneDeviceTest, ClosedBeforeAnyToneStartsNothingAfterwards) {
+  device->close();
+  CountingHandler handler(*device);
+  device->startPeriodicTimer(2048, handler);
+  device->prepare();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(handler.calls.load(), 0);
+  EXPECT_EQ(threadCount(), threadsBefore);
+}
 
 TEST_P(ToneDeviceTest, HandlerRunsOnTheTimersThreadUntilItStopsTheTimer) {
   CountingHandler handler(*device, 40);

@@ -1,6 +1,8 @@
 // The signal watcher: each signal reaches its callback on the watcher's own
-// thread, SIGTSTP stops the process after the terminal is given back, and
-// every disposition is as it was once the watcher is closed.
+// thread, or at the doorbell's next wait on the waiting thread; SIGTSTP stops
+// the process after the terminal is given back; a signal ignored on entry
+// stays ignored; and every disposition is as it was once the watcher is
+// closed.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/posix/posix_doorbell.h"
 #include "platform/posix/posix_process.h"
 #include "platform/posix/signal_watcher.h"
 
@@ -71,11 +74,13 @@ Handler handlerOf(int signal) {
 TEST(TerminalKeysSignals, EachSignalReachesItsCallbackOnTheWatchersThread) {
   struct Case {
     int signal;
-    const char* seen;
+    std::string seen;
   };
   const Case cases[] = {
-      {SIGINT, "interrupt"},    {SIGTERM, "terminate 15"}, {SIGHUP, "terminate 1"},
-      {SIGQUIT, "terminate 3"}, {SIGWINCH, "resize"},      {SIGCONT, "continue"},
+      {SIGINT, "interrupt"},      {SIGTERM, "terminate 15"}, {SIGHUP, "terminate 1"},
+      {SIGQUIT, "terminate 3"},   {SIGWINCH, "resize"},      {SIGCONT, "continue"},
+      {SIGUSR1, "terminate 10"},  {SIGALRM, "terminate 14"}, {SIGXFSZ, "terminate 25"},
+      {SIGSTKFLT, "terminate 16"}, {SIGPOLL, "terminate 29"}, {SIGRTMAX, "terminate " + std::to_string(SIGRTMAX)},
   };
   Record record;
   SignalWatcher watcher(recordingCallbacks(record));
@@ -109,6 +114,54 @@ TEST(TerminalKeysSignals, DispositionsAreBackAfterClose) {
   }
   EXPECT_EQ(handlerOf(SIGPIPE), pipeBefore);
   ::sigaction(SIGINT, &before, nullptr);
+}
+
+TEST(TerminalKeysSignals, WithADoorbellTheCallbacksRunAtTheNextWaitOnTheWaitingThread) {
+  PosixDoorbell doorbell;
+  Record record;
+  {
+    SignalWatcher watcher(
+        {
+            .onInterrupt = [&] { record.add("interrupt"); },
+            .onTerminate = [&](int signal) { record.add("terminate " + std::to_string(signal)); },
+        },
+        doorbell);
+    doorbell.addCompanion(watcher);
+    // Nothing to suspend, continue or repaint: those stay at their defaults.
+    EXPECT_EQ(handlerOf(SIGTSTP), SIG_DFL);
+    EXPECT_EQ(handlerOf(SIGCONT), SIG_DFL);
+    EXPECT_EQ(handlerOf(SIGWINCH), SIG_DFL);
+    ::raise(SIGUSR2);
+    ::raise(SIGINT);
+    EXPECT_TRUE(record.seen().empty()) << "nothing runs in the handler";
+    doorbell.wait();  // the handlers rang: it returns
+    EXPECT_EQ(record.seen(), (std::vector<std::string>{"interrupt", "terminate 12"}));
+    for (std::thread::id id : record.threads()) EXPECT_EQ(id, std::this_thread::get_id());
+    watcher.close();
+    ::raise(SIGWINCH);  // ignored by default; no watcher left to ring
+  }
+  EXPECT_EQ(handlerOf(SIGUSR2), SIG_DFL);
+  EXPECT_EQ(handlerOf(SIGINT), SIG_DFL);
+}
+
+TEST(TerminalKeysSignals, ATerminatingSignalIgnoredOnEntryStaysIgnored) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  ::sigaction(SIGUSR1, &ignore, &before);
+  {
+    Record record;
+    SignalWatcher watcher(recordingCallbacks(record));
+    EXPECT_EQ(handlerOf(SIGUSR1), SIG_IGN);
+    EXPECT_NE(handlerOf(SIGUSR2), SIG_DFL);
+    ::kill(::getpid(), SIGUSR1);
+    ::kill(::getpid(), SIGUSR2);
+    ASSERT_TRUE(record.waitFor(1));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(record.seen(), (std::vector<std::string>{"terminate 12"}));
+  }
+  EXPECT_EQ(handlerOf(SIGUSR1), SIG_IGN);
+  ::sigaction(SIGUSR1, &before, nullptr);
 }
 
 TEST(TerminalKeysSignals, BreakCheckingDecidesWhereSigintGoes) {

@@ -1,6 +1,6 @@
 // The terminal keyboard on a real pseudo-terminal: raw mode and its restoring,
-// the keyboard-protocol handshake, keys through the watcher into the buffer,
-// the cursor query, and the escape timeout.
+// the keyboard-protocol handshake (never waited for), keys through the
+// watcher into the buffer, the cursor query, and the escape timeout.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -87,6 +87,20 @@ class FakeTerminal {
     std::lock_guard lock(mutex_);
     cursor_.clear();
   }
+  // Answers are kept back until released, as by a slow terminal.
+  void holdAnswers() {
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+  }
+  void releaseAnswers() {
+    std::string held;
+    {
+      std::lock_guard lock(mutex_);
+      holding_ = false;
+      held.swap(held_);
+    }
+    if (!held.empty()) type(held);
+  }
   std::string written() {
     std::lock_guard lock(mutex_);
     return written_;
@@ -128,7 +142,15 @@ class FakeTerminal {
           if (query == "\x1b[6n" && !cursor_.empty()) answer += "\x1b[" + cursor_ + "R";
         }
       }
-      if (!answer.empty()) type(answer);
+      if (!answer.empty()) {
+        std::unique_lock lock(mutex_);
+        if (holding_) {
+          held_ += answer;
+        } else {
+          lock.unlock();
+          type(answer);
+        }
+      }
     }
   }
 
@@ -140,6 +162,8 @@ class FakeTerminal {
   std::mutex mutex_;
   std::string written_;
   std::string cursor_;
+  bool holding_ = false;
+  std::string held_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -213,6 +237,7 @@ TEST(TerminalKeysInput, KeyboardProtocolOnlyWhereTheTerminalAnswers) {
     TestDoorbell doorbell;
     auto input = TerminalInput::open(terminal.tty(), doorbell);
     ASSERT_TRUE(input);
+    ASSERT_TRUE(input->waitForAnswers(2000ms));
     EXPECT_EQ(input->keyboardProtocolActive(), knows);
     EXPECT_EQ(terminal.written().find("\x1b[>") != std::string::npos, knows);
     // Keys in the form the terminal now sends: with the protocol a release
@@ -231,6 +256,51 @@ TEST(TerminalKeysInput, KeyboardProtocolOnlyWhereTheTerminalAnswers) {
       EXPECT_EQ(terminal.written().find("\x1b[<u"), std::string::npos);
     }
   }
+}
+
+// Nothing waits for the terminal's answers: open returns while they are
+// still to come, keys typed meanwhile come through, and the protocol is
+// switched on when the answer comes.
+TEST(TerminalKeysInput, TheProtocolIsTakenWhenTheAnswerComes) {
+  FakeTerminal terminal(true);
+  terminal.holdAnswers();
+  TestDoorbell doorbell;
+  auto input = TerminalInput::open(terminal.tty(), doorbell);
+  ASSERT_TRUE(input);
+  ASSERT_TRUE(terminal.waitForWritten("\x1b[?u\x1b[c"));  // asked, in one go
+  EXPECT_FALSE(input->keyboardProtocolActive());
+  EXPECT_FALSE(input->waitForAnswers(0ms));
+  terminal.type("1");
+  EXPECT_EQ(takeKeys(doorbell, input->keyboard(), 1), (std::vector<KeyPress>{{'1', 0x02}}));
+  EXPECT_EQ(terminal.written().find("\x1b[>"), std::string::npos);
+
+  terminal.releaseAnswers();
+  ASSERT_TRUE(input->waitForAnswers(2000ms));
+  EXPECT_TRUE(input->keyboardProtocolActive());
+  EXPECT_TRUE(terminal.waitForWritten("\x1b[>" + std::to_string(TerminalInput::kProtocolFlags) +
+                                      "u\x1b[?u"));
+  terminal.type("\x1b[50u\x1b[50;1:3u");
+  EXPECT_EQ(takeKeys(doorbell, input->keyboard(), 1), (std::vector<KeyPress>{{'2', 0x03}}));
+  input->close();
+  EXPECT_TRUE(terminal.waitForWritten("\x1b[<u"));
+}
+
+// A terminal that answers nothing leaves the keys as they are, and the end
+// pops nothing.
+TEST(TerminalKeysInput, ATerminalThatNeverAnswersGetsNoProtocol) {
+  FakeTerminal terminal(true);
+  terminal.holdAnswers();
+  TestDoorbell doorbell;
+  auto input = TerminalInput::open(terminal.tty(), doorbell);
+  ASSERT_TRUE(input);
+  terminal.type("\x1b[1;5D");
+  EXPECT_EQ(takeKeys(doorbell, input->keyboard(), 1), (std::vector<KeyPress>{{0, 0x73}}));
+  EXPECT_FALSE(input->keyboardProtocolActive());
+  input->close();
+  std::this_thread::sleep_for(50ms);
+  const std::string written = terminal.written();
+  EXPECT_EQ(written.find("\x1b[>"), std::string::npos);
+  EXPECT_EQ(written.find("\x1b[<u"), std::string::npos);
 }
 
 TEST(TerminalKeysInput, TheWatcherSeesEveryStrokeAndMayTakeIt) {
@@ -277,6 +347,7 @@ TEST(TerminalKeysInput, ALoneEscIsEscAfterTheTimeout) {
   FakeTerminal terminal(false);
   TestDoorbell doorbell;
   auto input = TerminalInput::open(terminal.tty(), doorbell);
+  ASSERT_TRUE(input->waitForAnswers(2000ms));  // no answer comes after the ESC
   const auto start = std::chrono::steady_clock::now();
   terminal.type("\x1b");
   EXPECT_EQ(takeKeys(doorbell, input->keyboard(), 1), (std::vector<KeyPress>{{0x1B, 0x01}}));
@@ -287,6 +358,7 @@ TEST(TerminalKeysInput, SuspendGivesTheTerminalBackAndResumeTakesItAgain) {
   FakeTerminal terminal(true);
   TestDoorbell doorbell;
   auto input = TerminalInput::open(terminal.tty(), doorbell);
+  ASSERT_TRUE(input->waitForAnswers(2000ms));
   const termios raw = modesOf(terminal.tty());
   input->suspend();
   EXPECT_TRUE(sameModes(modesOf(terminal.tty()), terminal.modesBefore()));

@@ -1,0 +1,198 @@
+// The compiled terminfo entry: its two formats, the alignment after the
+// booleans, absent and cancelled strings, damaged entries refused; and the
+// search along TERMINFO, TERMINFO_DIRS and HOME, with names that would leave
+// the directories refused.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/posix/terminfo_entry.h"
+
+namespace vornellumbrik::platform {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// An entry as tic writes it (term(5)): the header, the names, the booleans,
+// a pad byte to an even offset, the numbers, the string offsets, the table.
+struct Written {
+  std::string names = "test|a test terminal";
+  std::vector<std::uint8_t> booleans;
+  int numbers = 0;
+  bool wideNumbers = false;  // 32-bit numbers (magic 01036)
+  std::vector<std::uint16_t> stringOffsets;
+  std::string table;
+};
+
+void put16(Bytes& out, unsigned value) {
+  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+Bytes write(const Written& w) {
+  Bytes out;
+  put16(out, w.wideNumbers ? 01036 : 0432);
+  put16(out, static_cast<unsigned>(w.names.size() + 1));
+  put16(out, static_cast<unsigned>(w.booleans.size()));
+  put16(out, static_cast<unsigned>(w.numbers));
+  put16(out, static_cast<unsigned>(w.stringOffsets.size()));
+  put16(out, static_cast<unsigned>(w.table.size()));
+  out.insert(out.end(), w.names.begin(), w.names.end());
+  out.push_back(0);
+  out.insert(out.end(), w.booleans.begin(), w.booleans.end());
+  if (out.size() % 2 != 0) out.push_back(0);
+  for (int i = 0; i < w.numbers * (w.wideNumbers ? 4 : 2); ++i) out.push_back(0xFF);
+  for (std::uint16_t offset : w.stringOffsets) put16(out, offset);
+  out.insert(out.end(), w.table.begin(), w.table.end());
+  return out;
+}
+
+// bce (boolean 28) and blink (string 26) as given, nothing else set.
+Written withBceAndBlink(bool bce, std::uint16_t blinkOffset) {
+  Written w;
+  w.booleans.assign(29, 0);
+  w.booleans[28] = bce ? 1 : 0;
+  w.stringOffsets.assign(27, 0xFFFF);
+  w.stringOffsets[26] = blinkOffset;
+  w.table = std::string("\x1b[5m", 4) + '\0';
+  return w;
+}
+
+TEST(TerminfoEntry, ReadsTheCapabilitiesOfBothFormats) {
+  struct Case {
+    const char* what;
+    Written entry;
+    bool bce, blink;
+  };
+  Written wide = withBceAndBlink(true, 0);
+  wide.wideNumbers = true;
+  wide.numbers = 14;
+  Written oddNames = withBceAndBlink(true, 0);
+  oddNames.names = "odd|pads one byte";  // 18 bytes with its NUL, and 29 booleans
+  Written fewBooleans = withBceAndBlink(false, 0);
+  fewBooleans.booleans.assign(28, 1);  // every flag up to, not including, bce
+  Written noStrings = withBceAndBlink(true, 0);
+  noStrings.stringOffsets.resize(26);
+  noStrings.table.clear();
+  const Case cases[] = {
+      {"both", withBceAndBlink(true, 0), true, true},
+      {"neither: blink absent", withBceAndBlink(false, 0xFFFF), false, false},
+      {"blink cancelled", withBceAndBlink(true, 0xFFFE), true, false},
+      {"blink beyond the table", withBceAndBlink(true, 5), true, false},
+      {"32-bit numbers", wide, true, true},
+      {"a pad byte after the booleans", oddNames, true, true},
+      {"fewer booleans than bce's place", fewBooleans, false, true},
+      {"fewer strings than blink's place", noStrings, true, false},
+  };
+  for (const Case& c : cases) {
+    const Bytes bytes = write(c.entry);
+    const std::optional<TerminfoEntry> entry = TerminfoEntry::parse(bytes);
+    ASSERT_TRUE(entry) << c.what;
+    EXPECT_EQ(entry->has(TerminfoEntry::Flag::backColorErase), c.bce) << c.what;
+    EXPECT_EQ(entry->has(TerminfoEntry::String::enterBlinkMode), c.blink) << c.what;
+  }
+}
+
+TEST(TerminfoEntry, RefusesWhatIsNoEntry) {
+  const Bytes whole = write(withBceAndBlink(true, 0));
+  Bytes badMagic = whole;
+  badMagic[0] = 0x1B;
+  Bytes longTable = whole;
+  longTable[10] = 0x40;  // a string table larger than the file
+  const Bytes cases[] = {
+      {},
+      Bytes(whole.begin(), whole.begin() + 11),  // inside the header
+      Bytes(whole.begin(), whole.end() - 1),     // one byte short
+      badMagic,
+      longTable,
+  };
+  for (const Bytes& bytes : cases) EXPECT_FALSE(TerminfoEntry::parse(bytes)) << bytes.size();
+}
+
+// A folder of the test's own, and the search variables set for its lifetime.
+class SearchPath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = testing::TempDir() + "terminfo_entry_" + std::to_string(getpid());
+    for (const char* name : {"TERMINFO", "TERMINFO_DIRS", "HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+      unsetenv(name);
+    }
+    mkdir(root_.c_str(), 0700);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    const std::string remove = "rm -rf '" + root_ + "'";
+    ASSERT_EQ(std::system(remove.c_str()), 0);
+  }
+
+  // Writes an entry with bce as given under `dir`/`sub`/`name`; returns `dir`.
+  std::string put(const std::string& dir, const std::string& sub, const std::string& name,
+                  bool bce) {
+    const std::string path = root_ + "/" + dir;
+    mkdir(path.c_str(), 0700);
+    mkdir((path + "/" + sub).c_str(), 0700);
+    const Bytes bytes = write(withBceAndBlink(bce, 0));
+    std::ofstream(path + "/" + sub + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  static std::optional<bool> bceOf(const std::string& name) {
+    const std::optional<TerminfoEntry> entry = TerminfoEntry::find(name);
+    if (!entry) return std::nullopt;
+    return entry->has(TerminfoEntry::Flag::backColorErase);
+  }
+
+  std::string root_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(SearchPath, TerminfoComesFirstThenHomeThenTheListedDirectories) {
+  const std::string own = put("own", "v", "vl-test-term", true);
+  const std::string home = root_ + "/home";
+  mkdir(home.c_str(), 0700);
+  put("home/.terminfo", "v", "vl-test-term", false);
+  put("home/.terminfo", "v", "vl-home-only", true);
+  const std::string listed = put("listed", "76", "vl-listed-only", true);  // 'v' in hexadecimal
+  setenv("TERMINFO", own.c_str(), 1);
+  setenv("HOME", home.c_str(), 1);
+  setenv("TERMINFO_DIRS", ("::" + listed).c_str(), 1);
+  EXPECT_EQ(bceOf("vl-test-term"), true);
+  EXPECT_EQ(bceOf("vl-home-only"), true);
+  EXPECT_EQ(bceOf("vl-listed-only"), true);
+  unsetenv("TERMINFO");
+  EXPECT_EQ(bceOf("vl-test-term"), false);  // now the one in HOME
+  EXPECT_EQ(bceOf("vl-no-such-terminal"), std::nullopt);
+}
+
+TEST_F(SearchPath, ANameThatWouldLeaveTheDirectoriesIsRefused) {
+  const std::string own = put("own", "v", "vl-test-term", true);
+  put("own", "x", "vl-elsewhere", true);
+  setenv("TERMINFO", own.c_str(), 1);
+  EXPECT_EQ(bceOf("vl-test-term"), true);
+  for (const char* name :
+       {"", "v/vl-test-term", "../own/v/vl-test-term", "x/../v/vl-test-term", ".hidden"}) {
+    EXPECT_EQ(bceOf(name), std::nullopt) << name;
+  }
+}
+
+}  // namespace
+}  // namespace vornellumbrik::platform
