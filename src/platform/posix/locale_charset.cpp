@@ -1,16 +1,26 @@
-// The locale's codeset, looked up in a locale object of its own.
+// The locale's codeset, through setlocale: the program's own LC_CTYPE is put
+// back at once.
 #include "platform/posix/locale_charset.h"
 
 #include <langinfo.h>
-#include <locale.h>
+
+#include <clocale>
+#include <string>
 
 namespace vornellumbrik::platform {
 
 TerminalCharset localeCharset() {
-  const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return TerminalCharset::utf8;
-  const TerminalCharset charset = terminalCharsetOfCodeset(::nl_langinfo_l(CODESET, locale));
-  ::freelocale(locale);
+  // setlocale rather than a locale object of its own (newlocale): glibc's
+  // newlocale never frees the locale path it builds from LOCPATH. The
+  // machine asks this while it is being built, when the process has one
+  // thread, as setlocale needs.
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  TerminalCharset charset = TerminalCharset::utf8;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    charset = terminalCharsetOfCodeset(::nl_langinfo(CODESET));
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
   return charset;
 }
 

@@ -6,9 +6,10 @@
 
 namespace vornellumbrik::platform {
 
-// The codeset of the locale that LC_ALL, LC_CTYPE and LANG name (as
-// setlocale(LC_CTYPE, "") would take it), without changing the program's own
-// locale. UTF-8 when that locale is not installed, or is C or POSIX.
+// The codeset of the locale that LC_ALL, LC_CTYPE and LANG name, as
+// setlocale(LC_CTYPE, "") takes it; the program's own locale is left as it
+// was. UTF-8 when that locale is not installed, or is C or POSIX. Not safe
+// while other threads use the locale: ask it before they start.
 TerminalCharset localeCharset();
 
 }  // namespace vornellumbrik::platform
