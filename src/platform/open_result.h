@@ -6,6 +6,7 @@
 #include <cassert>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace vornellumbrik::platform {
@@ -19,6 +20,12 @@ class [[nodiscard]] OpenResult {
   }
   // No part: `why` says what is missing or wrong.
   static OpenResult refused(std::string why) { return OpenResult(std::move(why)); }
+  // The result of building a kind of part, as the part it is one kind of
+  // (a machine of a platform as a machine).
+  template <typename U>
+  requires std::is_convertible_v<U*, T*> OpenResult(
+      OpenResult<U>&& other)  // NOLINT(google-explicit-constructor)
+      : part_(std::move(other.part_)), refusal_(std::move(other.refusal_)) {}
 
   explicit operator bool() const { return part_ != nullptr; }
   T& operator*() const {
@@ -30,6 +37,9 @@ class [[nodiscard]] OpenResult {
 
  private:
   explicit OpenResult(std::string why) : refusal_(std::move(why)) {}
+
+  template <typename U>
+  friend class OpenResult;
 
   std::unique_ptr<T> part_;
   std::string refusal_;
