@@ -1,17 +1,17 @@
-// The entry point: the machine of a POSIX system, and the calculator on it.
+// The entry point: the machine for where the program runs, and the calculator
+// on it.
 #include <cstdio>
 
 #include "console/program.h"
 #include "dialogue/dialogue.h"
+#include "open_machine.h"
 #include "options.h"
-#include "platform/posix/posix_machine.h"
 
 int main(int argc, char** argv) {
   using namespace vornellumbrik;
   const CommandLine commandLine = parseCommandLine(argc, argv);
   if (commandLine.reply) return showReply(*commandLine.reply);
-  platform::OpenResult<platform::PosixMachine> machine =
-      platform::PosixMachine::open(commandLine.options.outputCharset);
+  platform::OpenResult<platform::Machine> machine = openMachine(commandLine.options);
   if (!machine) {
     std::fprintf(stderr, "vornellumbrik: %s\n", machine.refusal().c_str());
     return 2;
