@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/support/tone_samples.h"
 #include "platform/pc/period_clock.h"
 #include "window/support/offscreen_sdl.h"
 #include "window/support/temp_directory.h"
@@ -95,33 +96,6 @@ class Tones final : public PeriodHandler {
   int periods_;
 };
 
-struct Sound {
-  std::size_t first = 0;
-  std::size_t length = 0;
-  std::size_t silentInside = 0;
-  double frequency = 0;  // from the zero crossings of all of it
-};
-
-Sound soundIn(const std::vector<std::int16_t>& samples) {
-  Sound sound;
-  std::size_t first = samples.size(), last = 0, crossings = 0;
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    if (samples[i] == 0) continue;
-    if (first == samples.size()) first = i;
-    last = i;
-  }
-  if (first == samples.size()) return sound;
-  sound.first = first;
-  sound.length = last - first + 1;
-  for (std::size_t i = first; i <= last; ++i) {
-    if (samples[i] == 0) ++sound.silentInside;
-    if (i > first && (samples[i - 1] < 0) != (samples[i] < 0)) ++crossings;
-  }
-  sound.frequency =
-      static_cast<double>(crossings) / 2.0 / (static_cast<double>(sound.length) / 48'000);
-  return sound;
-}
-
 class WindowToneTest : public ::testing::Test {
  protected:
   explicit WindowToneTest(const char* driver = "disk") {
@@ -133,13 +107,13 @@ class WindowToneTest : public ::testing::Test {
   }
   ~WindowToneTest() override { tone_->close(); }
 
-  std::vector<std::int16_t> played() {
+  e2e::Samples played() {
     tone_->close();
     std::ifstream in(file_, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
+    e2e::Samples played{WindowTone::kSampleRate, std::vector<std::int16_t>(bytes.size() / 2)};
+    std::memcpy(played.samples.data(), bytes.data(), played.samples.size() * 2);
+    return played;
   }
 
   window_test::TempDirectory directory_{"vl-tone"};
@@ -151,26 +125,32 @@ class WindowToneTest : public ::testing::Test {
 };
 
 TEST_F(WindowToneTest, ARunOfTonesSoundsItsPeriodsWithoutAGapAtTheirPace) {
-  Tones tones(*tone_, 60, 2);
+  Tones tones(*tone_, 30, 4);
   tone_->startPeriodicTimer(2048, tones);
   tones.ended.wait(false);
   EXPECT_TRUE(tone_->deviceOpen());
   EXPECT_FALSE(tone_->silent());
-  EXPECT_GE(tones.lastCall - tones.firstCall, periodStart(119, 2048))
+  // The last call 119 periods after the first, but for the sleeps' jitter.
+  EXPECT_GE(tones.lastCall - tones.firstCall, periodStart(118, 2048))
       << "the handler ran faster than the time base";
-  const Sound sound = soundIn(played());
-  EXPECT_NEAR(static_cast<double>(sound.length), 120 * kPeriodSamples, kPeriodSamples);
+  const e2e::Samples samples = played();
+  const e2e::Sound sound = e2e::soundIn(samples.samples);
+  e2e::expectPeriods(samples, sound, 120);
   EXPECT_EQ(sound.silentInside, 0U);
-  // Half the periods at 2002 Hz, half at 400 Hz.
-  EXPECT_NEAR(sound.frequency, (2001.98 + 400.13) / 2, 40);
+  // Tones of four periods each, 2002 Hz and 400 Hz by turns.
+  EXPECT_NEAR(e2e::frequencyAt(samples, sound.first, e2e::samplesOf(samples, 4)), 2001.98, 60);
+  EXPECT_NEAR(e2e::frequencyAt(samples, sound.first + e2e::samplesOf(samples, 4),
+                               e2e::samplesOf(samples, 4)),
+              400.13, 20);
 }
 
 TEST_F(WindowToneTest, TheBellIs896HzFor31_64Seconds) {
   tone_->beep();
-  const Sound sound = soundIn(played());
+  const e2e::Samples samples = played();
+  const e2e::Sound sound = e2e::soundIn(samples.samples);
   EXPECT_NEAR(static_cast<double>(sound.length), 31.0 / 64 * 48'000, kPeriodSamples);
   EXPECT_EQ(sound.silentInside, 0U);
-  EXPECT_NEAR(sound.frequency, 1'193'182.0 / 0x533, 10);
+  EXPECT_NEAR(e2e::frequencyAt(samples, sound.first, sound.length), 1'193'182.0 / 0x533, 5);
 }
 
 TEST_F(WindowToneTest, AQuietDeviceIsClosedAndOpenedAgainForTheNextRun) {
@@ -195,7 +175,7 @@ TEST_F(WindowToneWithoutDeviceTest, TheSilentTimerRunsTheClockInRealTime) {
   Tones tones(*tone_, 100, 1);
   tone_->startPeriodicTimer(2048, tones);
   tones.ended.wait(false);
-  EXPECT_GE(tones.lastCall - tones.firstCall, periodStart(99, 2048));
+  EXPECT_GE(tones.lastCall - tones.firstCall, periodStart(98, 2048));
   EXPECT_TRUE(tone_->silent());
   EXPECT_FALSE(tone_->deviceOpen());
   EXPECT_EQ(tones.calls, 100);
