@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/pc/key_buffer.h"
 #include "platform/pc/termination_relay.h"
@@ -219,15 +221,42 @@ void WiredWindow::windowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-// The one line for a run that has no window.
-std::string noWindow() {
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const bool named = (display != nullptr && *display != '\0') ||
-                     (wayland != nullptr && *wayland != '\0') ||
-                     std::getenv("SDL_VIDEODRIVER") != nullptr;
-  if (!named) return "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)";
-  return std::string("cannot open the window: ") + SDL_GetError();
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// SDL started with the video driver of a display that is named, in SDL's
+// own order; an SDL_VIDEODRIVER of the user's is taken as it stands. A
+// driver for no display (the offscreen one, the console's KMS) is never
+// taken by chance. Nothing, or the one line to show.
+std::optional<std::string> startVideo() {
+  struct Display {
+    const char* driver;  // nullptr: SDL's choice, which the user made
+    std::string name;
+  };
+  std::vector<Display> displays;
+  if (named("SDL_VIDEODRIVER")) {
+    displays.push_back({nullptr, std::string("SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER")});
+  } else {
+    if (named("DISPLAY"))
+      displays.push_back({"x11", std::string("X display ") + std::getenv("DISPLAY")});
+    if (named("WAYLAND_DISPLAY")) {
+      displays.push_back(
+          {"wayland", std::string("Wayland display ") + std::getenv("WAYLAND_DISPLAY")});
+    }
+  }
+  if (displays.empty()) {
+    return "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+  }
+  std::string why;
+  for (const Display& display : displays) {
+    if (display.driver != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver);
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return std::nullopt;
+    why += (why.empty() ? "" : "; ") + display.name + ": " + SDL_GetError();
+    SDL_Quit();
+  }
+  return "cannot open the window (" + why + ")";
 }
 
 }  // namespace
@@ -239,7 +268,9 @@ OpenResult<WindowMachine> WindowMachine::open(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
   const WatchedSignalsBlocked blocked;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return OpenResult<WindowMachine>::refused(noWindow());
+  if (const std::optional<std::string> why = startVideo()) {
+    return OpenResult<WindowMachine>::refused(*why);
+  }
   std::string why;
   std::unique_ptr<WindowView> view = WindowView::open(kTitle, options.mode, why);
   if (!view) {
