@@ -42,6 +42,11 @@ bool anyBlinking(const TextFrame& frame) {
 
 std::unique_ptr<WindowView> WindowView::open(const std::string& title, TextMode mode,
                                              std::string& why) {
+  // The window's surface in the window system's own shared memory, not a
+  // texture of a GPU renderer that SDL would otherwise set up behind it: a
+  // text screen needs no GPU, and the GL libraries alone would take ten
+  // times the memory of the whole program and much of its start.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const TextPage page{mode.columns, mode.rows, {}};
   const bool doubled = mode.columns == 40;
   SDL_Rect desktop{0, 0, page.pixelWidth(), page.pixelHeight()};
