@@ -8,8 +8,12 @@ CalculatorWindow::CalculatorWindow(const CalculatorStart& start) {
   std::vector<std::string> argv{VORNELLUMBRIK_BINARY};
   argv.insert(argv.end(), start.arguments.begin(), start.arguments.end());
   std::vector<std::string> environment = start.environment;
-  for (const std::string defaults :
-       {"SDL_VIDEODRIVER=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:", "SDL_AUDIODRIVER=dummy"}) {
+  // In the sanitizer build the program checks for leaks at its end, and
+  // finds SDL's in the X libraries SDL loaded and has unloaded again: leaks
+  // it can no longer name, so no suppression can pass them over. The
+  // window's parts are leak-checked in their own tests.
+  for (const std::string defaults : {"SDL_VIDEODRIVER=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:",
+                                     "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}) {
     const std::string name = defaults.substr(0, defaults.find('=') + 1);
     bool given = false;
     for (const std::string& e : start.environment) given = given || e.rfind(name, 0) == 0;
