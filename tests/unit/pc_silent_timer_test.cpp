@@ -42,6 +42,12 @@ class TimedRun final : public PeriodHandler {
   }
   std::atomic<int> calls{0};
   std::atomic<bool> ended{false};
+  // Waits for the end of the run, then for the handler call that ended it
+  // to have returned (a stop from another thread waits for that).
+  void waitForEnd() {
+    ended.wait(false);
+    timer_.stopPeriodicTimer();
+  }
 
  private:
   PeriodicTimer& timer_;
@@ -60,7 +66,7 @@ TEST_F(SilentTimerTest, ARunTakesItsPeriodsInRealTime) {
   TimedRun run(clock_, 481);
   const Clock::time_point start = Clock::now();
   clock_.startPeriodicTimer(2048, run);
-  run.ended.wait(false);
+  run.waitForEnd();
   const auto took = Clock::now() - start;
   EXPECT_EQ(run.calls.load(), 481);
   EXPECT_GE(took, periodStart(480, 2048)) << "never faster than the time base";
@@ -83,7 +89,7 @@ TEST_F(SilentTimerTest, NoPeriodRunsWhileStoppedOrHeldOffAndTheNextRunStartsAfre
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(second.calls.load(), 0) << "held off";
   clock_.release();
-  second.ended.wait(false);
+  second.waitForEnd();
   EXPECT_EQ(second.calls.load(), 20);
 }
 

@@ -87,6 +87,12 @@ class Tones final : public PeriodHandler {
     lastCall = Clock::now();
   }
   std::atomic<bool> ended{false};
+  // Waits for the end of the run, then for the handler call that ended it
+  // to have returned (a stop from another thread waits for that).
+  void waitForEnd() {
+    ended.wait(false);
+    clock_.stopPeriodicTimer();
+  }
   int calls = 0;
   Clock::time_point firstCall, lastCall;
 
@@ -127,7 +133,7 @@ class WindowToneTest : public ::testing::Test {
 TEST_F(WindowToneTest, ARunOfTonesSoundsItsPeriodsWithoutAGapAtTheirPace) {
   Tones tones(*tone_, 30, 4);
   tone_->startPeriodicTimer(2048, tones);
-  tones.ended.wait(false);
+  tones.waitForEnd();
   EXPECT_TRUE(tone_->deviceOpen());
   EXPECT_FALSE(tone_->silent());
   // The last call 119 periods after the first, but for the sleeps' jitter.
@@ -156,13 +162,13 @@ TEST_F(WindowToneTest, TheBellIs896HzFor31_64Seconds) {
 TEST_F(WindowToneTest, AQuietDeviceIsClosedAndOpenedAgainForTheNextRun) {
   Tones first(*tone_, 1, 5);
   tone_->startPeriodicTimer(2048, first);
-  first.ended.wait(false);
+  first.waitForEnd();
   const Clock::time_point deadline = Clock::now() + 10s;
   while (tone_->deviceOpen() && Clock::now() < deadline) std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(tone_->deviceOpen()) << "still open after a quiet while";
   Tones second(*tone_, 1, 5);
   tone_->startPeriodicTimer(2048, second);
-  second.ended.wait(false);
+  second.waitForEnd();
   EXPECT_EQ(second.calls, 5);
 }
 
@@ -174,7 +180,7 @@ class WindowToneWithoutDeviceTest : public WindowToneTest {
 TEST_F(WindowToneWithoutDeviceTest, TheSilentTimerRunsTheClockInRealTime) {
   Tones tones(*tone_, 100, 1);
   tone_->startPeriodicTimer(2048, tones);
-  tones.ended.wait(false);
+  tones.waitForEnd();
   EXPECT_GE(tones.lastCall - tones.firstCall, periodStart(98, 2048));
   EXPECT_TRUE(tone_->silent());
   EXPECT_FALSE(tone_->deviceOpen());

@@ -96,6 +96,8 @@ class WiredWindow final : public WindowMachine {
   }
 
   int run(const std::function<int()>& program) override;
+  // Whether SDL took the window's own events, without which it is deaf.
+  bool eventsRegistered() const { return events_.registered(); }
 
   void onTermination(std::function<void(Termination)> handler) override {
     terminations_.setHandler(std::move(handler));
@@ -160,7 +162,11 @@ int WiredWindow::run(const std::function<int()>& program) {
         fault = std::current_exception();
       }
       programEnded_.store(true, std::memory_order_seq_cst);
-      events_.post(WindowEvent::programEnded);
+      // SDL's queue is all but never full; when it is, the window's thread
+      // empties it soon.
+      while (!events_.post(WindowEvent::programEnded)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
     });
   }
   serve();
@@ -277,7 +283,12 @@ OpenResult<WindowMachine> WindowMachine::open(const WindowOptions& options) {
     SDL_Quit();
     return OpenResult<WindowMachine>::refused("cannot open the window: " + why);
   }
-  return OpenResult<WindowMachine>(std::make_unique<WiredWindow>(options, std::move(view)));
+  auto machine = std::make_unique<WiredWindow>(options, std::move(view));
+  if (!machine->eventsRegistered()) {
+    return OpenResult<WindowMachine>::refused(
+        "cannot open the window: SDL has no room for its events");
+  }
+  return OpenResult<WindowMachine>(std::move(machine));
 }
 
 int WindowMachine::terminationStatus(Termination termination) const {

@@ -27,10 +27,18 @@ constexpr std::uint16_t kBellDivisor = 0x0533;
 constexpr std::uint32_t kBellPeriods =
     static_cast<std::uint32_t>(31ULL * kTimerClockHz / (64ULL * kCountsPerPeriod));
 
-// Sounds the bell for its periods, then ends the run itself.
-class Bell final : public PeriodHandler {
+}  // namespace
+
+// Sounds the bell for its periods, then ends the run itself. One lives as
+// long as the tone, so that the audio thread's last call into it may still
+// be returning while the dialogue goes on.
+class WindowTone::Bell final : public PeriodHandler {
  public:
   explicit Bell(ToneClock& clock) : clock_(clock) {}
+  void ring() {
+    calls_ = 0;
+    done_.store(false, std::memory_order_seq_cst);
+  }
   void onPeriod() override {
     if (++calls_ <= kBellPeriods) return;
     clock_.speakerOff();
@@ -46,13 +54,16 @@ class Bell final : public PeriodHandler {
   std::atomic<bool> done_{false};
 };
 
-}  // namespace
-
 WindowTone::WindowTone(std::function<void()> serviceWanted)
     : ToneClock(kSampleRate),
       serviceWanted_(std::move(serviceWanted)),
+      bell_(std::make_unique<Bell>(*this)),
       period_(longestPeriod()),
       pacer_(periodStart(1, kCountsPerPeriod), std::chrono::nanoseconds::zero()) {}
+
+WindowTone::~WindowTone() {
+  close();
+}
 
 void WindowTone::wakeDevice() {
   if (SilentTimer* timer = silent_.load(std::memory_order_seq_cst)) {
@@ -119,11 +130,11 @@ void WindowTone::close() {
 }
 
 void WindowTone::beep() {
-  Bell bell(*this);
+  bell_->ring();
   setToneDivisor(kBellDivisor);
   speakerOn();
-  startPeriodicTimer(kCountsPerPeriod, bell);
-  bell.waitUntilDone();
+  startPeriodicTimer(kCountsPerPeriod, *bell_);
+  bell_->waitUntilDone();
 }
 
 void SDLCALL WindowTone::fill(void* self, Uint8* stream, int length) {

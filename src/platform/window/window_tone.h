@@ -34,7 +34,7 @@ class WindowTone final : public ToneClock {
   // `serviceWanted` (any thread) asks for a call of service() on the
   // window's thread soon.
   explicit WindowTone(std::function<void()> serviceWanted);
-  ~WindowTone() override { close(); }
+  ~WindowTone() override;
   WindowTone(const WindowTone&) = delete;
   WindowTone& operator=(const WindowTone&) = delete;
 
@@ -62,7 +62,10 @@ class WindowTone final : public ToneClock {
   bool openDevice();
   void closeDevice();
 
+  class Bell;
+
   const std::function<void()> serviceWanted_;
+  const std::unique_ptr<Bell> bell_;
   std::mutex serviceMutex_;  // service() against close()
   bool closed_ = false;
   bool audioStarted_ = false;  // SDL's audio subsystem
