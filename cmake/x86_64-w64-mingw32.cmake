@@ -15,7 +15,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # Under wine, with a prefix of its own in the build tree, quiet, and without
-# the Mono and Gecko installers (a console program needs neither, nor a display).
+# the Mono and Gecko installers (a console program needs neither, nor a
+# display). What the tests meet does not depend on the machine: no sound
+# driver (the tone runs on the silent timer) and no print system (wine would
+# take the machine's CUPS printers).
 set(VORNELLUMBRIK_WINE_ENVIRONMENT
-  WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+  WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all
+  WINEDLLOVERRIDES=mscoree,mshtml,winealsa.drv,winepulse.drv= CUPS_SERVER=/nonexistent/cups.sock)
 set(CMAKE_CROSSCOMPILING_EMULATOR env ${VORNELLUMBRIK_WINE_ENVIRONMENT} wine)

@@ -14,7 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   groff-base man-db dpkg-dev file desktop-file-utils
   libsdl2-dev zlib1g-dev console-setup-linux
-  xvfb x11-xkb-utils xdotool imagemagick libpng-dev libx11-dev libxtst-dev
+  xvfb x11-xkb-utils xdotool imagemagick libpng-dev libx11-dev libxtst-dev xauth
 )
 
 missing=()

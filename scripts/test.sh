@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the debug build, the sanitizer build,
 # the optimised build (with the benchmarks),
-# the numeric core cross-built for aarch64 and run under qemu-user, and for
-# 64-bit Windows and run under wine; then the Debian package, unpacked and run
-# as a user would.
+# the numeric core cross-built for aarch64 and run under qemu-user, and the
+# Windows program cross-built and run under wine (after the debug build, whose
+# program its batch runs are compared with); then the Debian package, unpacked
+# and run as a user would.
 # Installs what is missing first. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."

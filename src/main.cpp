@@ -1,5 +1,5 @@
-// The entry point: the machine for where the program runs, and the calculator
-// on it.
+// The entry point: the command line, the machine of this build, and the
+// calculator on it.
 #include <cstdio>
 
 #include "console/program.h"

@@ -1,6 +1,6 @@
-// The machine a run of this build gets, from the command line and from where
-// the program was started. Each build has its own (open_machine_*.cpp, chosen
-// by the build), so that main stays the same everywhere.
+// The machine a run of this build stands on. CMake compiles one definition
+// per build (open_machine_posix.cpp, open_machine_windows.cpp): the choice of
+// platform is made there, never in main.
 #pragma once
 
 #include "options.h"
@@ -9,8 +9,8 @@
 
 namespace vornellumbrik {
 
-// Refused, with the one line to show, when there is no machine to run on
-// (a terminal too small, no display for a window).
+// Builds the machine for `options`, or the one line that says why there is
+// none (for standard error, before anything has been drawn).
 platform::OpenResult<platform::Machine> openMachine(const RunOptions& options);
 
 }  // namespace vornellumbrik

@@ -97,11 +97,11 @@ CommandLine refusal(const std::string& what) {
                            true, kCommandLineErrorStatus}};
 }
 
-std::string nameOf(int id) {
+const OptionRow* rowOf(int id) {
   for (const OptionRow& row : kOptions) {
-    if (row.id == id) return std::string("--") + row.name;
+    if (row.id == id) return &row;
   }
-  return {};
+  return nullptr;
 }
 
 // The text mode of `--window=MODE`: COLUMNSxROWS, false when it is none.
@@ -118,12 +118,15 @@ bool readWindowMode(std::string_view mode, RunOptions& options) {
   return false;
 }
 
-// The refusal for what getopt_long reported: `result` is ':' for a missing
-// value, '?' for an unknown option or a value given to one that takes none.
-CommandLine mistake(int result, int argc, char** argv) {
+// The refusal for what getopt_long reported (':' or '?'). Which mistake it
+// was is read from the option's own row, not from the result: C libraries
+// differ in what they return for a value given to an option that takes none.
+CommandLine mistake(int argc, char** argv) {
   const std::string given = optind > 0 && optind <= argc ? argv[optind - 1] : "";
-  if (result == ':') return refusal("option '" + nameOf(optopt) + "' needs a value");
-  if (optopt >= kCharset) return refusal("option '" + nameOf(optopt) + "' takes no value");
+  if (const OptionRow* row = rowOf(optopt)) {
+    const std::string name = std::string("option '--") + row->name + "'";
+    return refusal(name + (row->argument != nullptr ? " needs a value" : " takes no value"));
+  }
   if (optopt > 0)
     return refusal("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
   return refusal("unknown option '" + given + "'");
@@ -164,7 +167,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
         return refusal("unknown text mode '" + std::string(optarg) +
                        "' (80x25, 80x43, 80x50, 40x25, 40x43 or 40x50)");
       default:
-        return mistake(result, argc, argv);
+        return mistake(argc, argv);
     }
   }
   if (optind < argc) return refusal("unexpected argument '" + std::string(argv[optind]) + "'");

@@ -1,7 +1,6 @@
 // The start-up path: everything a run does before and after its body.
 #include "console/program.h"
 
-#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
@@ -54,7 +53,8 @@ ProgramStop startAndRun(Runtime& runtime, const std::optional<std::string>& echo
 
 int runHere(platform::Machine& machine, const ProgramBody& body) {
   // The arithmetic settings come first.
-  const ArithmeticSettings arithmetic = establishArithmetic(std::getenv("NO87"));
+  const std::optional<std::string> no87 = machine.platform().process.environmentVariable("NO87");
+  const ArithmeticSettings arithmetic = establishArithmetic(no87 ? no87->c_str() : nullptr);
   Runtime runtime(machine.platform(), arithmetic.path);
   runtime.handBackPlatform = [&machine] { machine.close(); };
   StopReason end;

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cassert>
+#include <concepts>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 namespace vornellumbrik::platform {
@@ -20,11 +20,10 @@ class [[nodiscard]] OpenResult {
   }
   // No part: `why` says what is missing or wrong.
   static OpenResult refused(std::string why) { return OpenResult(std::move(why)); }
-  // The result of building a kind of part, as the part it is one kind of
-  // (a machine of a platform as a machine).
-  template <typename U>
-  requires std::is_convertible_v<U*, T*> OpenResult(
-      OpenResult<U>&& other)  // NOLINT(google-explicit-constructor)
+  // The result of building a part of a more particular kind, as one of this
+  // kind (a machine of one platform as a machine).
+  template <std::derived_from<T> U>
+  OpenResult(OpenResult<U>&& other)  // NOLINT(google-explicit-constructor)
       : part_(std::move(other.part_)), refusal_(std::move(other.refusal_)) {}
 
   explicit operator bool() const { return part_ != nullptr; }
@@ -36,10 +35,10 @@ class [[nodiscard]] OpenResult {
   const std::string& refusal() const { return refusal_; }
 
  private:
-  explicit OpenResult(std::string why) : refusal_(std::move(why)) {}
-
-  template <typename U>
+  template <typename>
   friend class OpenResult;
+
+  explicit OpenResult(std::string why) : refusal_(std::move(why)) {}
 
   std::unique_ptr<T> part_;
   std::string refusal_;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace vornellumbrik::platform {
 
@@ -16,6 +19,14 @@ class ProcessServices {
   virtual void restoreBreakChecking() = 0;
   // A short fixed pause of the dialogue thread.
   virtual void pause(std::chrono::milliseconds length) = 0;
+  // The value of one of the process's environment variables; nothing when it
+  // is not set (an empty value is a value). The C library's environment
+  // unless a platform keeps its own.
+  virtual std::optional<std::string> environmentVariable(const char* name) const {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  }
 };
 
 }  // namespace vornellumbrik::platform

@@ -3,7 +3,6 @@
 // check takes several requests.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <optional>
 #include <string>
 
@@ -41,6 +40,10 @@ const KeyStroke kBreak = withCtrl(key(0x46));
 const KeyStroke kPause = withCtrl(key(0x45));
 const KeyStroke kPrintScreen = withCtrl(key(0x37));
 const KeyStroke kLetterA = key(0x1E, 'a');
+
+// Termination codes as a platform gives them; only the machine reads them.
+constexpr int kHangUp = 1;
+constexpr int kTerminate = 15;
 
 // What the check did after the stroke.
 enum class Outcome { returned, broke, stillPaused };
@@ -220,13 +223,13 @@ TEST(KeyEventCheck, BreakIsTakenOnceOnly) {
 TEST(KeyEventCheck, TerminationRequestStopsBeforeABreak) {
   Fixture f;
   f.events.watchKey(kBreak);
-  f.events.requestStop(StopReason{StopKind::terminated, 0, SIGTERM});
+  f.events.requestStop(StopReason{StopKind::terminated, 0, kTerminate});
   try {
     f.events.checkKeyEvents();
     FAIL() << "the check returned";
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.reason.kind, StopKind::terminated);
-    EXPECT_EQ(stop.reason.termination, platform::Termination{SIGTERM});
+    EXPECT_EQ(stop.reason.termination, platform::Termination{kTerminate});
   }
   EXPECT_TRUE(f.events.stopRequested());
 }
@@ -235,7 +238,7 @@ TEST(KeyEventCheck, TerminationRequestEndsAPause) {
   Fixture f;
   f.events.watchKey(kPause);
   f.doorbell.addAdvancer([&f] {
-    f.events.requestStop(StopReason{StopKind::terminated, 0, SIGHUP});
+    f.events.requestStop(StopReason{StopKind::terminated, 0, kHangUp});
     return true;
   });
   EXPECT_THROW(f.events.checkKeyEvents(), ProgramStop);

@@ -1,26 +1,50 @@
-// The requests to end the program: passed on to the handler, or held until
-// there is one; the first held request is the one passed on.
-#include "platform/pc/termination_relay.h"
-
+// The termination relay: a request reaches the run's handler and rings the
+// doorbell; one that comes while there is no handler is kept for the next
+// handler, once.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/pc/termination_relay.h"
+
 namespace vornellumbrik::platform {
 namespace {
 
-TEST(TerminationRelay, PassesOnOrHoldsUntilThereIsAHandler) {
-  TerminationRelay relay;
-  EXPECT_FALSE(relay.request(Termination{1}));
-  EXPECT_FALSE(relay.request(Termination{15}));
+// Counts the rings.
+struct CountingDoorbell final : Doorbell {
+  void ring() override { ++rings; }
+  void wait() override {}
+  int rings = 0;
+};
+
+TEST(TerminationRelay, ARequestReachesTheHandlerAndRings) {
+  CountingDoorbell doorbell;
+  TerminationRelay relay(doorbell);
   std::vector<int> seen;
-  relay.setHandler([&](Termination t) { seen.push_back(t.code); });
-  EXPECT_EQ(seen, std::vector<int>{1}) << "the first held request, once";
-  EXPECT_TRUE(relay.request(Termination{3}));
-  EXPECT_EQ(seen, (std::vector<int>{1, 3}));
+  relay.setHandler([&seen](Termination t) { seen.push_back(t.code); });
+  relay.request(Termination{15});
+  EXPECT_EQ(seen, std::vector<int>{15});
+  EXPECT_EQ(doorbell.rings, 1);
+}
+
+TEST(TerminationRelay, ARequestBeforeTheHandlerIsKeptForItOnce) {
+  CountingDoorbell doorbell;
+  TerminationRelay relay(doorbell);
+  relay.request(Termination{1});
+  EXPECT_EQ(doorbell.rings, 0);
+  std::vector<int> seen;
+  relay.setHandler([&seen](Termination t) { seen.push_back(t.code); });
+  EXPECT_EQ(seen, std::vector<int>{1});
+  EXPECT_EQ(doorbell.rings, 1);
+
+  // Taken away at the end of a run: the next request waits for a new one.
   relay.setHandler({});
-  EXPECT_FALSE(relay.request(Termination{9}));
-  EXPECT_EQ(seen.size(), 2U) << "no handler: held again";
+  relay.request(Termination{2});
+  relay.setHandler({});
+  EXPECT_EQ(seen, std::vector<int>{1}) << "no handler, nothing passed on";
+  relay.setHandler([&seen](Termination t) { seen.push_back(t.code); });
+  relay.setHandler([&seen](Termination t) { seen.push_back(t.code); });
+  EXPECT_EQ(seen, (std::vector<int>{1, 2})) << "passed on once";
 }
 
 }  // namespace

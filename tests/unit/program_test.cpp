@@ -4,7 +4,6 @@
 // and a machine that hosts the program on a thread of its own.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -19,32 +18,6 @@ namespace {
 
 using platform::MemoryMachine;
 using platform::Termination;
-
-// Sets NO87 (or takes it away) for a test and puts back what was there.
-class No87 {
- public:
-  explicit No87(const char* value) {
-    const char* before = std::getenv("NO87");
-    if (before != nullptr) saved_ = before;
-    if (value != nullptr) {
-      ::setenv("NO87", value, 1);
-    } else {
-      ::unsetenv("NO87");
-    }
-  }
-  ~No87() {
-    if (saved_) {
-      ::setenv("NO87", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("NO87");
-    }
-  }
-  No87(const No87&) = delete;
-  No87& operator=(const No87&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
 
 // A machine of another platform: its own codes for the ends it tells apart.
 struct OtherCodesMachine : MemoryMachine {
@@ -68,8 +41,8 @@ TEST(Program, No87ChoosesTheRunsArithmeticAndItsValueIsEchoedFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.no87 == nullptr ? "NO87 unset" : c.no87);
-    const No87 no87(c.no87);
     MemoryMachine machine(std::string(), false);
+    if (c.no87 != nullptr) machine.process.setEnvironmentVariable("NO87", c.no87);
     const ArithmeticPath before = activeArithmeticPath();
     std::optional<ArithmeticPath> inBody;
     const int status = runProgram(machine, [&](Runtime& runtime) {
@@ -84,7 +57,6 @@ TEST(Program, No87ChoosesTheRunsArithmeticAndItsValueIsEchoedFirst) {
 }
 
 TEST(Program, TheMachineIsHandedBackInsideTheStopBeforeTheBreakSetting) {
-  const No87 no87(nullptr);
   MemoryMachine machine;
   machine.keyboard.press(platform::KeyStroke{0x2D, 'x'});  // for the key wait
   bool breakCheckingOffInBody = false;
@@ -106,7 +78,6 @@ TEST(Program, EveryEndBecomesTheMachinesExitStatus) {
     ProgramBody body;  // `current` is the case's machine
     int status;
   };
-  const No87 no87(nullptr);
   OtherCodesMachine* current = nullptr;
   const Case cases[] = {
       {"normal end", [](Runtime&) { endProgram(); }, 0},
@@ -134,7 +105,6 @@ TEST(Program, EveryEndBecomesTheMachinesExitStatus) {
 }
 
 TEST(Program, AFaultOfTheProgramStillHandsTheMachineBack) {
-  const No87 no87(nullptr);
   MemoryMachine machine;
   EXPECT_THROW(runProgram(machine, [](Runtime&) { throw std::logic_error("fault"); }),
                std::logic_error);
@@ -157,8 +127,8 @@ struct WorkerMachine : MemoryMachine {
 };
 
 TEST(Program, TheMachineHostsTheWholeRunOnItsOwnThread) {
-  const No87 no87("");
   WorkerMachine machine(std::string(), false);
+  machine.process.setEnvironmentVariable("NO87", "");
   std::thread::id bodyThread;
   std::optional<ArithmeticPath> inBody;
   EXPECT_EQ(runProgram(machine,

@@ -3,7 +3,6 @@
 // handed back, and the exit status.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <optional>
 #include <regex>
 #include <string>
@@ -18,6 +17,12 @@ namespace {
 using platform::KeyStroke;
 
 const KeyStroke kBreak{0x46, 0, false, true};
+
+// The memory machine's termination codes are POSIX signal numbers: SIGHUP,
+// SIGQUIT and SIGTERM.
+constexpr int kHangUp = 1;
+constexpr int kQuit = 3;
+constexpr int kTerminate = 15;
 const KeyStroke kLetterX{0x2D, 'x'};
 
 struct StopRun {
@@ -232,8 +237,8 @@ TEST(StopSequence, ThePlatformIsHandedBackBeforeTheBreakSetting) {
 
 TEST(StopSequence, TerminationSignalStopsWithoutTheWait) {
   StopRun run;
-  run.runtime.keyWatcher.requestStop(StopReason{StopKind::terminated, 0, SIGTERM});
-  EXPECT_EQ(run.stopAfter([&] { run.runtime.pollBreak(30); }), 128 + SIGTERM);
+  run.runtime.keyWatcher.requestStop(StopReason{StopKind::terminated, 0, kTerminate});
+  EXPECT_EQ(run.stopAfter([&] { run.runtime.pollBreak(30); }), 128 + kTerminate);
   EXPECT_EQ(run.output(), "");
   EXPECT_TRUE(run.machine.process.breakCheckingOn());
   EXPECT_FALSE(run.runtime.keyWatcher.installed());
@@ -242,10 +247,10 @@ TEST(StopSequence, TerminationSignalStopsWithoutTheWait) {
 TEST(StopSequence, TerminationSignalEndsTheKeyWait) {
   StopRun run;
   run.machine.doorbell.addAdvancer([&run] {
-    run.runtime.keyWatcher.requestStop(StopReason{StopKind::terminated, 0, SIGHUP});
+    run.runtime.keyWatcher.requestStop(StopReason{StopKind::terminated, 0, kHangUp});
     return true;
   });
-  EXPECT_EQ(run.stopAfter([] { breakStop(); }), 128 + SIGHUP);
+  EXPECT_EQ(run.stopAfter([] { breakStop(); }), 128 + kHangUp);
   EXPECT_EQ(run.row(1), "*Break*");
   EXPECT_EQ(run.row(2), "Hit any key to return to system");
   EXPECT_TRUE(run.machine.process.breakCheckingOn());
@@ -256,7 +261,7 @@ TEST(StopSequence, ClosedOutputEndsQuietly) {
   const int status = run.stopAfter([] {
     throw ProgramStop{StopReason{StopKind::outputClosed, 0, 0}, {}};
   });
-  EXPECT_EQ(status, 128 + SIGPIPE);
+  EXPECT_EQ(status, 141);  // 128 + SIGPIPE
   EXPECT_EQ(run.output(), "");
   EXPECT_TRUE(run.machine.process.breakCheckingOn());
 }
@@ -305,9 +310,9 @@ TEST(ExitStatus, TellsTheCallerHowTheProgramEnded) {
   EXPECT_EQ(exitStatus(StopReason{StopKind::fatalError, kOverflow, 0}, machine), 6);
   EXPECT_EQ(exitStatus(StopReason{StopKind::fatalError, kInputPastEndOfFile, 0}, machine), 62);
   EXPECT_NE(exitStatus(StopReason{StopKind::fatalError, 0, 0}, machine), 0);
-  EXPECT_EQ(exitStatus(StopReason{StopKind::terminated, 0, SIGTERM}, machine), 143);
-  EXPECT_EQ(exitStatus(StopReason{StopKind::terminated, 0, SIGHUP}, machine), 129);
-  EXPECT_EQ(exitStatus(StopReason{StopKind::terminated, 0, SIGQUIT}, machine), 131);
+  EXPECT_EQ(exitStatus(StopReason{StopKind::terminated, 0, kTerminate}, machine), 143);
+  EXPECT_EQ(exitStatus(StopReason{StopKind::terminated, 0, kHangUp}, machine), 129);
+  EXPECT_EQ(exitStatus(StopReason{StopKind::terminated, 0, kQuit}, machine), 131);
   EXPECT_EQ(exitStatus(StopReason{StopKind::outputClosed, 0, 0}, machine), 141);
 }
 

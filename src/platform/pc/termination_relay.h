@@ -1,52 +1,34 @@
-// Where a platform's requests to end the program go (a signal, the window
-// closed): to the handler the start-up path sets, and a request that came
-// before there was one is held until there is.
+// The requests from outside to end the program (a signal, a console control
+// event), passed from the platform's thread to the run's handler. One that
+// comes before a handler is set is kept, and passed on as soon as there is
+// one.
 #pragma once
 
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <utility>
 
+#include "platform/doorbell.h"
 #include "platform/termination.h"
 
 namespace vornellumbrik::platform {
 
 class TerminationRelay {
  public:
-  // Any thread; a held request is passed on to the new handler at once. An
-  // empty handler makes the requests wait again.
-  void setHandler(std::function<void(Termination)> handler) {
-    std::optional<Termination> held;
-    {
-      std::lock_guard lock(mutex_);
-      handler_ = std::move(handler);
-      if (handler_) held = std::exchange(held_, std::nullopt);
-    }
-    if (held) request(*held);
-  }
+  // `doorbell` is rung after each request is passed on, so that the
+  // dialogue thread's wait ends and it takes the request.
+  explicit TerminationRelay(Doorbell& doorbell) : doorbell_(doorbell) {}
 
-  // Any platform thread (never a signal handler): passes `termination` on,
-  // or holds it when there is no handler yet (the first one held stays).
-  // True when it was passed on.
-  bool request(Termination termination) {
-    std::function<void(Termination)> handler;
-    {
-      std::lock_guard lock(mutex_);
-      if (!handler_) {
-        if (!held_) held_ = termination;
-        return false;
-      }
-      handler = handler_;
-    }
-    handler(termination);
-    return true;
-  }
+  // What Machine::onTermination sets (an empty one takes it away).
+  void setHandler(std::function<void(Termination)> handler);
+  // Any platform thread, never a signal handler.
+  void request(Termination termination);
 
  private:
+  Doorbell& doorbell_;
   std::mutex mutex_;
   std::function<void(Termination)> handler_;
-  std::optional<Termination> held_;
+  std::optional<Termination> pending_;
 };
 
 }  // namespace vornellumbrik::platform

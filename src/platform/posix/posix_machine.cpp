@@ -10,13 +10,13 @@
 
 #include <cerrno>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "platform/pc/detached_screen.h"
+#include "platform/pc/termination_relay.h"
 #include "platform/posix/alsa_tone.h"
-#include "platform/posix/detached_screen.h"
 #include "platform/posix/lp_printer.h"
 #include "platform/posix/posix_doorbell.h"
 #include "platform/posix/posix_process.h"
@@ -104,7 +104,7 @@ class WiredMachine final : public PosixMachine {
 
     signals_ = std::make_unique<SignalWatcher>(SignalWatcher::Callbacks{
         [this] { keyboard().deliverBreakFromSignal(); },
-        [this](int signal) { terminate(signal); },
+        [this](int signal) { terminations_.request(Termination{signal}); },
         [this] { suspend(); },
         [this] { resume(); },
         [this] { resized(); },
@@ -122,13 +122,7 @@ class WiredMachine final : public PosixMachine {
   }
 
   void onTermination(std::function<void(Termination)> handler) override {
-    int pending = 0;
-    {
-      std::lock_guard lock(handlerMutex_);
-      terminate_ = std::move(handler);
-      pending = std::exchange(pendingSignal_, 0);
-    }
-    if (pending != 0) terminate(pending);
+    terminations_.setHandler(std::move(handler));
   }
 
   void onOutputClosed(std::function<void()> handler) override {
@@ -167,20 +161,6 @@ class WiredMachine final : public PosixMachine {
   KeyboardView keyboard() {
     if (input_) return {input_->keyboard(), input_.get(), nullptr};
     return {*keyBuffer_, nullptr, keyBuffer_.get()};
-  }
-
-  void terminate(int signal) {
-    std::function<void(Termination)> handler;
-    {
-      std::lock_guard lock(handlerMutex_);
-      if (!terminate_) {
-        pendingSignal_ = signal;
-        return;
-      }
-      handler = terminate_;
-    }
-    handler(Termination{signal});
-    doorbell_.ring();
   }
 
   // Called on the thread that wrote; the handler throws.
@@ -222,9 +202,7 @@ class WiredMachine final : public PosixMachine {
   std::unique_ptr<SignalWatcher> signals_;
   std::unique_ptr<PosixProcess> process_;
 
-  std::mutex handlerMutex_;
-  std::function<void(Termination)> terminate_;
-  int pendingSignal_ = 0;
+  TerminationRelay terminations_{doorbell_};
   std::function<void()> outputClosed_;
   bool closed_ = false;
 };

@@ -115,9 +115,7 @@ class WiredWindow final : public WindowMachine {
   }
 
  private:
-  void terminate(Termination termination) {
-    if (terminations_.request(termination)) doorbell_.ring();
-  }
+  void terminate(Termination termination) { terminations_.request(termination); }
   void serve();
   bool dispatch(const SDL_Event& event);
   void windowEvent(const SDL_WindowEvent& event);
@@ -137,7 +135,7 @@ class WiredWindow final : public WindowMachine {
   WindowKeys keysIn_;  // the window's thread's
   std::unique_ptr<SignalWatcher> signals_;
   std::unique_ptr<PosixProcess> process_;
-  TerminationRelay terminations_;
+  TerminationRelay terminations_{doorbell_};
   std::function<void()> outputClosed_;
   std::atomic<bool> programEnded_{false};
   std::atomic<bool> closed_{false};

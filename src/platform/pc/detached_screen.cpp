@@ -1,5 +1,5 @@
 // The detached screen: its cells kept on a grid, shown nowhere.
-#include "platform/posix/detached_screen.h"
+#include "platform/pc/detached_screen.h"
 
 namespace vornellumbrik::platform {
 

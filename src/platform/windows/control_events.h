@@ -1,0 +1,61 @@
+// The console's control events, taken by a handler routine that only sets a
+// flag and wakes a thread of its own, which runs the callbacks: Ctrl+Break
+// (and a Ctrl+C event another program raises) is the user's break;
+// the console window closed, the user logging off and the system shutting
+// down end the program, as a hang-up does on a terminal. Only one
+// ControlEvents exists at a time.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace vornellumbrik::platform {
+
+class ControlEvents {
+ public:
+  struct Callbacks {
+    std::function<void()> onBreak{};                 // CTRL_BREAK_EVENT, CTRL_C_EVENT
+    std::function<void(DWORD event)> onTerminate{};  // CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT,
+                                                     // CTRL_SHUTDOWN_EVENT
+  };
+
+  // Puts the handler routine in front of the console's own. The break events
+  // are caught from the start.
+  explicit ControlEvents(Callbacks callbacks);
+  ~ControlEvents();
+  ControlEvents(const ControlEvents&) = delete;
+  ControlEvents& operator=(const ControlEvents&) = delete;
+
+  // The break events to the program, or (released) on to the console's own
+  // handling, which ends the process.
+  void catchBreak() { breakCaught_.store(true); }
+  void releaseBreak() { breakCaught_.store(false); }
+
+  // Takes the handler routine away and stops the thread. Safe to call twice.
+  void close();
+
+  // What the handler routine does with one event; also what a test calls.
+  // Returns whether the event was handled. A termination never returns: the
+  // system ends the process as soon as the handler routine does, so it holds
+  // that end off until the program has stopped, handed the console back and
+  // ended the process with its own status (the system's timeout for the
+  // event still applies).
+  BOOL handle(DWORD event);
+
+ private:
+  void run();
+
+  Callbacks callbacks_;
+  std::atomic<bool> breakCaught_{true};
+  std::atomic<bool> breakPending_{false};
+  std::atomic<DWORD> terminationPending_{0};  // 0: none (no termination event is 0)
+  std::atomic<bool> stopping_{false};
+  HANDLE wake_ = nullptr;  // auto-reset: something for the thread
+  bool closed_ = false;
+  std::thread thread_;
+};
+
+}  // namespace vornellumbrik::platform

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The error tone as the Windows program plays it through waveOut: wine's ALSA
+# driver takes the samples, ALSA's `file` plugin (in place of the machine's
+# sound configuration) writes them into a WAV, and the WAV is measured. One
+# refused answer sounds one sweep: 481 periods of the tone time base, 39,629
+# samples at 48 kHz, the square wave with no gap and nothing else in it.
+#   tone_wav_test.sh PROGRAM ALSA_CONFIG [WINE_ENV]...
+set -euo pipefail
+program=$1
+config=$2
+shift 2
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/vl-tone.XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+
+# The answer 0 is refused with the tone; the rest of the answers come after
+# the sweep has had time to end, so that nothing cuts it short.
+{
+  printf '\r\n1\r\n0\r\n'
+  sleep 3
+  printf '220\r\n12\r\n1\r\n4\r\n50\r\n1\r\n\r\n'
+} | env "$@" WINEDLLOVERRIDES=mscoree,mshtml= ALSA_CONFIG_PATH="$config" \
+  TONE_WAV="$dir/tone.wav" wine "$program" >"$dir/output" 2>/dev/null
+
+[ -s "$dir/tone.wav" ] || { echo "no sound was written" >&2; exit 1; }
+# 16-bit mono samples after the 44-byte header, one a line.
+od -An -v -t d2 -j 44 "$dir/tone.wav" | tr -s ' ' '\n' | sed '/^$/d' >"$dir/samples"
+awk -v expected=39629 '
+  $1 != 0 && $1 != 6000 && $1 != -6000 { print "sample " NR " is " $1 > "/dev/stderr"; bad = 1 }
+  $1 != 0 { if (!first) first = NR; if (last && NR - last > 1) gaps++; last = NR }
+  END {
+    if (!first) { print "the WAV is silent" > "/dev/stderr"; exit 1 }
+    length_ = last - first + 1
+    printf "sound from sample %d, %d samples, %d gaps\n", first, length_, gaps
+    if (bad || gaps || length_ != expected) {
+      printf "expected one sweep of %d samples with no gap\n", expected > "/dev/stderr"
+      exit 1
+    }
+  }' "$dir/samples"
