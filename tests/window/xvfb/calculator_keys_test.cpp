@@ -177,6 +177,17 @@ INSTANTIATE_TEST_SUITE_P(Keys, CalculatorBreak,
                                          BreakCase{"CtrlC", ctrl(kKeyC)}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// With both streams the window's, the break ends with the PC's key wait:
+// "Hit any key to return to system", then a key ends the run.
+TEST(CalculatorKeys, TheBreakWaitsForAKeyInTheWindow) {
+  CalculatorWindow calculator;
+  calculator.display().type("12");
+  calculator.display().keys({"ctrl+Pause"});
+  EXPECT_EQ(calculator.program().wait(1500ms), std::nullopt) << "ended without the key wait";
+  calculator.display().keys({"space"});
+  EXPECT_EQ(calculator.program().wait(15s), 130);
+}
+
 TEST(CalculatorKeys, LosingTheFocusLosesNoKey) {
   CalculatorWindow calculator(pipedOutput());
   // Another window takes the focus for a while, and keys of its own.
