@@ -50,7 +50,9 @@ double milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreXErrors(Display*, XErrorEvent*) {
+  return 0;
+}
 
 // The program's window, once it is mapped; 0 before.
 Window findWindow(Display* x, Window parent) {
@@ -81,7 +83,8 @@ bool cellShows(Display* x, Window w, int row, int column) {
   if (image == nullptr) return false;
   bool shows = false;
   for (int py = 0; py < image->height && !shows; ++py) {
-    for (int px = 0; px < image->width && !shows; ++px) shows = (XGetPixel(image, px, py) & 0xFFFFFF) != 0;
+    for (int px = 0; px < image->width && !shows; ++px)
+      shows = (XGetPixel(image, px, py) & 0xFFFFFF) != 0;
   }
   XDestroyImage(image);
   return shows;
@@ -124,13 +127,15 @@ struct Sample {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
   }
-  double max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+  double max() const {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+  }
 };
 
 std::unique_ptr<ChildProcess> startWindow(const XvfbDisplay& display, const std::string& binary) {
-  return display.start({binary, "--window"}, false,
-                       {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                        "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+  return display.start(
+      {binary, "--window"}, false,
+      {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
 }
 
 // Exec to the title's V in the window, once.

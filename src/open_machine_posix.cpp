@@ -10,9 +10,8 @@ namespace vornellumbrik {
 
 platform::OpenResult<platform::Machine> openMachine(const RunOptions& options) {
   if (chooseMachine(lookAround(options.window)) == MachineKind::window) {
-    return platform::WindowMachine::open(
-        {.mode = {options.windowColumns, options.windowRows},
-         .outputCharset = options.outputCharset});
+    return platform::WindowMachine::open({.mode = {options.windowColumns, options.windowRows},
+                                          .outputCharset = options.outputCharset});
   }
   return platform::PosixMachine::open(options.outputCharset);
 }
