@@ -27,10 +27,16 @@ done
 rm -rf "$root"
 dpkg-deb -x "$deb" "$root"
 doc=usr/share/doc/vornellumbrik
+desktop=usr/share/applications/vornellumbrik.desktop
 for file in usr/bin/vornellumbrik usr/share/man/man1/vornellumbrik.1.gz $doc/README.md \
-  $doc/LICENSE $doc/NOTICE $doc/copyright $doc/changelog.gz; do
+  $doc/LICENSE $doc/NOTICE $doc/copyright $doc/changelog.gz $desktop \
+  usr/share/icons/hicolor/scalable/apps/vornellumbrik.svg; do
   [ -f "$root/$file" ] || fail "$file is not in the package"
 done
+# The desktop's entry is valid and starts the window.
+problems=$(desktop-file-validate "$root/$desktop" 2>&1) || fail "the desktop entry: $problems"
+grep -qx 'Exec=vornellumbrik --window' "$root/$desktop" || fail "the desktop entry does not start the window"
+grep -qx 'Icon=vornellumbrik' "$root/$desktop" || fail "the desktop entry has not the icon"
 [ "$(zcat "$root/$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$version" ] ||
   fail "the changelog's latest entry is not $version"
 binary="$root/usr/bin/vornellumbrik"
