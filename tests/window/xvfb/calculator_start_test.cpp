@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -50,6 +51,25 @@ TEST(CalculatorStart, WithoutADisplayTheWindowIsRefusedInOneLine) {
   EXPECT_EQ(text,
             "vornellumbrik: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
             "set)\n");
+}
+
+// The terminal program carries no SDL: a window run is handed to the window
+// program beside it, and one that is missing is said so in one line.
+TEST(CalculatorStart, WithoutTheWindowProgramBesideItTheWindowIsRefusedInOneLine) {
+  const TempDirectory directory("vl-nowindowprogram");
+  const std::string alone = directory.file("vornellumbrik");
+  std::filesystem::copy_file(VORNELLUMBRIK_BINARY, alone);
+  std::filesystem::permissions(alone, std::filesystem::perms::owner_all);
+  const std::string errors = directory.file("errors");
+  const RunResult run =
+      runProgram({alone, "--window"},
+                 {.environment = {"DISPLAY=:0"}, .captureOutput = true, .errorLog = errors});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, "");
+  std::ifstream in(errors);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(text, "vornellumbrik: cannot start the window program " + directory.file("") +
+                      "vornellumbrik-window: No such file or directory\n");
 }
 
 struct SignalCase {
