@@ -21,7 +21,11 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "screen, the line editor with the PC's keys, the number texts, the messages"
   "and the falling error tone (through ALSA). With its standard streams"
   "redirected it reads an answers file and writes the whole dialogue, in code"
-  "page 866 or in UTF-8.")
+  "page 866 or in UTF-8."
+  ""
+  "It also runs in a window of its own (SDL2), started from the desktop's"
+  "menu: the VGA's text screen with its glyphs, colours and blinking, the"
+  "whole PC keyboard, Pause and Ctrl+Break included, and the tone.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)

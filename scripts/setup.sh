@@ -12,9 +12,9 @@ packages=(
   g++-aarch64-linux-gnu qemu-user
   g++-mingw-w64-x86-64-posix wine wine64
   clang libclang-rt-14-dev
-  groff-base man-db dpkg-dev file locales
+  groff-base man-db dpkg-dev file desktop-file-utils locales
   libsdl2-dev zlib1g-dev console-setup-linux
-  xvfb xauth x11-xkb-utils xdotool imagemagick libpng-dev
+  xvfb x11-xkb-utils xdotool imagemagick libpng-dev libx11-dev libxtst-dev xauth
 )
 
 missing=()

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace vornellumbrik {
@@ -16,23 +18,32 @@ constexpr std::string_view kProgram = "vornellumbrik";
 
 // getopt_long's value for each option; above every character, so that an
 // unknown short option (a character) is never taken for one of them.
-enum OptionId : int { kCharset = 256, kHelp, kVersion };
+enum OptionId : int { kCharset = 256, kWindow, kHelp, kVersion };
 
 struct OptionRow {
   const char* name;
   OptionId id;
   const char* argument;  // the value's name in the help, or nullptr for none
+  bool optionalValue;    // the value may be left out
   // The help's text for it; a line break continues it on the next line.
   std::string_view help;
 };
 
-constexpr std::array<OptionRow, 3> kOptions{{
-    {"charset", kCharset, "NAME",
+constexpr std::array<OptionRow, 4> kOptions{{
+    {"charset", kCharset, "NAME", false,
      "the character set of a redirected standard output:\n"
      "cp866 (the default, CR LF line ends) or utf-8 (LF)"},
-    {"help", kHelp, nullptr, "show this help and exit"},
-    {"version", kVersion, nullptr, "show the version and the licence and exit"},
+    {"window", kWindow, "MODE", true,
+     "run in a window of its own, the PC's screen,\n"
+     "keyboard and sound; MODE is the text mode:\n"
+     "80x25 (the default), 80x43, 80x50, 40x25, ..."},
+    {"help", kHelp, nullptr, false, "show this help and exit"},
+    {"version", kVersion, nullptr, false, "show the version and the licence and exit"},
 }};
+
+// The text modes of the window: 40 or 80 columns, 25, 43 or 50 rows.
+constexpr std::array<std::uint8_t, 2> kWindowColumns{80, 40};
+constexpr std::array<std::uint8_t, 3> kWindowRows{25, 43, 50};
 
 constexpr std::string_view kUsageLine = "Usage: vornellumbrik [OPTION]...\n";
 
@@ -45,6 +56,11 @@ constexpr std::string_view kBatchAndManual =
     "With standard input and output redirected it reads one answer per line and\n"
     "writes the whole dialogue:  vornellumbrik < answers.txt > result.txt\n"
     "\n"
+    "Started from a desktop, with no terminal, it opens its window by itself.\n"
+    "There every key of the PC works: Ctrl+Break (Ctrl+Pause) stops, Pause or\n"
+    "Ctrl+Num Lock pauses, Ctrl+Print Screen echoes to the printer; Alt+Enter\n"
+    "switches to full screen and back.\n"
+    "\n"
     "The manual: man vornellumbrik\n";
 
 constexpr std::string_view kVersionText =
@@ -52,14 +68,17 @@ constexpr std::string_view kVersionText =
     "\n"
     "Copyright the Vornellumbrik authors; MIT licence, no warranty.\n";
 
-// Where the options' help texts begin, after "      --name=VALUE".
-constexpr std::size_t kHelpColumn = 22;
+// Where the options' help texts begin, after "      --name[=VALUE]".
+constexpr std::size_t kHelpColumn = 24;
 
 std::string helpText() {
   std::string text = std::string(kUsageLine) + std::string(kAbout) + "\nOptions:\n";
   for (const OptionRow& row : kOptions) {
     std::string left = std::string("      --") + row.name;
-    if (row.argument != nullptr) left += std::string("=") + row.argument;
+    if (row.argument != nullptr) {
+      left += row.optionalValue ? std::string("[=") + row.argument + "]"
+                                : std::string("=") + row.argument;
+    }
     left.resize(std::max(left.size() + 2, kHelpColumn), ' ');
     text += left;
     for (const char c : row.help) {
@@ -85,6 +104,20 @@ const OptionRow* rowOf(int id) {
   return nullptr;
 }
 
+// The text mode of `--window=MODE`: COLUMNSxROWS, false when it is none.
+bool readWindowMode(std::string_view mode, RunOptions& options) {
+  for (const std::uint8_t columns : kWindowColumns) {
+    for (const std::uint8_t rows : kWindowRows) {
+      if (mode == std::to_string(columns) + "x" + std::to_string(rows)) {
+        options.windowColumns = columns;
+        options.windowRows = rows;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // The refusal for what getopt_long reported (':' or '?'). Which mistake it
 // was is read from the option's own row, not from the result: C libraries
 // differ in what they return for a value given to an option that takes none.
@@ -104,8 +137,11 @@ CommandLine mistake(int argc, char** argv) {
 CommandLine parseCommandLine(int argc, char** argv) {
   std::array<option, kOptions.size() + 1> table{};
   for (std::size_t i = 0; i < kOptions.size(); ++i) {
-    table[i] = {kOptions[i].name, kOptions[i].argument != nullptr ? required_argument : no_argument,
-                nullptr, kOptions[i].id};
+    const OptionRow& row = kOptions[i];
+    const int takes = row.argument == nullptr ? no_argument
+                      : row.optionalValue     ? optional_argument
+                                              : required_argument;
+    table[i] = {row.name, takes, nullptr, row.id};
   }
   CommandLine commandLine;
   // The option string's leading ':' keeps getopt's own messages off, for
@@ -125,6 +161,11 @@ CommandLine parseCommandLine(int argc, char** argv) {
           break;
         }
         return refusal("unknown character set '" + std::string(optarg) + "' (cp866 or utf-8)");
+      case kWindow:
+        commandLine.options.window = true;
+        if (optarg == nullptr || readWindowMode(optarg, commandLine.options)) break;
+        return refusal("unknown text mode '" + std::string(optarg) +
+                       "' (80x25, 80x43, 80x50, 40x25, 40x43 or 40x50)");
       default:
         return mistake(argc, argv);
     }

@@ -2,6 +2,7 @@
 // run (the help, the version, a refusal) and the exit status after it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,10 @@ namespace vornellumbrik {
 struct RunOptions {
   // The character set of a redirected standard output.
   OutputCharset outputCharset = OutputCharset::codePage866;
+  // --window: the calculator in a window of its own, in this text mode.
+  bool window = false;
+  std::uint8_t windowColumns = 80;
+  std::uint8_t windowRows = 25;
 };
 
 // What the program says instead of running, where, and how it then ends.
@@ -32,7 +37,8 @@ struct CommandLine {
 inline constexpr int kCommandLineErrorStatus = 2;
 
 // Reads the command line in the GNU way: long options, each value as
-// `--name=value` or `--name value`, any unique abbreviation of a name, `--`
+// `--name=value` or `--name value` (an optional one only as `--name=value`),
+// any unique abbreviation of a name, `--`
 // to end the options. The program takes no operands. The first of --help and
 // --version answers at once; the first mistake is refused with a one-line
 // error and the hint, exit status 2.

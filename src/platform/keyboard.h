@@ -1,7 +1,7 @@
 // The keyboard as the console sees it: PC key presses (a character code and a
 // scan code) in a type-ahead buffer, and every press and release shown first
-// to a watcher that may consume it. Implementations: a terminal (posix/),
-// scripted keys (memory/).
+// to a watcher that may consume it. Implementations: a terminal (posix/), a
+// window (window/), scripted keys (memory/).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,11 @@ struct KeyStroke {
   bool ctrl = false;
   bool alt = false;
   bool shift = false;
+  // The lock states, as the BIOS keeps them beside the shift state; false
+  // where the platform cannot tell (a terminal).
+  bool numLock = false;
+  bool capsLock = false;
+  bool scrollLock = false;
 };
 
 // Sees every key event before the keyboard buffers it. Runs on the keyboard's

@@ -25,13 +25,14 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/support/tone_samples.h"
+
 extern char** environ;
 
 namespace {
 
-constexpr double kTimerClockHz = 1'193'182.0;
-constexpr double kCountsPerPeriod = 2048.0;
-constexpr std::size_t kSweepPeriods = 481;
+using namespace vornellumbrik::e2e;
+using Wav = Samples;
 
 std::string temporaryPath(const std::string& name) {
   const char* dir = std::getenv("TMPDIR");
@@ -107,11 +108,6 @@ ProbeRun runProbe(int sweeps, const std::vector<std::string>& env) {
   return run;
 }
 
-struct Wav {
-  std::uint32_t rate = 0;
-  std::vector<std::int16_t> samples;
-};
-
 std::uint32_t little(const std::string& bytes, std::size_t at, int size) {
   std::uint32_t value = 0;
   for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
@@ -146,47 +142,6 @@ std::optional<Wav> readWav(const std::string& path) {
   return wav;
 }
 
-// What sounded: the samples from the first to the last that is not silent.
-struct Sound {
-  std::size_t first = 0;
-  std::size_t length = 0;
-  std::size_t silentInside = 0;  // silent samples between them: a gap
-};
-
-Sound soundIn(const std::vector<std::int16_t>& samples) {
-  Sound sound;
-  std::size_t first = samples.size();
-  std::size_t last = 0;
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    if (samples[i] != 0) {
-      if (first == samples.size()) first = i;
-      last = i;
-    }
-  }
-  if (first == samples.size()) return sound;
-  sound.first = first;
-  sound.length = last - first + 1;
-  for (std::size_t i = first; i <= last; ++i) sound.silentInside += samples[i] == 0 ? 1U : 0U;
-  return sound;
-}
-
-// The frequency of the square wave in [from, from + count), from its zero
-// crossings: the half-waves between the first and the last crossing.
-double frequencyAt(const Wav& wav, std::size_t from, std::size_t count) {
-  std::vector<std::size_t> crossings;
-  for (std::size_t i = from + 1; i < from + count && i < wav.samples.size(); ++i) {
-    if ((wav.samples[i - 1] < 0) != (wav.samples[i] < 0)) crossings.push_back(i);
-  }
-  if (crossings.size() < 3) return 0.0;
-  const double halfWaves = static_cast<double>(crossings.size() - 1);
-  const double span = static_cast<double>(crossings.back() - crossings.front()) / wav.rate;
-  return halfWaves / 2.0 / span;
-}
-
-std::size_t samplesOf(const Wav& wav, double periods) {
-  return static_cast<std::size_t>(periods * kCountsPerPeriod / kTimerClockHz * wav.rate + 0.5);
-}
-
 class ToneWavTest : public ::testing::Test {
  protected:
   ~ToneWavTest() override { std::remove(wavPath_.c_str()); }
@@ -218,14 +173,6 @@ class ToneWavTest : public ::testing::Test {
 
   std::string wavPath_ = temporaryPath("tone.wav");
 };
-
-// Within one period either way: where a period begins is rounded to a sample.
-void expectPeriods(const Wav& wav, const Sound& sound, std::size_t periods) {
-  const double perPeriod = kCountsPerPeriod / kTimerClockHz * wav.rate;
-  EXPECT_NEAR(static_cast<double>(sound.length), static_cast<double>(samplesOf(wav, static_cast<double>(periods))),
-              perPeriod)
-      << "sounded " << static_cast<double>(sound.length) / perPeriod << " periods";
-}
 
 TEST_F(ToneWavTest, OneSweepIs481PeriodsFalling2000To400HzWithoutAGap) {
   const Wav wav = play(1);

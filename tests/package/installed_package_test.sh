@@ -10,8 +10,8 @@ root="$(dirname "$deb")/installed"
 fail() { echo "installed package: $*" >&2; exit 1; }
 
 # The control fields: the version of the project, a maintainer, a
-# description, and dependencies computed from the binary, with ALSA's library
-# (loaded when a tone plays) besides.
+# description, and dependencies computed from the binaries (SDL2 for the
+# window program), with ALSA's library (loaded when a tone plays) besides.
 version=$(dpkg-deb -f "$deb" Version)
 [ "$version" = "$(sed -n 's/^project(vornellumbrik VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")" ] ||
   fail "version '$version' is not the project's"
@@ -20,17 +20,23 @@ version=$(dpkg-deb -f "$deb" Version)
 dpkg-deb -f "$deb" Maintainer | grep -q 'the Vornellumbrik authors' || fail "no maintainer"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no long description"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libasound2 libc6; do
+for library in libasound2 libc6 libsdl2; do
   grep -q "$library" <<<"$depends" || fail "Depends '$depends' lacks $library"
 done
 
 rm -rf "$root"
 dpkg-deb -x "$deb" "$root"
 doc=usr/share/doc/vornellumbrik
-for file in usr/bin/vornellumbrik usr/share/man/man1/vornellumbrik.1.gz $doc/README.md \
-  $doc/LICENSE $doc/NOTICE $doc/copyright $doc/changelog.gz; do
+desktop=usr/share/applications/vornellumbrik.desktop
+for file in usr/bin/vornellumbrik usr/bin/vornellumbrik-window usr/share/man/man1/vornellumbrik.1.gz $doc/README.md \
+  $doc/LICENSE $doc/NOTICE $doc/copyright $doc/changelog.gz $desktop \
+  usr/share/icons/hicolor/scalable/apps/vornellumbrik.svg; do
   [ -f "$root/$file" ] || fail "$file is not in the package"
 done
+# The desktop's entry is valid and starts the window.
+problems=$(desktop-file-validate "$root/$desktop" 2>&1) || fail "the desktop entry: $problems"
+grep -qx 'Exec=vornellumbrik --window' "$root/$desktop" || fail "the desktop entry does not start the window"
+grep -qx 'Icon=vornellumbrik' "$root/$desktop" || fail "the desktop entry has not the icon"
 [ "$(zcat "$root/$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$version" ] ||
   fail "the changelog's latest entry is not $version"
 binary="$root/usr/bin/vornellumbrik"
@@ -41,6 +47,10 @@ binary="$root/usr/bin/vornellumbrik"
 needed=$(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
   grep -v -e '^libc\.so\.6$' -e '^ld-linux' || true)
 [ -z "$needed" ] || fail "the program needs the shared libraries" $needed
+# The window program beside it, which a window run is handed to, is the one
+# that loads SDL2.
+readelf -d "$root/usr/bin/vornellumbrik-window" | grep -q 'NEEDED.*\[libSDL2' ||
+  fail "the window program does not load SDL2"
 
 # The worked example with redirected streams, in both character sets: the
 # bytes of the kept transcript (UTF-8, LF), and the same in code page 866

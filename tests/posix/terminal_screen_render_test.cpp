@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "charset/code_page_866.h"
+#include "platform/pc/standard_palette.h"
 #include "platform/posix/terminal_screen.h"
 
 namespace vornellumbrik::platform {
@@ -22,9 +23,6 @@ namespace {
 
 // PC colour number of each terminal colour 0-7.
 constexpr std::array<int, 8> kPcOfAnsi{0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::array<std::uint32_t, 16> kRgb{
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // A PC colour number as the emulator shows it; -1 the default colour.
 int pcColour(const VTermColor& c, bool foreground) {
@@ -35,8 +33,8 @@ int pcColour(const VTermColor& c, bool foreground) {
   }
   const std::uint32_t rgb = (std::uint32_t{c.rgb.red} << 16) | (std::uint32_t{c.rgb.green} << 8) |
                             c.rgb.blue;
-  for (std::size_t i = 0; i < kRgb.size(); ++i) {
-    if (kRgb[i] == rgb) return static_cast<int>(i);
+  for (std::size_t i = 0; i < kStandardPalette.size(); ++i) {
+    if (kStandardPalette[i] == rgb) return static_cast<int>(i);
   }
   return -2;
 }

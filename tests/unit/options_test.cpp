@@ -88,11 +88,53 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{{"--", "--help"}, "vornellumbrik: unexpected argument '--help'", true, 2},
         ReplyCase{{"-"}, "vornellumbrik: unexpected argument '-'", true, 2}));
 
+struct WindowCase {
+  std::vector<std::string> arguments;
+  bool window;
+  int columns, rows;
+};
+
+class WindowOptionTest : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowOptionTest, AsksForTheWindowInItsTextMode) {
+  const CommandLine line = parse(GetParam().arguments);
+  ASSERT_FALSE(line.reply) << line.reply->text;
+  EXPECT_EQ(line.options.window, GetParam().window);
+  EXPECT_EQ(line.options.windowColumns, GetParam().columns);
+  EXPECT_EQ(line.options.windowRows, GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, WindowOptionTest,
+    ::testing::Values(WindowCase{{}, false, 80, 25}, WindowCase{{"--window"}, true, 80, 25},
+                      WindowCase{{"--win"}, true, 80, 25},
+                      WindowCase{{"--window=40x25"}, true, 40, 25},
+                      WindowCase{{"--window=80x43"}, true, 80, 43},
+                      WindowCase{{"--window=80x50", "--charset=utf-8"}, true, 80, 50},
+                      WindowCase{{"--window=40x50"}, true, 40, 50}));
+
+TEST(WindowOption, RefusesAnUnknownModeAndASeparateValue) {
+  for (const char* mode : {"--window=80x24", "--window=132x25", "--window=80", "--window="}) {
+    const CommandLine line = parse({mode});
+    ASSERT_TRUE(line.reply) << mode;
+    EXPECT_EQ(line.reply->status, 2);
+    EXPECT_EQ(line.reply->text.substr(0, line.reply->text.find('\n')),
+              "vornellumbrik: unknown text mode '" + std::string(mode + 9) +
+                  "' (80x25, 80x43, 80x50, 40x25, 40x43 or 40x50)");
+  }
+  // An optional value only goes with '='.
+  const CommandLine separate = parse({"--window", "40x25"});
+  ASSERT_TRUE(separate.reply);
+  EXPECT_EQ(separate.reply->text.substr(0, separate.reply->text.find('\n')),
+            "vornellumbrik: unexpected argument '40x25'");
+}
+
 // The help lists every option, says where the manual is, and fits 80 columns.
 TEST(CommandLineHelp, ListsTheOptionsAndTheManual) {
   const std::string help = parse({"--help"}).reply->text;
-  for (const char* part : {"\n      --charset=NAME  ", "\n      --help  ", "\n      --version  ",
-                           "cp866", "utf-8", "man vornellumbrik\n"}) {
+  for (const char* part :
+       {"\n      --charset=NAME  ", "\n      --window[=MODE]  ", "\n      --help  ",
+        "\n      --version  ", "cp866", "utf-8", "80x25", "Ctrl+Pause", "man vornellumbrik\n"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   for (std::size_t at = 0, next; at < help.size(); at = next + 1) {

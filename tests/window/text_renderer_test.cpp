@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pc/standard_palette.h"
 #include "platform/window/vga_glyphs.h"
-#include "platform/window/vga_palette.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -26,9 +26,9 @@ std::uint32_t rgbi(int colour) {
   return 0xFF000000 | red << 16 | green << 8 | blue;
 }
 
-TEST(VgaPalette, IsIbmRgbiWithBrown) {
+TEST(StandardPalette, IsIbmRgbiWithBrown) {
   for (int colour = 0; colour < 16; ++colour) {
-    EXPECT_EQ(0xFF000000 | kVgaPalette[static_cast<std::size_t>(colour)], rgbi(colour))
+    EXPECT_EQ(0xFF000000 | kStandardPalette[static_cast<std::size_t>(colour)], rgbi(colour))
         << "colour " << colour;
   }
 }

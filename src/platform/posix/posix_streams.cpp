@@ -12,11 +12,15 @@
 namespace vornellumbrik::platform {
 
 PosixStreams::PosixStreams(PosixDoorbell& doorbell, int input, int output, OutputCharset charset)
+    : PosixStreams(doorbell, input, output, charset, ::isatty(input) == 1, ::isatty(output) == 1) {}
+
+PosixStreams::PosixStreams(PosixDoorbell& doorbell, int input, int output, OutputCharset charset,
+                           bool inputIsConsole, bool outputIsConsole)
     : doorbell_(doorbell),
       input_(input),
       output_(output),
-      inputIsConsole_(::isatty(input) == 1),
-      outputIsConsole_(::isatty(output) == 1),
+      inputIsConsole_(inputIsConsole),
+      outputIsConsole_(outputIsConsole),
       encoder_(charset) {}
 
 InputByte PosixStreams::readInputByte() {

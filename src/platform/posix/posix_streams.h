@@ -21,6 +21,10 @@ class PosixStreams final : public StandardStreams, public WaitCompanion {
   // Output is written in `charset`; input is taken as it comes.
   explicit PosixStreams(PosixDoorbell& doorbell, int input = 0, int output = 1,
                         OutputCharset charset = OutputCharset::codePage866);
+  // The same, where the platform has found which stream is the console
+  // (a window, where a stream is the console unless it is a file or a pipe).
+  PosixStreams(PosixDoorbell& doorbell, int input, int output, OutputCharset charset,
+               bool inputIsConsole, bool outputIsConsole);
 
   bool inputIsConsole() override { return inputIsConsole_; }
   bool outputIsConsole() override { return outputIsConsole_; }

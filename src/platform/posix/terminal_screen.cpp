@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "charset/terminal_charset.h"
+#include "platform/pc/standard_palette.h"
 #include "platform/posix/terminal_sequences.h"
 #include "platform/posix/write_fully.h"
 
@@ -21,11 +22,6 @@ using Clock = std::chrono::steady_clock;
 // magenta, cyan, white) of each PC colour number 0-7 (black, blue, green,
 // cyan, red, magenta, brown, light grey).
 constexpr std::array<int, 8> kAnsiOfPcColour{0, 4, 2, 6, 1, 5, 3, 7};
-
-// The standard 16-colour palette (IBM RGBI with the brown fix-up).
-constexpr std::array<std::uint32_t, 16> kStandardRgb{
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 int clampTo(int value, int low, int high) { return std::max(low, std::min(value, high)); }
 
@@ -168,7 +164,7 @@ void TerminalScreen::setAttribute(std::uint8_t attribute) {
     parameters += p;
   };
   const auto direct = [](int base, int colour) {
-    const std::uint32_t rgb = kStandardRgb[static_cast<std::size_t>(colour)];
+    const std::uint32_t rgb = kStandardPalette[static_cast<std::size_t>(colour)];
     std::string p = std::to_string(base);
     for (const std::uint32_t part :
          {std::uint32_t{seq::kSgrDirectColourRgb}, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF}) {

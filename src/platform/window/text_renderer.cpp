@@ -5,8 +5,8 @@
 #include <cassert>
 #include <cstddef>
 
+#include "platform/pc/standard_palette.h"
 #include "platform/window/vga_glyphs.h"
-#include "platform/window/vga_palette.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -66,8 +66,8 @@ void renderTextPage(const TextPage& page, BlinkPhase phase, const TextCursor& cu
       const bool hidden = (attribute & kBlinkBit) != 0 && !phase.textShown;
       const bool cursorHere = cursorDrawn && cursor.row == row + 1 && cursor.column == column + 1;
       const CellLook look{
-          .foreground = kOpaque | kVgaPalette[attribute & 0x0F],
-          .background = kOpaque | kVgaPalette[(attribute >> 4) & 0x07],
+          .foreground = kOpaque | kStandardPalette[attribute & 0x0F],
+          .background = kOpaque | kStandardPalette[(attribute >> 4) & 0x07],
           .glyph = hidden ? nullptr : &kVgaGlyphs[glyph],
           .ninthDot = glyph >= kFirstLineGraphic && glyph <= kLastLineGraphic,
           .cursorFrom = cursorHere ? cursorFirstLine(cursor.shape) : kCellHeight,

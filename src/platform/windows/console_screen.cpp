@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "charset/code_page_866.h"
-#include "platform/window/vga_palette.h"
+#include "platform/pc/standard_palette.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -166,7 +166,7 @@ void ConsoleScreen::loadStandardPalette() {
   COLORREF table[16];
   for (std::size_t i = 0; i < 16; ++i) {
     // 0xRRGGBB to the console's 0x00BBGGRR.
-    const std::uint32_t rgb = kVgaPalette[i];
+    const std::uint32_t rgb = kStandardPalette[i];
     table[i] = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
   }
   if (std::equal(std::begin(table), std::end(table), std::begin(userInfo_.ColorTable))) return;

@@ -22,6 +22,7 @@
 #include <stdexcept>
 
 #include "charset/code_page_866.h"
+#include "platform/pc/standard_palette.h"
 
 extern char** environ;
 
@@ -85,18 +86,13 @@ void appendUtf8To(std::string& out, char32_t c) {
   out.append(buffer, n);
 }
 
-// The RGB values of the 16 standard colours, to name a direct-colour cell.
-constexpr std::array<std::uint32_t, 16> kStandardRgb{
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
 int colourIndex(const VTermColor& c, bool foreground) {
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
   if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
   const std::uint32_t rgb = (std::uint32_t{c.rgb.red} << 16) | (std::uint32_t{c.rgb.green} << 8) |
                             c.rgb.blue;
-  for (std::size_t i = 0; i < kStandardRgb.size(); ++i) {
-    if (kStandardRgb[i] == rgb) return static_cast<int>(i);
+  for (std::size_t i = 0; i < platform::kStandardPalette.size(); ++i) {
+    if (platform::kStandardPalette[i] == rgb) return static_cast<int>(i);
   }
   return -2;
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "charset/code_page_866.h"
+#include "charset/utf8_characters.h"
 #include "platform/window/pc_scan_codes.h"
 #include "platform/window/text_renderer.h"
 #include "window/programs/probe_screen.h"
@@ -25,13 +26,7 @@ namespace {
 // The code page 866 bytes of UTF-8 text; '?' for a character it lacks.
 std::string codePage866(std::string_view utf8) {
   std::string out;
-  for (std::size_t at = 0; at < utf8.size();) {
-    const auto b0 = static_cast<unsigned char>(utf8[at]);
-    const std::size_t length = b0 < 0x80 ? 1 : b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
-    char32_t c = length == 1 ? char32_t{b0} : char32_t{b0} & (0x3Fu >> (length - 1));
-    for (std::size_t i = 1; i < length && at + i < utf8.size(); ++i)
-      c = c << 6 | (static_cast<unsigned char>(utf8[at + i]) & 0x3Fu);
-    at += length;
+  for (const char32_t c : utf8Characters(utf8)) {
     out += static_cast<char>(codePage866FromUnicode(c).value_or('?'));
   }
   return out;

@@ -79,9 +79,15 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
   if (options.passDescriptor >= 0)
     posix_spawn_file_actions_adddup2(actions.get(), options.passDescriptor, 3);
 
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (options.newSession) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+
   const std::vector<char*> args = pointers(argv);
   const std::vector<char*> env = pointers(options.environment);
-  const int error = posix_spawnp(&pid_, args[0], actions.get(), nullptr, args.data(), env.data());
+  const int error =
+      posix_spawnp(&pid_, args[0], actions.get(), &attributes, args.data(), env.data());
+  posix_spawnattr_destroy(&attributes);
   if (options.captureOutput) close(pipeFds[1]);
   if (error != 0) {
     if (options.captureOutput) close(pipeFds[0]);

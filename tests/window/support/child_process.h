@@ -20,6 +20,7 @@ struct ChildOptions {
   bool captureOutput = false;            // standard output into a pipe; else /dev/null
   std::string errorLog;                  // file that standard error is added to; empty: /dev/null
   int passDescriptor = -1;               // given to the child as descriptor 3
+  bool newSession = false;               // a session of its own: no controlling terminal
 };
 
 class ChildProcess {

@@ -3,6 +3,7 @@
 // other local program can type into it); the X clients run to their end.
 #include "window/support/xvfb_display.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/random.h>
@@ -11,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
@@ -85,7 +87,7 @@ XvfbDisplay::XvfbDisplay() : directory_("vl-xvfb"), authority_(directory_.file("
         // -noreset: the server would otherwise start afresh (the keymap too)
         // each time its last client leaves.
         std::vector<std::string>{"Xvfb", "-displayfd", "3", "-auth", authority_, "-noreset",
-                                 "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+                                 "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
         ChildOptions{.environment = {}, .errorLog = log(), .passDescriptor = ready[1]});
   } catch (...) {
     close(ready[0]);
@@ -110,13 +112,56 @@ std::vector<std::string> XvfbDisplay::environment(const std::vector<std::string>
   return env;
 }
 
-std::unique_ptr<ChildProcess> XvfbDisplay::start(
-    const std::vector<std::string>& argv, bool captureOutput,
-    const std::vector<std::string>& extraEnvironment) const {
+std::unique_ptr<ChildProcess> XvfbDisplay::start(const std::vector<std::string>& argv,
+                                                 bool captureOutput,
+                                                 const std::vector<std::string>& extraEnvironment,
+                                                 bool newSession) const {
   return std::make_unique<ChildProcess>(argv,
                                         ChildOptions{.environment = environment(extraEnvironment),
                                                      .captureOutput = captureOutput,
-                                                     .errorLog = log()});
+                                                     .errorLog = log(),
+                                                     .newSession = newSession});
+}
+
+// A connection of the test's own to this display, for one request.
+class XvfbDisplay::Connection {
+ public:
+  explicit Connection(const XvfbDisplay& display) {
+    ::setenv("XAUTHORITY", display.authority_.c_str(), 1);
+    x_ = XOpenDisplay(display.name_.c_str());
+    if (x_ == nullptr) throw std::runtime_error("cannot connect to " + display.name_);
+  }
+  ~Connection() {
+    XSync(x_, False);
+    XCloseDisplay(x_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  Display* get() const { return x_; }
+
+ private:
+  Display* x_;
+};
+
+void XvfbDisplay::setAutoRepeat(bool on) const {
+  const Connection x(*this);
+  if (on) {
+    XAutoRepeatOn(x.get());
+  } else {
+    XAutoRepeatOff(x.get());
+  }
+}
+
+void XvfbDisplay::closeWindow(const std::string& window) const {
+  const Connection x(*this);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::stoul(window);
+  event.xclient.message_type = XInternAtom(x.get(), "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x.get(), "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x.get(), event.xclient.window, False, NoEventMask, &event);
 }
 
 std::string XvfbDisplay::run(const std::vector<std::string>& argv) const {

@@ -3,7 +3,7 @@
 // never needs (or touches) the caller's DISPLAY. Its keymap is the evdev one
 // (keycode = Linux key code + 8), US layout unless the test sets another. Real key events go in
 // through xdotool (the XTEST extension); screenshots come out through
-// ImageMagick's import.
+// ImageMagick's import; the rest (autorepeat, a window's close) through Xlib.
 //
 //   XvfbDisplay display;
 //   ChildProcess program = display.start({binary}, true);
@@ -40,7 +40,8 @@ class XvfbDisplay {
   // Starts a program on this display; its standard error goes to a log file
   // of the display's (see log()).
   std::unique_ptr<ChildProcess> start(const std::vector<std::string>& argv, bool captureOutput,
-                                      const std::vector<std::string>& extraEnvironment = {}) const;
+                                      const std::vector<std::string>& extraEnvironment = {},
+                                      bool newSession = false) const;
 
   // The id of the one window with this title, waiting for it to be mapped.
   std::string findWindow(const std::string& title) const;
@@ -59,6 +60,12 @@ class XvfbDisplay {
   // An X keycode as xdotool takes it: three digits, so that 9 is not the key 9.
   static std::string keycode(int code);
 
+  // The server's autorepeat of held keys (on at the start).
+  void setAutoRepeat(bool on) const;
+  // Asks the window to close, as a window manager's close button does
+  // (WM_DELETE_WINDOW).
+  void closeWindow(const std::string& window) const;
+
   // Types UTF-8 text, each character as the key of the layout that makes it.
   // Only characters of the layout: xdotool types any other by giving a spare
   // key its character for a moment, which a client may read too late.
@@ -72,6 +79,7 @@ class XvfbDisplay {
   std::string file(const std::string& name) const { return directory_.file(name); }
 
  private:
+  class Connection;
   std::string run(const std::vector<std::string>& argv) const;
 
   TempDirectory directory_;  // first made, last removed: the server ends before it goes

@@ -1,7 +1,8 @@
-// The 16 colours of the PC's text attributes, as the VGA's standard palette
-// shows them: IBM RGBI, where each of red, green and blue adds AAh and the
-// intensity bit adds 55h to all three, except that colour 6 is brown (its
-// green only 55h) rather than dark yellow.
+// The 16 colours of the PC's text attributes, as the standard palette shows
+// them (the VGA's, and the colours a terminal is given in direct colour):
+// IBM RGBI, where each of red, green and blue adds AAh and the intensity bit
+// adds 55h to all three, except that colour 6 is brown (its green only 55h)
+// rather than dark yellow.
 #pragma once
 
 #include <array>
@@ -10,7 +11,7 @@
 namespace vornellumbrik::platform {
 
 // 0xRRGGBB, indexed by the colour number.
-inline constexpr std::array<std::uint32_t, 16> kVgaPalette{
+inline constexpr std::array<std::uint32_t, 16> kStandardPalette{
     0x000000,  // 0 black
     0x0000AA,  // 1 blue
     0x00AA00,  // 2 green

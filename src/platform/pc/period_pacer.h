@@ -1,0 +1,57 @@
+// The wall-clock pace of the tone time base for a device side that could run
+// its periods faster than they sound: a sound device that asks for a buffer
+// of samples at once, a timer with no sound at all. The period handler of a
+// period is run no sooner than the period falls due, so that the dialogue
+// has the real length of a period to queue its next tone, as on the PC.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+
+namespace vornellumbrik::platform {
+
+class PeriodPacer {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // `period`: one period of the time base. `leeway`: how far the schedule
+  // may fall behind and be made up again (the lead a sound device holds
+  // beyond what is playing; zero for a timer with nothing to make up).
+  PeriodPacer(std::chrono::nanoseconds period, std::chrono::nanoseconds leeway)
+      : period_(period), leeway_(leeway) {}
+
+  // A run's period 0 falls due at `now`.
+  void start(Clock::time_point now) {
+    first_ = now;
+    behind_ = {};
+  }
+
+  // When the period that begins `sinceStart` after period 0 falls due, asked
+  // at `now`. A side that comes late does not run the missed periods in a
+  // burst, which would leave the dialogue no time to queue its next tone: the
+  // schedule moves later instead, and then gains the time back slowly, a
+  // 32nd of a period every period, as far as the leeway allows.
+  Clock::time_point due(std::chrono::nanoseconds sinceStart, Clock::time_point now) {
+    Clock::time_point at = first_ + sinceStart;
+    if (now > at + period_ / 2) {
+      const std::chrono::nanoseconds late = now - at;
+      first_ += late;
+      at = now;
+      behind_ = std::min(behind_ + late, leeway_);
+    } else if (behind_ > std::chrono::nanoseconds::zero()) {
+      const std::chrono::nanoseconds back = std::min(behind_, period_ / 32);
+      first_ -= back;
+      at -= back;
+      behind_ -= back;
+    }
+    return at;
+  }
+
+ private:
+  std::chrono::nanoseconds period_;
+  std::chrono::nanoseconds leeway_;
+  Clock::time_point first_{};
+  std::chrono::nanoseconds behind_{};
+};
+
+}  // namespace vornellumbrik::platform

@@ -1,0 +1,304 @@
+// The window machine wired together: SDL started, the window opened, the
+// parts composed, the program's thread, and the window's event loop.
+#include "platform/window/window_machine.h"
+
+#include <SDL.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/pc/key_buffer.h"
+#include "platform/pc/termination_relay.h"
+#include "platform/posix/lp_printer.h"
+#include "platform/posix/posix_doorbell.h"
+#include "platform/posix/posix_process.h"
+#include "platform/posix/posix_streams.h"
+#include "platform/posix/signal_watcher.h"
+#include "platform/window/blink_phase.h"
+#include "platform/window/text_frame.h"
+#include "platform/window/window_events.h"
+#include "platform/window/window_keys.h"
+#include "platform/window/window_tone.h"
+#include "platform/window/window_view.h"
+
+namespace vornellumbrik::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Whether a standard descriptor is redirected: a regular file or a pipe.
+bool redirected(int fd);
+
+// The watched signals blocked in the calling thread while it lives, so that
+// the threads it starts keep them blocked for good and only the main thread
+// takes them (into the signal watcher's handlers).
+class WatchedSignalsBlocked {
+ public:
+  WatchedSignalsBlocked() {
+    sigset_t watched;
+    sigemptyset(&watched);
+    for (int signal : SignalWatcher::kWatched) sigaddset(&watched, signal);
+    pthread_sigmask(SIG_BLOCK, &watched, &previous_);
+  }
+  ~WatchedSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  WatchedSignalsBlocked(const WatchedSignalsBlocked&) = delete;
+  WatchedSignalsBlocked& operator=(const WatchedSignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
+class WiredWindow final : public WindowMachine {
+ public:
+  WiredWindow(const WindowOptions& options, std::unique_ptr<WindowView> view)
+      : view_(std::move(view)),
+        streams_(doorbell_, 0, 1, options.outputCharset, !redirected(0), !redirected(1)),
+        keys_(doorbell_),
+        screen_(
+            options.mode, mailbox_, [this] { events_.post(WindowEvent::frame); },
+            [this] { tone_.beep(); }),
+        tone_([this] { events_.post(WindowEvent::tone); }),
+        keysIn_([this](const pc::KeyDelivery& d) { keys_.deliver(d.stroke, d.buffered); },
+                [this] { view_->toggleFullScreen(); }) {
+    streams_.onWriteFailed([this] {
+      if (outputClosed_) outputClosed_();
+    });
+    doorbell_.addCompanion(streams_);
+    doorbell_.addCompanion(screen_);
+    signals_ = std::make_unique<SignalWatcher>(SignalWatcher::Callbacks{
+        [this] { keys_.deliverBreak(); },
+        [this](int signal) { terminate(Termination{signal}); },
+        {},
+        {},
+        {},
+    });
+    process_ = std::make_unique<PosixProcess>(*signals_);
+  }
+
+  ~WiredWindow() override {
+    close();
+    view_.reset();
+    SDL_Quit();
+  }
+
+  vornellumbrik::Platform platform() override {
+    return {screen_, keys_, streams_, printer_, tone_, tone_, doorbell_, *process_};
+  }
+
+  int run(const std::function<int()>& program) override;
+  // Whether SDL took the window's own events, without which it is deaf.
+  bool eventsRegistered() const { return events_.registered(); }
+
+  void onTermination(std::function<void(Termination)> handler) override {
+    terminations_.setHandler(std::move(handler));
+  }
+  void onOutputClosed(std::function<void()> handler) override {
+    outputClosed_ = std::move(handler);
+  }
+
+  void close() override {
+    if (closed_.exchange(true)) return;
+    tone_.close();
+    streams_.close();
+    signals_->close();
+    printer_.finishJob();
+  }
+
+ private:
+  void terminate(Termination termination) { terminations_.request(termination); }
+  void serve();
+  bool dispatch(const SDL_Event& event);
+  void windowEvent(const SDL_WindowEvent& event);
+  BlinkPhase phaseNow() const { return blinkPhaseAt(Clock::now() - epoch_); }
+
+  const Clock::time_point epoch_ = Clock::now();  // the blink counters' start
+  WindowEvents events_;
+  std::unique_ptr<WindowView> view_;  // the window's thread's
+  FrameMailbox mailbox_;
+  TextFrame frame_;  // the window's thread's
+  PosixDoorbell doorbell_;
+  PosixStreams streams_;
+  LpPrinter printer_;
+  KeyBuffer keys_;
+  WindowScreen screen_;
+  WindowTone tone_;
+  WindowKeys keysIn_;  // the window's thread's
+  std::unique_ptr<SignalWatcher> signals_;
+  std::unique_ptr<PosixProcess> process_;
+  TerminationRelay terminations_{doorbell_};
+  std::function<void()> outputClosed_;
+  std::atomic<bool> programEnded_{false};
+  std::atomic<bool> closed_{false};
+};
+
+bool redirected(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return false;
+  return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode);
+}
+
+int WiredWindow::run(const std::function<int()>& program) {
+  int status = 0;
+  std::exception_ptr fault;
+  std::thread worker;
+  {
+    const WatchedSignalsBlocked blocked;
+    worker = std::thread([&] {
+      try {
+        status = program();
+      } catch (...) {
+        fault = std::current_exception();
+      }
+      programEnded_.store(true, std::memory_order_seq_cst);
+      // SDL's queue is all but never full; when it is, the window's thread
+      // empties it soon.
+      while (!events_.post(WindowEvent::programEnded)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+  }
+  serve();
+  worker.join();
+  view_.reset();
+  if (fault) std::rethrow_exception(fault);
+  return status;
+}
+
+// The window's thread: SDL's events, and the blink's turns when something
+// blinks; it sleeps in SDL's wait otherwise.
+void WiredWindow::serve() {
+  while (!programEnded_.load(std::memory_order_seq_cst)) {
+    SDL_Event event;
+    int got = 0;
+    if (view_->blinks()) {
+      const Clock::duration sinceEpoch = Clock::now() - epoch_;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+          epoch_ + nextBlinkChange(sinceEpoch) - Clock::now());
+      got = SDL_WaitEventTimeout(&event, static_cast<int>(std::max<long long>(left.count(), 0)));
+    } else {
+      got = SDL_WaitEvent(&event);
+    }
+    if (got != 0 && !dispatch(event)) return;
+    view_->blink(phaseNow());
+  }
+}
+
+// One event; false once the program has ended.
+bool WiredWindow::dispatch(const SDL_Event& event) {
+  if (events_.is(event, WindowEvent::programEnded)) return false;
+  if (events_.is(event, WindowEvent::frame)) {
+    if (mailbox_.take(frame_)) view_->show(std::move(frame_), phaseNow());
+  } else if (events_.is(event, WindowEvent::tone)) {
+    tone_.service();
+  } else if (event.type == SDL_WINDOWEVENT && event.window.windowID == view_->id()) {
+    windowEvent(event.window);
+  } else if (event.type == SDL_QUIT) {
+    terminate(windowClosed());
+  } else {
+    keysIn_.handle(event);
+  }
+  return true;
+}
+
+void WiredWindow::windowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+      view_->redrawAll();
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      terminate(windowClosed());
+      break;
+    default:
+      break;
+  }
+}
+
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// SDL started with the video driver of a display that is named, in SDL's
+// own order; an SDL_VIDEODRIVER of the user's is taken as it stands. A
+// driver for no display (the offscreen one, the console's KMS) is never
+// taken by chance. Nothing, or the one line to show.
+std::optional<std::string> startVideo() {
+  struct Display {
+    const char* driver;  // nullptr: SDL's choice, which the user made
+    std::string name;
+  };
+  std::vector<Display> displays;
+  if (named("SDL_VIDEODRIVER")) {
+    displays.push_back({nullptr, std::string("SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER")});
+  } else {
+    if (named("DISPLAY"))
+      displays.push_back({"x11", std::string("X display ") + std::getenv("DISPLAY")});
+    if (named("WAYLAND_DISPLAY")) {
+      displays.push_back(
+          {"wayland", std::string("Wayland display ") + std::getenv("WAYLAND_DISPLAY")});
+    }
+  }
+  if (displays.empty()) {
+    return "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+  }
+  std::string why;
+  for (const Display& display : displays) {
+    if (display.driver != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver);
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return std::nullopt;
+    why += (why.empty() ? "" : "; ") + display.name + ": " + SDL_GetError();
+    SDL_Quit();
+  }
+  return "cannot open the window (" + why + ")";
+}
+
+}  // namespace
+
+OpenResult<WindowMachine> WindowMachine::open(const WindowOptions& options) {
+  // The signals are the machine's (the signal watcher's), not SDL's; a window
+  // in full screen stays there when another window takes the focus.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+  const WatchedSignalsBlocked blocked;
+  if (const std::optional<std::string> why = startVideo()) {
+    return OpenResult<WindowMachine>::refused(*why);
+  }
+  std::string why;
+  std::unique_ptr<WindowView> view = WindowView::open(kTitle, options.mode, why);
+  if (!view) {
+    SDL_Quit();
+    return OpenResult<WindowMachine>::refused("cannot open the window: " + why);
+  }
+  auto machine = std::make_unique<WiredWindow>(options, std::move(view));
+  if (!machine->eventsRegistered()) {
+    return OpenResult<WindowMachine>::refused(
+        "cannot open the window: SDL has no room for its events");
+  }
+  return OpenResult<WindowMachine>(std::move(machine));
+}
+
+int WindowMachine::terminationStatus(Termination termination) const {
+  return 128 + termination.code;
+}
+
+int WindowMachine::outputClosedStatus() const {
+  return 128 + SIGPIPE;
+}
+
+Termination WindowMachine::windowClosed() {
+  return Termination{SIGHUP};
+}
+
+}  // namespace vornellumbrik::platform

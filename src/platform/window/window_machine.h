@@ -1,0 +1,58 @@
+// The calculator in a window of its own, on Linux: the window is the PC's
+// text screen and keyboard, SDL's audio its speaker. main builds one and runs
+// the program on it (Machine::run): the program runs on a thread of its own
+// while the thread that built the machine serves the window, as SDL wants.
+//
+// How it is made: the window's own parts, composed with the POSIX platform's
+// for everything that is no window's.
+// - Screen: WindowScreen, on the program's thread, hands frames to the
+//   window's thread (WindowView), which draws them, blinks and scales.
+// - Keyboard: SDL's key events on the window's thread (WindowKeys) go into
+//   the PC's type-ahead buffer (KeyBuffer), past the key watcher.
+// - Sound: WindowTone, SDL's audio callback on the PC's tone clock, or the
+//   silent timer without a sound device.
+// - Doorbell: the POSIX eventfd doorbell, on which standard input's reads
+//   wait too.
+// - Standard streams: PosixStreams, a stream being redirected only when it is
+//   a regular file or a pipe; anything else (a terminal, /dev/null, a journal
+//   socket, nothing) is the window.
+// - Printer: LpPrinter. Signals: SignalWatcher and PosixProcess, as on the
+//   terminal: SIGINT is a Ctrl+Break, SIGTERM, SIGHUP and SIGQUIT end the run.
+// - Closing the window ends the run as a hang-up does (SIGHUP's status).
+#pragma once
+
+#include <cstdint>
+
+#include "charset/output_charset.h"
+#include "platform/machine.h"
+#include "platform/open_result.h"
+#include "platform/window/window_screen.h"
+
+namespace vornellumbrik::platform {
+
+struct WindowOptions {
+  TextMode mode;
+  // The character set of a redirected standard output.
+  OutputCharset outputCharset = OutputCharset::codePage866;
+};
+
+class WindowMachine : public Machine {
+ public:
+  // Opens the window, on the calling thread, which must go on to call run()
+  // and destroy the machine. Refused, with the one line to show, when there
+  // is no display or no window can be opened on it.
+  static OpenResult<WindowMachine> open(const WindowOptions& options);
+
+  // 128 + the signal, as on POSIX; a closed window counts as a SIGHUP, an
+  // output that could no longer be written as a SIGPIPE.
+  int terminationStatus(Termination termination) const final;
+  int outputClosedStatus() const final;
+
+  // The termination that closing the window makes.
+  static Termination windowClosed();
+
+  // The window's title.
+  static constexpr const char* kTitle = "Vornellumbrik";
+};
+
+}  // namespace vornellumbrik::platform
