@@ -319,27 +319,28 @@ void LineInput::putPending() {
 }
 
 // Puts a run of 1 to 16 characters at the cursor, inserted or replacing by the
-// mode. What does not fit into the 255 places is refused with one beep; the
-// characters that fit are kept.
+// mode. A run that does not fit into the 255 places is refused whole, with one
+// beep, and the entry stays as it was: keeping only its first characters would
+// quietly make a different number of a pasted one.
 void LineInput::putRun(const std::uint8_t* characters, std::uint16_t n) {
   EntryLine& e = entry_;
   takeMarks();
   const std::uint16_t room = e.insertMode ? static_cast<std::uint16_t>(EntryLine::kCapacity - e.length)
                                           : static_cast<std::uint16_t>(EntryLine::kCapacity - e.cursor);
-  const std::uint16_t fit = std::min(n, room);
-  if (fit > 0) {
-    if (e.insertMode) {
-      std::memmove(&e.text[e.cursor + fit], &e.text[e.cursor], e.length - e.cursor);
-      e.length = static_cast<std::uint16_t>(e.length + fit);
-    } else {
-      e.length = std::max(e.length, static_cast<std::uint16_t>(e.cursor + fit));
-    }
-    std::memcpy(&e.text[e.cursor], characters, fit);
-    e.cursor = static_cast<std::uint16_t>(e.cursor + fit);
-    e.text[e.length] = 0;
-    redraw();
+  if (n > room) {
+    console_.beep();
+    return;
   }
-  if (fit < n) console_.beep();
+  if (e.insertMode) {
+    std::memmove(&e.text[e.cursor + n], &e.text[e.cursor], e.length - e.cursor);
+    e.length = static_cast<std::uint16_t>(e.length + n);
+  } else {
+    e.length = std::max(e.length, static_cast<std::uint16_t>(e.cursor + n));
+  }
+  std::memcpy(&e.text[e.cursor], characters, n);
+  e.cursor = static_cast<std::uint16_t>(e.cursor + n);
+  e.text[e.length] = 0;
+  redraw();
 }
 
 void LineInput::takeMarks() {

@@ -69,6 +69,12 @@ int runHere(platform::Machine& machine, const ProgramBody& body) {
     }
   }
   machine.close();
+  // A termination that came as late as the hand-back (the wait for a print
+  // job) ended the run too.
+  if (runtime.keyWatcher.stopRequested() && end.kind != StopKind::terminated) {
+    end = StopReason{StopKind::terminated, 0, runtime.keyWatcher.stopTermination()};
+  }
+  if (machine.outputLost()) end = StopReason{StopKind::outputClosed, 0, {}};
   return exitStatus(end, machine);
 }
 

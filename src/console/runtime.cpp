@@ -70,9 +70,10 @@ StopReason Runtime::stop(const ProgramStop& stop) {
     step([&] { hitAnyKey(end); });
   }
   step([&] { console.endConsole(); });
-  step([&] { platform.printer.finishJob(); });
   keyWatcher.uninstall();
   if (handBackPlatform) step([&] { handBackPlatform(); });
+  // With the platform handed back: a print job may take its time.
+  step([&] { platform.printer.finishJob(); });
   if (breakCheckingOff_) {
     platform.process.restoreBreakChecking();
     breakCheckingOff_ = false;

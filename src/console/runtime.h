@@ -27,9 +27,10 @@ class Runtime {
   // What the stop writes (the report of a fatal error, "*Break*"), then the
   // stop sequence: the tones cut off, the "Hit any key to return to system"
   // wait after a break or a fatal error on the console, the display handed
-  // back, the print job finished, every hook and the break setting handed
-  // back. Returns how the run ended: as `stop` says, or by a termination
-  // that came during the wait. Never throws.
+  // back, every hook handed back, the print job finished (with the platform
+  // given back, as it may take a while), the break setting handed back.
+  // Returns how the run ended: as `stop` says, or by a termination that came
+  // during the wait. Never throws.
   StopReason stop(const ProgramStop& stop);
 
   // The dialogue's shorthands.

@@ -35,6 +35,11 @@ class Machine {
   virtual int terminationStatus(Termination termination) const = 0;
   virtual int outputClosedStatus() const = 0;
 
+  // Whether output was lost for good (a full disk, an I/O error; not a reader
+  // that went away), found as late as the hand-back: such a run ends as one
+  // whose output could no longer be written, whatever ended it before.
+  virtual bool outputLost() const { return false; }
+
   // Hands everything back: the display and keyboard modes, the sound device,
   // the threads. Safe to call twice.
   virtual void close() = 0;

@@ -3,6 +3,7 @@
 // blinking, and the bottom row left alone.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 
@@ -31,14 +32,27 @@ const std::string kStars = "                   *********************************
 
 class DialogueTerminal : public ::testing::Test {
  protected:
-  // Every non-blank cell of the row shows `foreground`, blinking or not.
-  ::testing::AssertionResult rowColour(int row, int foreground, bool blink = false) {
+  // Every non-blank cell of the row shows `foreground`. A blinking row is
+  // blinked by the program: its text goes blank and comes back, and the
+  // terminal is never asked to blink.
+  ::testing::AssertionResult rowColour(int row, int foreground, bool blinking = false) {
+    if (blinking) {
+      if (!term.waitUntil([&] { return !term.rowText(row).empty(); }, 2s)) {
+        return ::testing::AssertionFailure() << "row " << row << " is blank";
+      }
+      const std::string shown = term.rowText(row);
+      if (!term.waitUntil([&] { return term.rowText(row).empty(); }, 2s) ||
+          !term.waitForRow(row, shown, 2s)) {
+        return ::testing::AssertionFailure() << "row " << row << " does not blink\n"
+                                             << term.screenText();
+      }
+    }
     int inked = 0;
     for (int column = 1; column <= term.columns(); ++column) {
       if (term.cellText(row, column) == " ") continue;
       ++inked;
       const CellStyle style = term.cellStyle(row, column);
-      if (style.foreground != foreground || style.blink != blink) {
+      if (style.foreground != foreground || style.blink) {
         return ::testing::AssertionFailure()
                << "row " << row << " column " << column << ": colour " << style.foreground
                << (style.blink ? " blinking" : "") << "\n" << term.screenText();
@@ -63,7 +77,8 @@ TEST_F(DialogueTerminal, WorkedExampleRowsAndColours) {
   term.settle();
   EXPECT_EQ(term.rowText(1), kStars);
   EXPECT_EQ(term.rowText(2), "                                 Vornellumbrik v 1.2");
-  EXPECT_EQ(term.rowText(3), "                          Нажмите ENTER для продолжения");
+  EXPECT_TRUE(term.waitForRow(3, "                          Нажмите ENTER для продолжения"))
+      << term.screenText();
   EXPECT_TRUE(rowColour(1, kLightGreen));
   EXPECT_TRUE(rowColour(2, kRed));
   EXPECT_TRUE(rowColour(3, kLightCyan, true));
@@ -106,7 +121,7 @@ TEST_F(DialogueTerminal, WorkedExampleRowsAndColours) {
       "**************************************************",
       "Нажмите ENTER для выхода из программы",
   };
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(term.rowText(14 + i), results[i]) << term.screenText();
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(term.waitForRow(14 + i, results[i])) << term.screenText();
   EXPECT_TRUE(rowColour(14, kLightBlue));
   for (int row = 15; row <= 20; ++row) EXPECT_TRUE(rowColour(row, kMagenta));
   EXPECT_TRUE(rowColour(21, kLightCyan, true));
@@ -140,12 +155,12 @@ TEST_F(DialogueTerminal, TwoWindingRestartKeepsTheOldResultsOnTheScreen) {
   EXPECT_EQ(term.rowText(16), "Число витков в первичной обмотке W1= 1571.429");
   EXPECT_TRUE(rowColour(15, kLightBlue));
   EXPECT_TRUE(rowColour(16, kMagenta));
-  EXPECT_EQ(term.rowText(24), "Нажмите ENTER для выхода из программы");
+  EXPECT_TRUE(term.waitForRow(24, "Нажмите ENTER для выхода из программы")) << term.screenText();
   term.send("2\r");
   ASSERT_TRUE(term.waitUntil([&] { return term.rowText(24).find("Нажмите ENTER для продолжения") != std::string::npos; }))
       << term.screenText();
   EXPECT_EQ(term.rowText(23), "                                 Vornellumbrik v 1.2");
-  EXPECT_EQ(term.rowText(21), "Нажмите ENTER для выхода из программы2");
+  EXPECT_TRUE(term.waitForRow(21, "Нажмите ENTER для выхода из программы2")) << term.screenText();
   EXPECT_EQ(term.rowText(20), "**************************************************");
   term.send("2\r");
   EXPECT_EQ(term.waitForExit(), 0);
@@ -169,6 +184,70 @@ TEST(DialogueTerminalSize, TooSmallIsRefusedInOneLine) {
                                  " rows; at least 40 columns and 10 rows are needed\r\n";
     EXPECT_EQ(term.output(), expected);
     EXPECT_EQ(term.terminalModes(), modes);
+  }
+}
+
+// Ten rows is the least the console takes: it is all the terminal's rows, the
+// text window rows 1 to 9 and the key line on row 10.
+TEST(DialogueTerminalSize, ExactlyTenRowsAreTaken) {
+  for (const int columns : {40, 80}) {
+    SCOPED_TRACE(columns);
+    PtyTerminal term({VORNELLUMBRIK_BINARY}, {.rows = 10, .columns = columns});
+    ASSERT_TRUE(term.waitForText("Нажмите ENTER")) << term.screenText();
+    term.send("\x14");  // Ctrl+T: the function-key labels on the key line
+    ASSERT_TRUE(term.waitUntil([&] { return term.rowText(10).starts_with("1       2"); }))
+        << term.screenText();
+    term.send("\r1\r");
+    ASSERT_TRUE(term.waitForText("U1")) << term.screenText();
+    for (int i = 0; i < 3; ++i) term.send("0\r");  // each refusal: two rows, and a tone
+    ASSERT_TRUE(term.waitUntil([&] { return term.rowText(9).starts_with("Напряжение первичной"); },
+                               20s))
+        << term.screenText();
+    EXPECT_TRUE(term.rowText(10).starts_with("1       2")) << "the key line never scrolls";
+    term.signal(SIGTERM);
+    EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
+    EXPECT_EQ(term.terminalModes(), term.initialModes());
+  }
+}
+
+// The screen is written, and typing read, in the locale's character set: KOI8-R
+// in a KOI8-R locale (one of the tests' own, through LOCPATH), UTF-8 in the C
+// locale. The emulator reads UTF-8, so KOI8-R is read from the bytes.
+TEST(DialogueTerminalCharset, TheLocalesCharacterSetForTheScreenAndTheKeys) {
+  const std::string locales = std::string("LOCPATH=") + VORNELLUMBRIK_TEST_LOCALES;
+  {
+    SCOPED_TRACE("KOI8-R");
+    PtyTerminal term({VORNELLUMBRIK_BINARY}, {.environment = {locales, "LC_ALL=ru_RU.KOI8-R"}});
+    const auto shows = [&](const std::string& bytes, std::size_t from = 0) {
+      return term.waitUntil([&] { return term.output().find(bytes, from) != std::string::npos; });
+    };
+    // "Нажмите ENTER для продолжения"
+    ASSERT_TRUE(shows("\xEE\xC1\xD6\xCD\xC9\xD4\xC5 ENTER \xC4\xCC\xD1 "
+                      "\xD0\xD2\xCF\xC4\xCF\xCC\xD6\xC5\xCE\xC9\xD1"))
+        << term.output();
+    EXPECT_EQ(term.output().find("Нажмите"), std::string::npos) << "no UTF-8";
+    term.send("\r");
+    // "Сколько вторичных обмоток в трансформаторе? "
+    ASSERT_TRUE(shows("\xF3\xCB\xCF\xCC\xD8\xCB\xCF \xD7\xD4\xCF\xD2\xC9\xDE\xCE\xD9\xC8 "
+                      "\xCF\xC2\xCD\xCF\xD4\xCF\xCB \xD7 "
+                      "\xD4\xD2\xC1\xCE\xD3\xC6\xCF\xD2\xCD\xC1\xD4\xCF\xD2\xC5? "));
+    term.settle();
+    const std::size_t before = term.output().size();
+    term.send("\xCA");  // й, typed in KOI8-R: taken, and shown again as KOI8-R
+    ASSERT_TRUE(shows("\xCA", before)) << term.output().substr(before);
+    term.send("\r");
+    ASSERT_TRUE(term.waitForText("Redo from start")) << term.screenText();
+    term.signal(SIGTERM);
+    EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
+  }
+  {
+    SCOPED_TRACE("C");
+    PtyTerminal term({VORNELLUMBRIK_BINARY}, {.environment = {locales, "LC_ALL=C"}});
+    ASSERT_TRUE(term.waitForText("Нажмите ENTER")) << term.screenText();
+    term.send("\rй");
+    ASSERT_TRUE(term.waitForText("трансформаторе? й")) << term.screenText();
+    term.signal(SIGTERM);
+    EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
   }
 }
 

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <regex>
@@ -50,23 +52,31 @@ pid_t spawnCalculator(int inputFd, int outputFd, int errorFd = -1) {
   return spawned == 0 ? child : -1;
 }
 
+// An unnamed file holding `input`, read from its start; -1 (and a failure)
+// when it cannot be made.
+int answersFile(const std::string& input) {
+  std::string pattern = testing::TempDir() + "vl_batch_XXXXXX";
+  std::vector<char> path(pattern.begin(), pattern.end());
+  path.push_back('\0');
+  const int fd = mkstemp(path.data());
+  if (fd < 0 || ::write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    ADD_FAILURE() << "cannot write the input file";
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  lseek(fd, 0, SEEK_SET);
+  unlink(path.data());
+  return fd;
+}
+
 // Runs the binary with `input` as its standard input (a file) and a pipe as
 // its standard output; with `readLimit`, the reading end is closed after that
 // many bytes. Gives up (and kills the child it started) after ten seconds.
 BatchResult runBatch(const std::string& input,
                      std::optional<std::size_t> readLimit = std::nullopt) {
   BatchResult result;
-  std::string pattern = testing::TempDir() + "vl_batch_XXXXXX";
-  std::vector<char> inputPath(pattern.begin(), pattern.end());
-  inputPath.push_back('\0');
-  const int inputFd = mkstemp(inputPath.data());
-  if (inputFd < 0 ||
-      ::write(inputFd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-    ADD_FAILURE() << "cannot write the input file";
-    return result;
-  }
-  lseek(inputFd, 0, SEEK_SET);
-  unlink(inputPath.data());
+  const int inputFd = answersFile(input);
+  if (inputFd < 0) return result;
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return result;
 
@@ -178,6 +188,88 @@ TEST(StopsBatch, ClosedOutputEndsQuietlyWithoutDyingOfSigpipe) {
   const ssize_t n = ::read(err[0], buffer, sizeof buffer);
   EXPECT_LE(n, 0) << "said: " << std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
   close(err[0]);
+}
+
+// Runs the binary with standard input from a file holding `input`, standard
+// output into `outputFd` and standard error into a pipe, optionally with a
+// limit on the size of the files it writes (SIGXFSZ ignored, so that a write
+// past it fails with EFBIG, as on a full disk). Returns the wait status and
+// what it said on standard error.
+struct ErrorRun {
+  int status = -1;
+  std::string said;
+};
+ErrorRun runWithOutput(const std::string& input, int outputFd, rlim_t fileSizeLimit = RLIM_INFINITY) {
+  ErrorRun run;
+  const int inputFd = answersFile(input);
+  if (inputFd < 0) return run;
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return run;
+  char binary[] = VORNELLUMBRIK_BINARY;
+  char* argv[] = {binary, nullptr};
+  const pid_t child = fork();
+  if (child == 0) {
+    // Only calls that are safe between fork and exec.
+    const rlimit limit{fileSizeLimit, fileSizeLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGPIPE, SIG_DFL);
+    dup2(inputFd, 0);
+    dup2(outputFd, 1);
+    dup2(err[1], 2);
+    execve(binary, argv, environ);
+    _exit(127);
+  }
+  close(inputFd);
+  close(err[1]);
+  char buffer[512];
+  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) {
+    run.said.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(err[0]);
+  if (child > 0) waitpid(child, &run.status, 0);
+  return run;
+}
+
+// A full disk is no closed pipe: the output is incomplete, and the run says so
+// on standard error and ends with a status of its own, whether the write
+// failed in the middle of the dialogue or as the last one at the end.
+TEST(StopsBatch, AFullDiskIsAnErrorOfItsOwn) {
+  const std::string workedExample = "\r\n1\r\n220\r\n12\r\n1\r\n4\r\n50\r\n1\r\n\r\n";
+  {
+    SCOPED_TRACE("a full device, from the first write");
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const ErrorRun run = runWithOutput(workedExample, full);
+    close(full);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 74);
+    EXPECT_EQ(run.said,
+              "vornellumbrik: write error on standard output: No space left on device; "
+              "the output is incomplete\n");
+  }
+  {
+    // The answer 2 ends the run at the title: what follows the title prompt
+    // (the answer and its line end) is written by the last write, at the end.
+    SCOPED_TRACE("a file that is full one byte before the end");
+    const std::string path = testing::TempDir() + "vl_full_output.txt";
+    const int whole = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(whole, 0);
+    const ErrorRun complete = runWithOutput("2\r\n", whole);
+    const off_t size = lseek(whole, 0, SEEK_END);
+    close(whole);
+    ASSERT_TRUE(WIFEXITED(complete.status) && WEXITSTATUS(complete.status) == 0) << complete.said;
+    const int cut = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(cut, 0);
+    const ErrorRun run = runWithOutput("2\r\n", cut, static_cast<rlim_t>(size - 1));
+    close(cut);
+    std::remove(path.c_str());
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 74);
+    EXPECT_EQ(run.said,
+              "vornellumbrik: write error on standard output: File too large; "
+              "the output is incomplete\n");
+  }
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -52,7 +54,7 @@ int rowStartingWith(const PtyTerminal& term, const std::string& text) {
 // The final wait discards what is typed during its short pause; the key comes
 // after it.
 void endTheWait(PtyTerminal& term) {
-  term.settle(500ms);
+  term.settle(500ms, 500ms);
   term.send("x");
 }
 
@@ -75,7 +77,7 @@ TEST_P(BreakAtTheTitle, BreakFollowsThePromptAndAKeyEndsTheWait) {
     term.signal(SIGINT);
   }
   ASSERT_TRUE(term.waitForText(kHitAnyKey)) << term.screenText();
-  EXPECT_EQ(term.rowText(3), kTitlePrompt + "*Break*");
+  EXPECT_TRUE(term.waitForRow(3, kTitlePrompt + "*Break*")) << term.screenText();
   EXPECT_EQ(term.rowText(4), kHitAnyKey);
   EXPECT_TRUE(term.running()) << "the wait did not wait";
   endTheWait(term);
@@ -96,10 +98,10 @@ TEST(StopsScreen, CtrlBreakInTheFinalWaitIsIgnored) {
   ASSERT_TRUE(term.waitForText("Нажмите ENTER"));
   term.signal(SIGINT);
   ASSERT_TRUE(term.waitForText(kHitAnyKey));
-  term.settle(500ms);
+  term.settle(500ms, 500ms);
   term.send(kCtrlPause + kCtrlPauseRelease);
   term.signal(SIGINT);
-  term.settle(300ms);
+  term.settle(300ms, 300ms);
   EXPECT_TRUE(term.running()) << "a break ended the wait";
   term.send("x");
   EXPECT_EQ(term.waitForExit(), 130);
@@ -164,7 +166,7 @@ TEST(StopsScreen, PauseHoldsThroughShiftAndTheResumingKeyIsSwallowed) {
   term.settle(200ms);
   // Still paused: Enter resumes and is swallowed, so the title still asks.
   term.send("\r");
-  term.settle(300ms);
+  term.settle(300ms, 300ms);
   EXPECT_EQ(term.rowText(4), "") << "the Enter that resumed reached the answer";
   term.send(kCtrlNumLock + kCtrlNumLockRelease);
   term.settle(200ms);
@@ -173,7 +175,7 @@ TEST(StopsScreen, PauseHoldsThroughShiftAndTheResumingKeyIsSwallowed) {
   term.settle(200ms);
   term.send("1\r");
   ASSERT_TRUE(term.waitForText("U1 (В) ?")) << term.screenText();
-  EXPECT_EQ(term.rowText(3), kTitlePrompt + "1");
+  EXPECT_TRUE(term.waitForRow(3, kTitlePrompt + "1")) << term.screenText();
 }
 
 TEST(StopsScreen, BreakDuringThePauseOnlyResumes) {
@@ -193,11 +195,11 @@ TEST(StopsScreen, BreakDuringThePauseOnlyResumes) {
     } else {
       term.send(kCtrlPause + kCtrlPauseRelease);
     }
-    term.settle(300ms);
+    term.settle(300ms, 300ms);
     term.send("1\r");
     ASSERT_TRUE(term.waitForText("U1 (В) ?")) << term.screenText();
     EXPECT_EQ(term.screenText().find("*Break*"), std::string::npos);
-    EXPECT_EQ(term.rowText(3), kTitlePrompt + "1");
+    EXPECT_TRUE(term.waitForRow(3, kTitlePrompt + "1")) << term.screenText();
     term.signal(SIGTERM);
     EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
   }
@@ -230,7 +232,7 @@ TEST(StopsScreen, ThePauseAndTheFinalWaitUseNoProcessorTime) {
   term.settle(200ms);
   term.signal(SIGINT);
   ASSERT_TRUE(term.waitForText(kHitAnyKey));
-  term.settle(400ms);
+  term.settle(400ms, 400ms);
   const long beforeWait = cpuTicks(term.pid());
   term.settle(1000ms, 1000ms);
   const long waiting = cpuTicks(term.pid()) - beforeWait;
@@ -242,22 +244,33 @@ TEST(StopsScreen, ThePauseAndTheFinalWaitUseNoProcessorTime) {
 }
 
 // A directory with a stand-in `lp` that appends each job it is given to a
-// file, put first on the program's PATH; or, empty, a system without one.
+// file, put first on the program's PATH; or one that never ends (it writes its
+// process id to the file and sleeps); or, empty, a system without one.
 class PrintQueue {
  public:
-  explicit PrintQueue(bool withLp) {
+  enum class Lp : std::uint8_t { none, recording, hanging };
+  explicit PrintQueue(bool withLp) : PrintQueue(withLp ? Lp::recording : Lp::none) {}
+  explicit PrintQueue(Lp lp) : lp_(lp) {
     std::string pattern = testing::TempDir() + "queue_XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
     dir_ = name.data();
-    if (withLp) {
+    if (lp == Lp::recording) {
       std::ofstream(dir_ + "/lp") << "#!/bin/sh\nprintf 'job %s\\n' \"$*\" >> '" << jobsPath()
                                   << "'; cat >> '" << jobsPath() << "'\n";
-      chmod((dir_ + "/lp").c_str(), 0755);
+    } else if (lp == Lp::hanging) {
+      std::ofstream(dir_ + "/lp") << "#!/bin/sh\necho $$ > '" << jobsPath() << "'\nexec sleep 600\n";
     }
+    chmod((dir_ + "/lp").c_str(), 0755);
   }
   ~PrintQueue() {
+    // A hanging stand-in still running (the program left it, or a test failed
+    // before it was ended) is ended by the id it wrote.
+    if (lp_ == Lp::hanging) {
+      const auto hanging = static_cast<pid_t>(std::atol(jobs().c_str()));
+      if (hanging > 0) ::kill(hanging, SIGKILL);
+    }
     std::remove((dir_ + "/lp").c_str());
     std::remove(jobsPath().c_str());
     rmdir(dir_.c_str());
@@ -278,6 +291,7 @@ class PrintQueue {
 
  private:
   std::string jobsPath() const { return dir_ + "/jobs"; }
+  Lp lp_;
   std::string dir_;
 };
 
@@ -292,13 +306,48 @@ TEST(StopsScreen, CtrlPrintScreenEchoesToThePrintQueueInUtf8) {
   term.send("1\r");
   ASSERT_TRUE(term.waitForText("U1 (В) ?"));
   term.send(kCtrlPrintScreen);  // off: the job is handed over
-  term.settle(300ms);
+  term.settle(300ms, 300ms);
   EXPECT_EQ(queue.jobs(),
             "job -s\n1\r\n                   "
             "************************************************\r\n" +
                 kU1Prompt);
   term.signal(SIGTERM);
   EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
+}
+
+// A print command that never ends holds the program no longer than its wait,
+// and only after the terminal is given back; the run says so on standard error
+// and leaves the job to finish by itself. A termination ends the wait at once.
+TEST(StopsScreen, AHangingPrintCommandIsLeftToItselfWithTheTerminalGivenBack) {
+  for (const bool terminate : {false, true}) {
+    SCOPED_TRACE(terminate ? "SIGTERM during the wait" : "the wait runs out");
+    PrintQueue queue(PrintQueue::Lp::hanging);
+    PtyTerminal term(program(), {.kittyKeyboard = true, .environment = {queue.pathVariable()}});
+    ASSERT_TRUE(term.waitForText("Нажмите ENTER"));
+    term.send(kCtrlPrintScreen);
+    term.settle(200ms);
+    term.send("2\r");  // the title answer that ends the program
+    ASSERT_TRUE(term.waitUntil(
+        [&] {
+          return term.terminalModes() == term.initialModes() && term.keyboardFlagStack().empty();
+        },
+        2s));
+    EXPECT_TRUE(term.running()) << "the wait for the print job comes after the terminal";
+    const auto waiting = std::chrono::steady_clock::now();
+    if (terminate) term.signal(SIGTERM);
+    const std::optional<int> status = term.waitForExit(10s);
+    const auto waited = std::chrono::steady_clock::now() - waiting;
+    EXPECT_EQ(status, terminate ? 128 + SIGTERM : 0);
+    if (terminate) {
+      EXPECT_LT(waited, 1s);
+    }
+    EXPECT_TRUE(term.waitForText(
+        "vornellumbrik: lp has not finished taking the print job; it goes on by itself"))
+        << term.screenText();
+    const pid_t lp = static_cast<pid_t>(std::atol(queue.jobs().c_str()));
+    ASSERT_GT(lp, 0);
+    EXPECT_EQ(::kill(lp, 0), 0) << "the print command was left running";
+  }
 }
 
 TEST(StopsScreen, NoPrintSystemIsADeviceError) {

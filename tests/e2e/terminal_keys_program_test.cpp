@@ -48,7 +48,7 @@ TEST(TerminalKeysProgram, LegacyEditingKeysReachTheEntryLine) {
     const std::size_t esc = keys.find("\0335");
     if (esc != std::string::npos) {
       term.send(keys.substr(0, esc + 1));
-      term.settle(150ms);
+      term.settle(150ms, 150ms);
       term.send(keys.substr(esc + 1));
     } else {
       term.send(keys);
@@ -115,7 +115,7 @@ TEST(TerminalKeysProgram, SigintIsCtrlBreak) {
   term.signal(SIGINT);
   ASSERT_TRUE(term.waitForText("Value? 12*Break*"));
   ASSERT_TRUE(term.waitForText("Hit any key to return to system"));
-  term.settle(400ms);  // keys typed during the short pause before the wait are dropped
+  term.settle(400ms, 400ms);  // keys typed during the short pause before the wait are dropped
   term.send("x");
   EXPECT_EQ(term.waitForExit(), 130);
 }
@@ -136,7 +136,7 @@ TEST(TerminalKeysProgram, CtrlPauseBreaksAndPauseHoldsUntilAnotherKey) {
   term.send("\x1b[57442u" + pressed("57362;5u") + "\x1b[57442;5:3u");
   ASSERT_TRUE(term.waitForText("Value? 8*Break*"));
   ASSERT_TRUE(term.waitForText("Hit any key to return to system"));
-  term.settle(400ms);
+  term.settle(400ms, 400ms);
   term.send(pressed("120u"));
   EXPECT_EQ(term.waitForExit(), 130);
   EXPECT_TRUE(term.keyboardFlagStack().empty());

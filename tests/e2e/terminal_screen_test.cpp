@@ -45,13 +45,14 @@ TEST(TerminalScreen, TypingShowsTheEntryInItsColoursWithTheCursorAfterIt) {
   term.send("12");
   ASSERT_TRUE(term.waitForText("Value? 12"));
   term.settle();
-  EXPECT_EQ(term.rowText(1), "blinking");
+  EXPECT_TRUE(term.waitForRow(1, "blinking")) << term.screenText();
   EXPECT_EQ(term.rowText(2), "Value? 12");
-  // Blinking yellow on blue, then yellow on blue.
+  // Blinking yellow on blue (the blink drawn by the program, never asked of
+  // the terminal), then yellow on blue.
   const CellStyle title = term.cellStyle(1, 1);
   EXPECT_EQ(pcColour(title.foreground), 14);
   EXPECT_EQ(pcColour(title.background), 1);
-  EXPECT_TRUE(title.blink);
+  EXPECT_FALSE(title.blink);
   for (int column : {1, 8, 9}) {
     const CellStyle s = term.cellStyle(2, column);
     EXPECT_EQ(pcColour(s.foreground), 14) << column;
@@ -75,10 +76,13 @@ TEST(TerminalScreen, TypingShowsTheEntryInItsColoursWithTheCursorAfterIt) {
   term.send("\x1b[2~");
   ASSERT_TRUE(term.waitUntil([&] { return term.cursor().look == CursorLook::underline; }));
   term.settle();
+  // Right after a turn of the blink, so that the next turn comes long after
+  // the echo (a quarter of a second).
+  const bool shown = term.rowText(1) == "blinking";
+  ASSERT_TRUE(term.waitUntil([&] { return (term.rowText(1) == "blinking") != shown; }, 2s));
   const std::size_t before = term.output().size();
   term.send("3");
   ASSERT_TRUE(term.waitForText("Value? 123"));
-  term.settle();
   EXPECT_EQ(term.output().substr(before), "3");
 }
 
@@ -174,7 +178,10 @@ TEST(TerminalScreen, TheEndHandsTheTerminalBack) {
   }
 }
 
-TEST(TerminalScreen, AResizeRepaintsFromTheShadow) {
+// Made lower than the console mid-run, the terminal shows the rows around the
+// cursor, so that the question and the entry stay in view while the user goes
+// on; grown again, it shows the whole screen, repainted from the shadow.
+TEST(TerminalScreen, AResizeShowsTheRowsAroundTheCursorAndThenTheWholeScreen) {
   PtyTerminal term(probe(), {.rows = 25, .columns = 80});
   ASSERT_TRUE(term.waitForText("Value? "));
   for (int i = 1; i <= 8; ++i) {
@@ -182,20 +189,30 @@ TEST(TerminalScreen, AResizeRepaintsFromTheShadow) {
     ASSERT_TRUE(term.waitForText(" " + std::to_string(i) + " "));
   }
   ASSERT_TRUE(term.waitUntil([&] { return term.rowText(18) == "Value?"; }));
-  // The terminal shrinks under the cursor and loses the top of the screen;
-  // the repaint puts the console's top-left cells back.
+  // Console rows 8 to 19 on the 12 rows: the question second from the bottom.
   term.resize(12, 60);
-  ASSERT_TRUE(term.waitUntil([&] { return term.rowText(1) == "blinking"; })) << term.screenText();
-  EXPECT_EQ(term.rowText(2), "Value? 1");
-  EXPECT_EQ(term.rowText(12), "Value? 6");
-  // Growing again brings back the rest, and typing goes on where it was.
-  term.resize(25, 80);
-  ASSERT_TRUE(term.waitUntil([&] { return term.rowText(17) == " 8"; })) << term.screenText();
-  EXPECT_EQ(term.rowText(18), "Value?");
+  ASSERT_TRUE(term.waitForRow(11, "Value?")) << term.screenText();
+  EXPECT_EQ(term.rowText(1), "Value? 4");
+  EXPECT_EQ(term.rowText(10), " 8");
+  EXPECT_EQ(term.cursor().row, 11);
+  EXPECT_EQ(term.cursor().column, 8);
   term.send("77");
-  ASSERT_TRUE(term.waitUntil([&] { return term.rowText(18) == "Value? 77"; }));
-  EXPECT_EQ(term.cursor().row, 18);
-  EXPECT_EQ(term.cursor().column, 10);
+  ASSERT_TRUE(term.waitForRow(11, "Value? 77")) << term.screenText();
+  // The next question lies below the band: the band follows it.
+  term.send("\r");
+  ASSERT_TRUE(term.waitUntil([&] { return term.rowText(11) == "Value?"; })) << term.screenText();
+  EXPECT_EQ(term.rowText(10), " 77");
+  EXPECT_EQ(term.cursor().row, 11);
+  // Growing again brings back the whole screen, and typing goes on where it was.
+  term.resize(25, 80);
+  ASSERT_TRUE(term.waitForRow(1, "blinking")) << term.screenText();
+  EXPECT_EQ(term.rowText(2), "Value? 1");
+  EXPECT_EQ(term.rowText(18), "Value? 77");
+  EXPECT_EQ(term.rowText(20), "Value?");
+  term.send("5");
+  ASSERT_TRUE(term.waitForRow(20, "Value? 5"));
+  EXPECT_EQ(term.cursor().row, 20);
+  EXPECT_EQ(term.cursor().column, 9);
   EXPECT_TRUE(term.cursor().visible);
 }
 
@@ -212,7 +229,7 @@ TEST(TerminalScreen, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   term.feedEmulator("\x1b[2J\x1b[Hshell$ fg");  // the shell had the terminal meanwhile
   term.signal(SIGCONT);
   ASSERT_TRUE(term.waitForText("Value? 8")) << term.screenText();
-  EXPECT_EQ(term.rowText(1), "blinking");
+  EXPECT_TRUE(term.waitForRow(1, "blinking")) << term.screenText();
   EXPECT_TRUE(term.waitUntil([&] { return term.terminalModes() != term.initialModes(); }));
   term.send(kittyText("9") + kittyKey(13));
   ASSERT_EQ(term.waitForExit(), 0);
@@ -278,17 +295,25 @@ TEST(TerminalScreen, ATerminalOf24RowsHasTheKeyLineOnItsLastRow) {
   EXPECT_TRUE(term.rowText(24).starts_with("1       2       3"));
 }
 
-TEST(TerminalScreen, BlinksItselfWhereTheTerminalCannot) {
-  // "dumb" has no blink capability: the program draws the blink.
-  PtyTerminal term(probe(), {.term = "dumb"});
-  ASSERT_TRUE(term.waitForText("Value? "));
-  EXPECT_FALSE(term.cellStyle(1, 1).blink);
-  ASSERT_TRUE(term.waitUntil([&] { return term.rowText(1).empty(); }, 3s));
-  EXPECT_EQ(term.rowText(2), "Value?");  // only the blinking cells went
-  ASSERT_TRUE(term.waitUntil([&] { return term.rowText(1) == "blinking"; }, 3s));
-  // The blink leaves the cursor where the entry is.
-  EXPECT_EQ(term.cursor().row, 2);
-  EXPECT_EQ(term.cursor().column, 8);
+// Whatever the terminal says of itself, the program draws the blink: the
+// terminal is never asked to blink, and the blinking cells go blank and come
+// back while the rest stays.
+TEST(TerminalScreen, BlinksItselfInEveryTerminal) {
+  for (const char* type : {"xterm-256color", "dumb", "xterm-kitty", "linux"}) {
+    SCOPED_TRACE(type);
+    PtyTerminal term(probe(), {.term = type});
+    ASSERT_TRUE(term.waitForText("Value? "));
+    ASSERT_TRUE(term.waitForRow(1, "blinking")) << term.screenText();
+    EXPECT_FALSE(term.cellStyle(1, 1).blink);
+    ASSERT_TRUE(term.waitUntil([&] { return term.rowText(1).empty(); }, 3s));
+    EXPECT_EQ(term.rowText(2), "Value?");  // only the blinking cells went
+    ASSERT_TRUE(term.waitForRow(1, "blinking", 3s));
+    // The blink leaves the cursor where the entry is.
+    EXPECT_EQ(term.cursor().row, 2);
+    EXPECT_EQ(term.cursor().column, 8);
+    EXPECT_EQ(term.output().find("\x1b[5m"), std::string::npos);
+    EXPECT_EQ(term.output().find(";5m"), std::string::npos);
+  }
 }
 
 TEST(TerminalScreen, RedirectedStreamsCarryTheExactBytesAndLeaveTheTerminalAlone) {

@@ -1,11 +1,9 @@
 // Every one of the 2^32 single bit patterns: its number text on the software
-// arithmetic against the x87 one, and every Nth of them against the MPFR
+// arithmetic against the x87 one, and every Nth of them against the exact
 // reference (all of them where there is no x87 unit). Not part of the test
 // run; build with -DVORNELLUMBRIK_EXHAUSTIVE=ON and run by hand:
 //   number_text_exhaustive [--threads N] [--sample-every N] [--from HEX] [--to HEX]
 // It prints the first mismatches and a summary, and exits non-zero on any.
-#include <mpfr.h>
-
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -76,10 +74,6 @@ int main(int argc, char** argv) {
   const ExtendedOps& software = vornellumbrik::softwareExtendedOps();
   const ExtendedOps* hardware = vornellumbrik::hardwareExtendedOps();
   const std::uint64_t sampleEvery = hardware != nullptr ? options.sampleEvery : 1;
-  if (mpfr_buildopt_tls_p() == 0 && options.threads > 1) {
-    std::fprintf(stderr, "MPFR is not thread-safe here: use --threads 1\n");
-    return 2;
-  }
 
   constexpr std::uint64_t kChunk = 1 << 20;
   std::atomic<std::uint64_t> next{options.from};
@@ -102,8 +96,9 @@ int main(int argc, char** argv) {
           if (text != other) report("software/x87", bits, text, other);
         }
         if (b % sampleEvery == 0) {
-          const std::string expected = vornellumbrik::reference::numberText(value);
-          if (text != expected) report("software/MPFR", bits, text, expected);
+          if (!vornellumbrik::reference::acceptsText(value, text)) {
+            report("software/exact", bits, text, vornellumbrik::reference::numberText(value));
+          }
           ++checked;
         }
       }
@@ -126,7 +121,7 @@ int main(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf(
-      "patterns 0x%08llX..0x%08llX: %llu checked%s, %llu against MPFR, %llu mismatches, %.0f s\n",
+      "patterns 0x%08llX..0x%08llX: %llu checked%s, %llu against the exact reference, %llu mismatches, %.0f s\n",
       static_cast<unsigned long long>(options.from),
       static_cast<unsigned long long>(options.to - 1), static_cast<unsigned long long>(done.load()),
       hardware != nullptr ? " software against x87" : "",

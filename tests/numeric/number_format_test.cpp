@@ -77,6 +77,9 @@ const TextCase kTexts[] = {
     {9999999.5F, " 1E+07"},  // stored 1E7 exactly
     {999999.94F, " 999999.9"},
     {0.99999994F, " .9999999"},  // the largest single below 1: 0.99999994039...
+    {1.9999996F, " 2"},  // stored 1.99999964237: a carry through six nines into the 1
+    {-1.9999996F, "-2"},
+    {1.9999994F, " 1.999999"},  // stored 1.99999940395: the eighth digit is 4
 };
 
 TEST(NumberText, StoredValuesOnEveryPath) {
@@ -155,6 +158,7 @@ TEST(DisplayRounding, OnlyTheEighthDigitDecides) {
       {"12345679500000", -14, "1234568", -7},
       {"12999995", -8, "13", -2},  // the carry drops the nines
       {"99999995", -8, "1", 0},    // seven nines become "1"
+      {"1999999642372131", -15, "2", 0},  // six nines carry into the leading digit
       {"9999999776482582", -18, "1", -2},
       {"12345004", -8, "12345", -5},  // trailing zeros after the cut go
       {"1000000014901161", -16, "1", -1},
@@ -192,6 +196,109 @@ TEST(Layout, PlainWithinSevenPlacesEachSideElseExponent) {
   for (const auto& c : cases) {
     EXPECT_EQ(std::string(layOut(form(c.digits, c.exponent, c.negative)).view()), c.text)
         << c.digits << "e" << c.exponent;
+  }
+}
+
+// The largest single below each power of ten in single range. Its decimal
+// exponent estimate is its decade exactly, with no room above: an estimate one
+// larger would leave a leading zero. About half of them round up into the next
+// decade on display. Texts from the exact decimal values of the singles.
+TEST(NumberText, TheLargestSingleBelowEachPowerOfTen) {
+  struct Case {
+    std::uint32_t bits;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0x00000007, " 9.809089E-45"},  // 10^-44
+      {0x00000047, " 9.949219E-44"},  // 10^-43
+      {0x000002C9, " 9.991258E-43"},  // 10^-42
+      {0x00001BE0, " 9.999666E-42"},  // 10^-41
+      {0x000116C2, " 9.999946E-41"},  // 10^-40
+      {0x000AE397, " 9.999988E-40"},  // 10^-39
+      {0x006CE3EE, " 9.999999E-39"},  // 10^-38
+      {0x02081CEA, " 1E-37"},  // 10^-37
+      {0x03AA2424, " 9.999999E-37"},  // 10^-36
+      {0x0554AD2D, " 9.999999E-36"},  // 10^-35
+      {0x0704EC3C, " 9.999999E-35"},  // 10^-34
+      {0x08A6274B, " 9.999999E-34"},  // 10^-33
+      {0x0A4FB11E, " 1E-32"},  // 10^-32
+      {0x0C01CEB3, " 1E-31"},  // 10^-31
+      {0x0DA2425F, " 9.999999E-31"},  // 10^-30
+      {0x0F4AD2F7, " 9.999999E-30"},  // 10^-29
+      {0x10FD87B5, " 9.999999E-29"},  // 10^-28
+      {0x129E74D1, " 9.999999E-28"},  // 10^-27
+      {0x14461206, " 1E-26"},  // 10^-26
+      {0x15F79687, " 1E-25"},  // 10^-25
+      {0x179ABE14, " 9.999999E-25"},  // 10^-24
+      {0x19416D9A, " 1E-23"},  // 10^-23
+      {0x1AF1C900, " 1E-22"},  // 10^-22
+      {0x1C971DA0, " 1E-21"},  // 10^-21
+      {0x1E3CE508, " 1E-20"},  // 10^-20
+      {0x1FEC1E4A, " 1E-19"},  // 10^-19
+      {0x219392EE, " 9.999999E-19"},  // 10^-18
+      {0x233877AA, " 1E-17"},  // 10^-17
+      {0x24E69594, " 1E-16"},  // 10^-16
+      {0x26901D7C, " 9.999999E-16"},  // 10^-15
+      {0x283424DC, " 1E-14"},  // 10^-14
+      {0x29E12E13, " 1E-13"},  // 10^-13
+      {0x2B8CBCCC, " 1E-12"},  // 10^-12
+      {0x2D2FEBFF, " 1E-11"},  // 10^-11
+      {0x2EDBE6FE, " 9.999999E-11"},  // 10^-10
+      {0x3089705F, " 1E-09"},  // 10^-9
+      {0x322BCC77, " 1E-08"},  // 10^-8
+      {0x33D6BF94, " 9.999999E-08"},  // 10^-7
+      {0x358637BD, " .000001"},  // 10^-6
+      {0x3727C5AC, " .00001"},  // 10^-5
+      {0x38D1B717, " .0001"},  // 10^-4
+      {0x3A83126E, " 9.999999E-04"},  // 10^-3
+      {0x3C23D70A, " .01"},  // 10^-2
+      {0x3DCCCCCC, " 9.999999E-02"},  // 10^-1
+      {0x3F7FFFFF, " .9999999"},  // 10^0
+      {0x411FFFFF, " 9.999999"},  // 10^1
+      {0x42C7FFFF, " 99.99999"},  // 10^2
+      {0x4479FFFF, " 999.9999"},  // 10^3
+      {0x461C3FFF, " 9999.999"},  // 10^4
+      {0x47C34FFF, " 99999.99"},  // 10^5
+      {0x497423FF, " 999999.9"},  // 10^6
+      {0x4B18967F, " 9999999"},  // 10^7
+      {0x4CBEBC1F, " 9.999999E+07"},  // 10^8
+      {0x4E6E6B27, " 9.999999E+08"},  // 10^9
+      {0x501502F8, " 9.999999E+09"},  // 10^10
+      {0x51BA43B7, " 1E+11"},  // 10^11
+      {0x5368D4A5, " 1E+12"},  // 10^12
+      {0x551184E7, " 1E+13"},  // 10^13
+      {0x56B5E620, " 9.999999E+13"},  // 10^14
+      {0x58635FA9, " 1E+15"},  // 10^15
+      {0x5A0E1BC9, " 9.999999E+15"},  // 10^16
+      {0x5BB1A2BC, " 1E+17"},  // 10^17
+      {0x5D5E0B6B, " 1E+18"},  // 10^18
+      {0x5F0AC723, " 1E+19"},  // 10^19
+      {0x60AD78EB, " 9.999999E+19"},  // 10^20
+      {0x6258D726, " 9.999999E+20"},  // 10^21
+      {0x64078678, " 1E+22"},  // 10^22
+      {0x65A96816, " 1E+23"},  // 10^23
+      {0x6753C21B, " 9.999999E+23"},  // 10^24
+      {0x69045951, " 1E+25"},  // 10^25
+      {0x6AA56FA5, " 9.999999E+25"},  // 10^26
+      {0x6C4ECB8F, " 1E+27"},  // 10^27
+      {0x6E013F39, " 9.999999E+27"},  // 10^28
+      {0x6FA18F07, " 9.999999E+28"},  // 10^29
+      {0x7149F2C9, " 9.999999E+29"},  // 10^30
+      {0x72FC6F7C, " 1E+31"},  // 10^31
+      {0x749DC5AD, " 9.999999E+31"},  // 10^32
+      {0x76453719, " 1E+33"},  // 10^33
+      {0x77F684DF, " 1E+34"},  // 10^34
+      {0x799A130B, " 9.999999E+34"},  // 10^35
+      {0x7B4097CE, " 1E+36"},  // 10^36
+      {0x7CF0BDC2, " 1E+37"},  // 10^37
+      {0x7E967699, " 1E+38"},  // 10^38
+  };
+  for (const ExtendedOps* ops : availablePaths()) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(textOf(fromBits(c.bits), *ops), c.text) << "bits 0x" << std::hex << c.bits;
+      EXPECT_EQ(textOf(-fromBits(c.bits), *ops), "-" + std::string(c.text + 1))
+          << "bits 0x" << std::hex << c.bits;
+    }
   }
 }
 

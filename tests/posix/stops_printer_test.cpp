@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/posix/lp_printer.h"
@@ -47,6 +49,9 @@ class StandInLp : public testing::Test {
     oldSigpipe_ = std::signal(SIGPIPE, SIG_DFL);
   }
   void TearDown() override {
+    // A hanging stand-in left behind by a failed test: ended by its id.
+    const auto hanging = static_cast<pid_t>(std::atol(readFile(capture_).c_str()));
+    if (hanging > 0 && kill(hanging, SIGKILL) == 0) waitpid(hanging, nullptr, 0);
     setenv("PATH", oldPath_.c_str(), 1);
     unsetenv("LP_CAPTURE");
     std::signal(SIGPIPE, oldSigpipe_);
@@ -131,6 +136,58 @@ TEST_F(StandInLp, AfterAFailureTheNextWriteStartsANewJob) {
   EXPECT_TRUE(printer.writePrinter(bytesOf("again")));
   printer.finishJob();
   EXPECT_EQ(readFile(capture_), "job -s\nagain");
+}
+
+// An lp that never ends (a print system that hangs) holds the program only
+// kJobWait: it is then left to finish on its own, in a process group of its
+// own, and counted as unfinished until it ends.
+constexpr char kHangingLp[] = R"(echo $$ > "$LP_CAPTURE"; exec sleep 600)";
+
+pid_t recordedPid(const std::string& path) {
+  return static_cast<pid_t>(std::atol(readFile(path).c_str()));
+}
+
+TEST_F(StandInLp, AnLpThatNeverEndsIsLeftToItselfAfterTheWait) {
+  installLp(kHangingLp);
+  LpPrinter printer;
+  EXPECT_TRUE(printer.writePrinter(bytesOf("job")));
+  const auto started = std::chrono::steady_clock::now();
+  printer.finishJob();
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(waited, LpPrinter::kJobWait - std::chrono::milliseconds(100));
+  EXPECT_LT(waited, LpPrinter::kJobWait + std::chrono::seconds(5));
+  const pid_t lp = recordedPid(capture_);
+  ASSERT_GT(lp, 0);
+  EXPECT_EQ(printer.unfinishedJobs(), std::vector<pid_t>{lp});
+  EXPECT_EQ(getpgid(lp), lp) << "a process group of its own, out of the terminal's";
+  kill(lp, SIGKILL);
+  for (int i = 0; i < 200 && !printer.unfinishedJobs().empty(); ++i) usleep(10'000);
+  EXPECT_TRUE(printer.unfinishedJobs().empty()) << "an lp that ended is no longer counted";
+  EXPECT_TRUE(noChildLeft());
+}
+
+TEST_F(StandInLp, StopWaitingEndsTheWaitAtOnceFromAnyThread) {
+  installLp(kHangingLp);
+  LpPrinter printer;
+  EXPECT_TRUE(printer.writePrinter(bytesOf("job")));
+  std::thread stopper([&printer] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    printer.stopWaiting();
+  });
+  const auto started = std::chrono::steady_clock::now();
+  printer.finishJob();
+  const auto waited = std::chrono::steady_clock::now() - started;
+  stopper.join();
+  EXPECT_LT(waited, LpPrinter::kJobWait / 2);
+  EXPECT_EQ(printer.unfinishedJobs().size(), 1U);
+  // Later waits end at once too: the program is being ended.
+  EXPECT_TRUE(printer.writePrinter(bytesOf("more")));
+  const auto again = std::chrono::steady_clock::now();
+  printer.finishJob();
+  EXPECT_LT(std::chrono::steady_clock::now() - again, LpPrinter::kJobWait / 2);
+  for (const pid_t lp : printer.unfinishedJobs()) kill(lp, SIGKILL);
+  for (int i = 0; i < 200 && !printer.unfinishedJobs().empty(); ++i) usleep(10'000);
+  EXPECT_TRUE(noChildLeft());
 }
 
 }  // namespace

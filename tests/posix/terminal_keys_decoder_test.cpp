@@ -517,3 +517,41 @@ TEST(TerminalKeysDecoder, APasteOfThousandsOfCharactersComesThroughWhole) {
 
 }  // namespace
 }  // namespace vornellumbrik::platform
+
+namespace vornellumbrik::platform {
+namespace {
+
+// Text typed on a terminal in an 8-bit character set (the locale's): one byte
+// a character, each on the key of the ЙЦУКЕН layout that types it, the same
+// PC key presses as its UTF-8 form gives.
+TEST(TerminalKeysDecoder, TextInAnEightBitSetGivesTheSameKeysAsInUtf8) {
+  struct Case {
+    TerminalCharset charset;
+    std::string_view bytes;  // й, Я, a, then ё or № where the set has it
+    std::string_view utf8;   // the same text
+  };
+  const Case cases[] = {
+      {TerminalCharset::koi8r, "\xCA\xF1" "a\xA3", "йЯaё"},
+      {TerminalCharset::koi8u, "\xCA\xF1" "a\xA3", "йЯaё"},
+      {TerminalCharset::windows1251, "\xE9\xDF" "a\xB9", "йЯa№"},
+      {TerminalCharset::iso8859_5, "\xD9\xCF" "a\xF0", "йЯa№"},
+      {TerminalCharset::codePage866, "\xA9\x9F" "a\xFC", "йЯa№"},
+  };
+  for (const Case& c : cases) {
+    TerminalDecoder decoder(0x7F, c.charset);
+    const std::vector<int> codes = pressCodes(decodeAll(decoder, c.bytes));
+    EXPECT_EQ(codes, pressCodes(decodeAll(c.utf8))) << static_cast<int>(c.charset);
+    EXPECT_EQ(codes.size(), 4U);
+  }
+  // A byte that is no character of the set types nothing.
+  for (const auto& [charset, byte] : {std::pair{TerminalCharset::windows1251, "\x98"},
+                                      std::pair{TerminalCharset::iso8859_5, "\x85"}}) {
+    TerminalDecoder decoder(0x7F, charset);
+    EXPECT_TRUE(pressCodes(decodeAll(decoder, byte)).empty()) << static_cast<int>(charset);
+  }
+  // In UTF-8 the same bytes are no Cyrillic (they are Meta keys).
+  EXPECT_NE(pressCodes(decodeAll("\xCA\xF1" "a\xA3")), pressCodes(decodeAll("йЯaё")));
+}
+
+}  // namespace
+}  // namespace vornellumbrik::platform

@@ -7,6 +7,7 @@
 #include <vterm.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -137,11 +138,6 @@ TerminalTraits withoutBce() {
   t.backgroundColourErase = false;
   return t;
 }
-TerminalTraits withoutBlink() {
-  TerminalTraits t;
-  t.blinkAttribute = false;
-  return t;
-}
 TerminalTraits directColour() {
   TerminalTraits t;
   t.directColour = true;
@@ -196,13 +192,16 @@ TEST(TerminalScreenColours, EveryAttributeShowsItsPcColours) {
     int column = 1;
     for (const Case& c : cases) rig.write(3, column++, "X", c.attribute);
     rig.pump();
+    rig.term->onDeadline();  // the blinking cells' hidden half
+    rig.pump(false);
     column = 1;
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << "attribute " << int{c.attribute} << " direct "
                                       << traits.directColour);
       EXPECT_EQ(rig.foreground(3, column), c.foreground);
       EXPECT_EQ(rig.background(3, column), c.background);
-      EXPECT_EQ(rig.blink(3, column), c.blink);
+      EXPECT_FALSE(rig.blink(3, column)) << "the terminal is never asked to blink";
+      EXPECT_EQ(rig.charAt(3, column), c.blink ? U' ' : U'X');
       ++column;
     }
   }
@@ -221,6 +220,33 @@ TEST(TerminalScreenGlyphs, EveryByteShowsItsCodePage866Glyph) {
   }
 }
 
+// On a terminal in another character set (the locale's) each glyph goes out as
+// its byte there, or as the nearest character the set has, or as '?'.
+TEST(TerminalScreenGlyphs, EachGlyphIsWrittenInTheTerminalsCharacterSet) {
+  struct Case {
+    TerminalCharset charset;
+    const char* bytes;  // for А ═ ╓ ☺ №
+  };
+  const Case cases[] = {
+      {TerminalCharset::koi8r, "\xE1\xA0\xA4?N"},
+      {TerminalCharset::koi8u, "\xE1\xA0\x82?N"},
+      {TerminalCharset::windows1251, "\xC0-+?\xB9"},
+      {TerminalCharset::iso8859_5, "\xB0-+?\xF0"},
+      {TerminalCharset::codePage866, "\x80\xCD\xD6?\xFC"},
+      {TerminalCharset::utf8, "А═╓☺№"},
+  };
+  for (const Case& c : cases) {
+    TerminalTraits traits;
+    traits.charset = c.charset;
+    Rig rig(traits);
+    rig.term->setCursorShape(CursorSetting::hidden);
+    rig.write(1, 1, "x", 0x07);
+    rig.pump();
+    rig.write(1, 2, "\x80\xCD\xD6\x01\xFC", 0x07);
+    EXPECT_EQ(rig.pump(), c.bytes) << static_cast<int>(c.charset);
+  }
+}
+
 TEST(TerminalScreenOutput, SendsColoursOnlyWhenTheyChange) {
   Rig rig;
   rig.term->setCursorShape(CursorSetting::hidden);  // as the console's first use does
@@ -231,6 +257,25 @@ TEST(TerminalScreenOutput, SendsColoursOnlyWhenTheyChange) {
   rig.write(2, 5, "E", 0x1C);  // only the foreground changes
   EXPECT_EQ(rig.pump(), "\x1b[91mE");
   EXPECT_EQ(rig.rowText(2, 1, 5), "ABCDE");
+}
+
+// Within a row the cursor goes straight to its column: CR for column 1, CHA
+// for any other, never a full CUP.
+TEST(TerminalScreenOutput, AMoveWithinARowGoesStraightToTheColumn) {
+  struct Case {
+    int column;
+    const char* move;
+  };
+  for (const Case& c : {Case{1, "\r"}, Case{2, "\x1b[2G"}, Case{79, "\x1b[79G"}}) {
+    Rig rig;
+    rig.term->setCursorShape(CursorSetting::hidden);
+    rig.write(5, 30, "abc", 0x07);
+    rig.pump();
+    rig.write(5, c.column, "x", 0x07);
+    EXPECT_EQ(rig.pump(), std::string(c.move) + "x") << c.column;
+    EXPECT_EQ(rig.rowText(5, c.column, c.column), "x") << c.column;
+    EXPECT_EQ(rig.rowText(5, 30, 32), "abc");
+  }
 }
 
 TEST(TerminalScreenOutput, TypingOneCharacterAtTheEndOfAnEntryIsOneByte) {
@@ -274,8 +319,12 @@ TEST(TerminalScreenScroll, ScrollsTheTextWindowAndLeavesTheKeyLine) {
     EXPECT_EQ(rig.rowText(25, 1, 5), "row25");
     EXPECT_NE(bytes.find("\x1b[1;24r"), std::string::npos);
     // Only the new row is drawn, and only where the terminal does not erase in
-    // the current colour.
+    // the current colour: there its 80 blanks follow the scroll (libvterm
+    // itself erases in the current colour, so only the bytes tell).
     EXPECT_LT(bytes.size(), traits.backgroundColourErase ? 30U : 120U);
+    const std::string afterScroll = bytes.substr(bytes.find("\x1b" "D"));
+    EXPECT_EQ(afterScroll.find(std::string(80, ' ')) != std::string::npos,
+              !traits.backgroundColourErase);
   }
 }
 
@@ -373,34 +422,50 @@ TEST(TerminalScreenCursor, TheLinuxConsoleGetsItsOwnCursorSizes) {
   EXPECT_NE(rig.pump(false).find("\x1b[?0c"), std::string::npos);
 }
 
-TEST(TerminalScreenBlink, BlinksItselfWhereTheTerminalCannot) {
-  Rig rig(withoutBlink());
-  EXPECT_FALSE(rig.term->deadline());
-  rig.write(1, 1, "Z", 0x8E);
-  rig.write(1, 2, "Y", 0x0E);
-  rig.pump();
-  EXPECT_FALSE(rig.blink(1, 1));  // the terminal is never asked to
-  EXPECT_EQ(rig.charAt(1, 1), U'Z');
-  ASSERT_TRUE(rig.term->deadline());
-  rig.term->onDeadline();
-  const std::string off = rig.pump(false);
-  EXPECT_EQ(rig.charAt(1, 1), U' ');
-  EXPECT_EQ(rig.background(1, 1), 0);
-  EXPECT_EQ(rig.charAt(1, 2), U'Y');
-  EXPECT_LT(off.size(), 20U);  // the blinking cell, nothing else
-  rig.term->onDeadline();
-  rig.pump(false);
-  EXPECT_EQ(rig.charAt(1, 1), U'Z');
-  rig.write(1, 1, "W", 0x0E);  // no blinking cell left: no timer
-  EXPECT_FALSE(rig.term->deadline());
+// Every terminal gets the blink drawn at the PC's rate, whatever its terminfo
+// says it can do: the blinking cells go blank and come back every 16 frames of
+// 70 a second, and nothing else is drawn for it.
+TEST(TerminalScreenBlink, BlinksItselfInEveryTerminalAtThePcRate) {
+  for (const TerminalTraits& traits : {TerminalTraits{}, withoutBce(), directColour()}) {
+    Rig rig(traits);
+    EXPECT_FALSE(rig.term->deadline());
+    rig.write(1, 1, "Z", 0x8E);
+    rig.write(1, 2, "Y", 0x0E);
+    const auto before = std::chrono::steady_clock::now();
+    rig.pump();
+    EXPECT_FALSE(rig.blink(1, 1));  // the terminal is never asked to
+    EXPECT_EQ(rig.charAt(1, 1), U'Z');
+    const auto due = rig.term->deadline();
+    ASSERT_TRUE(due);
+    EXPECT_GE(*due - before, std::chrono::milliseconds(228));
+    EXPECT_LE(*due - before, std::chrono::milliseconds(260));
+    rig.term->onDeadline();
+    const std::string off = rig.pump(false);
+    EXPECT_EQ(rig.charAt(1, 1), U' ');
+    EXPECT_EQ(rig.background(1, 1), 0);
+    EXPECT_EQ(rig.charAt(1, 2), U'Y');
+    EXPECT_LT(off.size(), 20U);  // the blinking cell, nothing else
+    rig.term->onDeadline();
+    rig.pump(false);
+    EXPECT_EQ(rig.charAt(1, 1), U'Z');
+    rig.write(1, 1, "W", 0x0E);  // no blinking cell left: no timer
+    EXPECT_FALSE(rig.term->deadline());
+  }
 }
 
-TEST(TerminalScreenBlink, TerminalsThatBlinkAreLeftToIt) {
+// Blinking text is never left blank on the terminal after the end.
+TEST(TerminalScreenBlink, TheEndLeavesBlinkingTextShown) {
   Rig rig;
-  rig.write(1, 1, "Z", 0x8E);
+  rig.write(2, 1, "title", 0x8B);
+  rig.write(3, 1, "steady", 0x0B);
   rig.pump();
-  EXPECT_TRUE(rig.blink(1, 1));
-  EXPECT_FALSE(rig.term->deadline());
+  rig.term->onDeadline();
+  rig.pump(false);
+  ASSERT_EQ(rig.rowText(2, 1, 5), "     ");
+  rig.term->close();
+  rig.pump(false);
+  EXPECT_EQ(rig.rowText(2, 1, 5), "title");
+  EXPECT_EQ(rig.rowText(3, 1, 6), "steady");
 }
 
 TEST(TerminalScreenEnd, CloseHandsTheTerminalBackAsItWas) {
@@ -415,8 +480,10 @@ TEST(TerminalScreenEnd, CloseHandsTheTerminalBackAsItWas) {
   rig.term->close();
   rig.pump(false);
   EXPECT_TRUE(rig.cursorVisible);
-  EXPECT_EQ(rig.cursor().row, 12);
-  EXPECT_EQ(rig.cursor().col, 5);
+  // Where the console left it, (12, 5), is not the start of a row: the
+  // cursor goes to the start of the next one, where the shell's prompt goes.
+  EXPECT_EQ(rig.cursor().row, 13);
+  EXPECT_EQ(rig.cursor().col, 1);
   EXPECT_EQ(rig.rowText(12, 1, 5), "row13");  // the screen stays as drawn
   // What the shell writes next has its own colours, and a line feed at the
   // bottom scrolls the whole terminal again.
@@ -427,6 +494,33 @@ TEST(TerminalScreenEnd, CloseHandsTheTerminalBackAsItWas) {
   EXPECT_EQ(rig.rowText(1, 1, 4), "row3");
   rig.term->close();
   EXPECT_EQ(rig.pump(false), "");
+}
+
+// On every way out the cursor is left at the start of a row: where the console
+// left it when it stands in column 1, else at the start of the next row, the
+// whole terminal scrolling up when that was its last.
+TEST(TerminalScreenEnd, TheCursorIsLeftAtTheStartOfARow) {
+  struct Case {
+    int row, column;   // where the console left the cursor
+    int endRow;        // where the terminal's cursor is left, in column 1
+    bool scrolled;
+  };
+  const Case cases[] = {
+      {12, 1, 12, false}, {12, 5, 13, false}, {12, 80, 13, false},
+      {24, 7, 25, false}, {25, 2, 25, true},  {25, 1, 25, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+    Rig rig;
+    rig.write(1, 1, "top", 0x07);
+    rig.term->moveCursor(static_cast<std::uint8_t>(c.row), static_cast<std::uint8_t>(c.column));
+    rig.pump();
+    rig.term->close();
+    rig.pump(false);
+    EXPECT_EQ(rig.cursor().row, c.endRow);
+    EXPECT_EQ(rig.cursor().col, 1);
+    EXPECT_EQ(rig.rowText(1, 1, 3), c.scrolled ? "   " : "top");
+  }
 }
 
 TEST(TerminalScreenRepaint, RedrawsFromTheShadowAfterTheTerminalLostIt) {
@@ -458,11 +552,73 @@ TEST(TerminalScreenRepaint, DrawsOnlyWhatFitsAShrunkTerminal) {
   EXPECT_EQ(rig.rowText(3, 1, 5), "third");
   EXPECT_EQ(rig.cursor().row <= 20, true);
   rig.write(3, 70, "beyond", 0x07);  // kept in the shadow, not shown
-  const std::string bytes = rig.pump();
-  EXPECT_EQ(bytes.find("beyond"), std::string::npos);
+  rig.pump();
+  // The emulator is still 80 columns wide: a cell drawn past the terminal's
+  // 60, one by one or as a run, would show there.
+  EXPECT_EQ(rig.rowText(3, 61, 80), std::string(20, ' '));
+  EXPECT_EQ(rig.rowText(3, 1, 60), "third" + std::string(55, ' '));
   rig.term->requestResize(25, 80);
   rig.pump();
   EXPECT_EQ(rig.rowText(3, 70, 75), "beyond");
+}
+
+TEST(TerminalScreenRepaint, TheCursorOnTheLastRowOfAShrunkTerminal) {
+  Rig rig;
+  rig.write(20, 1, "Value? ", 0x0E);
+  rig.term->moveCursor(20, 8);
+  rig.term->setCursorShape(CursorSetting::normal);
+  rig.pump();
+  rig.term->requestResize(20, 80);
+  rig.pump();
+  EXPECT_EQ(rig.cursor().row, 20);
+  EXPECT_EQ(rig.cursor().col, 8);
+  EXPECT_TRUE(rig.cursorVisible);
+  EXPECT_EQ(rig.rowText(20, 1, 6), "Value?");
+}
+
+// A terminal lower than the console shows the band of rows around the cursor:
+// the cursor's row second from the bottom, with the row below it (the key line
+// when the cursor is on the window's bottom row). Scrolling goes on inside the
+// band; the band follows the cursor; grown again, the terminal shows it all.
+TEST(TerminalScreenRepaint, ALowTerminalShowsTheRowsAroundTheCursor) {
+  Rig rig;
+  for (int r = 1; r <= 24; ++r) rig.write(r, 1, "row" + std::to_string(r), 0x07);
+  rig.write(25, 1, "keys", 0x70);
+  rig.term->moveCursor(24, 6);
+  rig.term->setCursorShape(CursorSetting::normal);
+  rig.pump();
+  rig.term->requestResize(12, 80);
+  rig.pump();
+  // Console rows 14 to 25 on terminal rows 1 to 12.
+  EXPECT_EQ(rig.rowText(1, 1, 5), "row14");
+  EXPECT_EQ(rig.rowText(11, 1, 5), "row24");
+  EXPECT_EQ(rig.rowText(12, 1, 4), "keys");
+  EXPECT_EQ(rig.cursor().row, 11);
+  EXPECT_EQ(rig.cursor().col, 6);
+
+  // A new line at the window's bottom: the band scrolls, the key line stays.
+  rig.term->setCursorShape(CursorSetting::hidden);
+  rig.term->scrollRowsUp(1, 24, 0x07);
+  rig.write(24, 1, "new", 0x07);
+  rig.term->setCursorShape(CursorSetting::normal);
+  rig.pump();
+  EXPECT_EQ(rig.rowText(1, 1, 5), "row15");
+  EXPECT_EQ(rig.rowText(10, 1, 5), "row24");
+  EXPECT_EQ(rig.rowText(11, 1, 5), "new  ");
+  EXPECT_EQ(rig.rowText(12, 1, 4), "keys");
+
+  // The cursor goes up past the band (a clear of the screen): the band follows.
+  rig.term->moveCursor(1, 1);
+  rig.pump();
+  EXPECT_EQ(rig.rowText(1, 1, 4), "row2");
+  EXPECT_EQ(rig.cursor().row, 1);
+
+  rig.term->requestResize(25, 80);
+  rig.pump();
+  EXPECT_EQ(rig.rowText(1, 1, 4), "row2");
+  EXPECT_EQ(rig.rowText(23, 1, 5), "row24");
+  EXPECT_EQ(rig.rowText(24, 1, 3), "new");
+  EXPECT_EQ(rig.rowText(25, 1, 4), "keys");
 }
 
 TEST(TerminalScreenSuspend, GivesTheTerminalBackAndRepaintsOnResume) {
@@ -475,7 +631,8 @@ TEST(TerminalScreenSuspend, GivesTheTerminalBackAndRepaintsOnResume) {
   rig.term->suspend();
   rig.pump(false);
   EXPECT_TRUE(rig.cursorVisible);
-  EXPECT_EQ(rig.cursor().row, 10);
+  EXPECT_EQ(rig.cursor().row, 11);  // from (10, 2) to the start of the next row
+  EXPECT_EQ(rig.cursor().col, 1);
   rig.feed("\x1b[2Jshell");
   rig.write(5, 1, "later", 0x1F);
   EXPECT_EQ(rig.pump(), "");  // nothing while the shell has the terminal
@@ -530,25 +687,21 @@ TEST(TerminalTraits, FoundFromTerminfo) {
   struct Case {
     const char* term;
     const char* colorterm;
-    bool kitty;
-    bool bce, blink, direct, linux;
+    bool bce, direct, linux;
   };
   const Case cases[] = {
-      {"xterm-256color", "", false, true, true, false, false},
-      {"xterm-256color", "truecolor", false, true, true, true, false},
-      {"tmux-256color", "24bit", false, false, true, true, false},
-      {"screen", "", false, false, true, false, false},
-      {"linux", "", false, true, true, false, true},
-      {"dumb", "", false, false, false, false, false},
-      {"no-such-terminal", "", false, true, true, false, false},
-      // kitty never blinks text, whatever TERM and terminfo say.
-      {"xterm-kitty", "truecolor", false, true, false, true, false},
-      {"xterm-256color", "truecolor", true, true, false, true, false},
+      {"xterm-256color", "", true, false, false},
+      {"xterm-256color", "truecolor", true, true, false},
+      {"tmux-256color", "24bit", false, true, false},
+      {"screen", "", false, false, false},
+      {"linux", "", true, false, true},
+      {"dumb", "", false, false, false},
+      {"no-such-terminal", "", true, false, false},
+      {"xterm-kitty", "truecolor", true, true, false},
   };
   for (const Case& c : cases) {
-    const TerminalTraits t = TerminalTraits::forTerminal(c.term, c.colorterm, c.kitty);
+    const TerminalTraits t = TerminalTraits::forTerminal(c.term, c.colorterm);
     EXPECT_EQ(t.backgroundColourErase, c.bce) << c.term;
-    EXPECT_EQ(t.blinkAttribute, c.blink) << c.term;
     EXPECT_EQ(t.directColour, c.direct) << c.term << " " << c.colorterm;
     EXPECT_EQ(t.linuxConsole, c.linux) << c.term;
   }

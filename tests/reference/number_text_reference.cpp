@@ -1,16 +1,17 @@
-// The reference of the number text and the decimal scanner on MPFR.
-// <cstdint> before <mpfr.h>: MPFR declares its intmax_t conversions then.
-#include <cstdint>
+// The reference of the number text: the exact decimal value of the stored
+// single, in whole numbers (GMP), rounded as the number text's steps say: to
+// 16 significant digits, a remainder of half a unit or less rounding down,
+// then half up at the eighth digit, then laid out. Nothing of the program's
+// way of getting there (its exponent estimate, its scaling by table powers,
+// its rounding offset) is repeated here.
+#include <gmpxx.h>
 
-#include <mpfr.h>
-
-#include <algorithm>
 #include <bit>
 #include <cassert>
-#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <vector>
 
 #include "reference/reference.h"
 
@@ -23,40 +24,56 @@
 namespace vornellumbrik::reference {
 namespace {
 
-constexpr mpfr_prec_t kWorking = 64;
+constexpr int kExpansionDigits = 16;
 
-// A scoped MPFR number.
-class Number {
- public:
-  explicit Number(mpfr_prec_t precision = kWorking) { mpfr_init2(x_, precision); }
-  ~Number() { mpfr_clear(x_); }
-  Number(const Number&) = delete;
-  Number& operator=(const Number&) = delete;
-  mpfr_ptr get() { return x_; }
-  operator mpfr_ptr() { return x_; }  // NOLINT(google-explicit-constructor)
+// The working precision's roundings on the way to the 16 digits (at most four
+// products of a 64-bit significand, each within half a unit in the last place,
+// that is under 2^-64 relative) move a scaled value below 1 by less than
+// 4 * 2^-64 < 0.0022 units of its 16th digit; the program's offset just under
+// half a unit moves the rounding point by 0.0002 more. Within this distance of
+// half a unit either rounding is the steps' own.
+constexpr long kNearHalfThousandths = 3;
 
- private:
-  mpfr_t x_;
-};
-
-// 10^n for n of either sign, correctly rounded to the working precision.
-void powerOfTen(mpfr_ptr out, long n) {
-  Number ten;
-  mpfr_set_ui(ten, 10, MPFR_RNDN);
-  mpfr_pow_si(out, ten, n, MPFR_RNDN);
+// 10^n for 0 <= n <= 400, made once (also safe with threads), read after.
+const mpz_class& powerOfTen(long n) {
+  static const std::vector<mpz_class> powers = [] {
+    std::vector<mpz_class> p(401);
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+  }();
+  assert(n >= 0 && n < static_cast<long>(powers.size()));
+  return powers[static_cast<std::size_t>(n)];
 }
 
-// x *= 10^e, one working-precision product per non-zero octal digit of |e|.
-void scaleByOctalDigits(mpfr_ptr x, long e) {
-  const long magnitude = std::labs(e);
-  long place = 1;
-  for (long rest = magnitude; rest > 0; rest /= 8, place *= 8) {
-    const long digit = rest % 8;
-    if (digit == 0) continue;
-    Number factor;
-    powerOfTen(factor, e < 0 ? -digit * place : digit * place);
-    mpfr_mul(x, x, factor, MPFR_RNDN);
+// A positive value as the exact fraction numerator / denominator.
+struct Fraction {
+  mpz_class numerator;
+  mpz_class denominator;
+};
+
+// significand * 2^binary * 10^decimal, exactly.
+Fraction exactly(std::uint32_t significand, long binary, long decimal) {
+  Fraction f{significand, 1};
+  if (binary >= 0) {
+    f.numerator <<= static_cast<mp_bitcnt_t>(binary);
+  } else {
+    f.denominator <<= static_cast<mp_bitcnt_t>(-binary);
   }
+  if (decimal >= 0) {
+    f.numerator *= powerOfTen(decimal);
+  } else {
+    f.denominator *= powerOfTen(-decimal);
+  }
+  return f;
+}
+
+Expansion stripped(mpz_class digits, long exponent) {
+  while (digits % 10 == 0) {
+    digits /= 10;
+    ++exponent;
+  }
+  return {digits.get_str(), exponent};
 }
 
 std::string withSign(bool negative, const std::string& body) {
@@ -65,87 +82,20 @@ std::string withSign(bool negative, const std::string& body) {
   return text;
 }
 
-}  // namespace
-
-Expansion expansion(float value) {
-  Number v;
-  mpfr_set_flt(v, std::fabs(value), MPFR_RNDN);  // exact
-  // v = 0.1b... * 2^x: the biased extended exponent is x - 1 + 16383, and the
-  // top eight significand bits are floor(v * 2^(8 - x)).
-  const long binary = mpfr_get_exp(v);
-  const long biased = binary - 1 + 16383;
-  Number top;
-  mpfr_mul_2si(top, v, 8 - binary, MPFR_RNDN);
-  const long m = mpfr_get_si(top, MPFR_RNDD);
-  const long q = 19728 * biased + 77 * (biased / 256) + 154 * m - 323162868;
-  const long k0 = q >= 0 ? q / 65536 : -((-q + 65535) / 65536);
-
-  Number y;
-  mpfr_set(y, v, MPFR_RNDN);
-  scaleByOctalDigits(y, -k0);
-  long k = k0;
-  Number limit;  // 1 - 922 * 2^-64, exact in 64 bits
-  mpfr_set_ui(limit, 1, MPFR_RNDN);
-  Number offset;
-  mpfr_set_ui_2exp(offset, 922, -64, MPFR_RNDN);
-  mpfr_sub(limit, limit, offset, MPFR_RNDN);
-  if (mpfr_cmp(y, limit) >= 0) {
-    Number tenth;
-    mpfr_set_ui(tenth, 1, MPFR_RNDN);
-    mpfr_div_ui(tenth, tenth, 10, MPFR_RNDN);
-    mpfr_mul(y, y, tenth, MPFR_RNDN);
-    ++k;
-  }
-  // floor((y + offset) * 10^16), exactly.
-  Number wide(256);
-  mpfr_add(wide, y, offset, MPFR_RNDN);
-  mpfr_mul_ui(wide, wide, 10000000000000000UL, MPFR_RNDN);
-  mpfr_floor(wide, wide);
-  std::uint64_t d = mpfr_get_uj(wide, MPFR_RNDN);
-  assert(d >= 1000000000000000ULL && d < 10000000000000000ULL);
-  long e = k - 16;
-  while (d % 10 == 0) {
-    d /= 10;
-    ++e;
-  }
-  return {std::to_string(d), e};
-}
-
-std::string numberText(float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  const bool negative = (bits & 0x80000000U) != 0;
-  if ((bits & 0x7F800000U) == 0x7F800000U) {
-    const std::uint32_t fraction = bits & 0x7FFFFFU;
-    if (fraction == 0) return withSign(negative, "1.#INF");
-    return withSign(negative, bits == 0xFFC00000U ? "1.#IND" : "1.#NAN");
-  }
-  if (value == 0.0F) return " 0";
-  const Expansion x = expansion(value);
-  std::uint64_t d = std::stoull(x.digits);
+// Stages 2 and 3 on an expansion: half up at the eighth digit, then plain or
+// exponent notation.
+std::string textOf(bool negative, const Expansion& x) {
+  std::string digits = x.digits;
   long e = x.exponent;
-
-  // Display rounding on the integer: keep the top seven digits of the
-  // zero-stripped expansion, half up on the eighth.
-  while (d % 10 == 0) {
-    d /= 10;
-    ++e;
+  if (digits.size() > 7) {
+    mpz_class top(digits.substr(0, 7));
+    if (digits[7] >= '5') top += 1;  // may become 10000000, eight digits
+    e += static_cast<long>(digits.size()) - 7;
+    const Expansion rounded = stripped(top, e);
+    digits = rounded.digits;
+    e = rounded.exponent;
   }
-  int n = 0;
-  for (std::uint64_t t = d; t != 0; t /= 10) ++n;
-  if (n > 7) {
-    std::uint64_t scale = 1;
-    for (int i = 0; i < n - 8; ++i) scale *= 10;
-    const std::uint64_t eight = d / scale;  // the first eight digits
-    d = eight / 10 + (eight % 10 >= 5 ? 1 : 0);
-    e += n - 7;
-  }
-  while (d % 10 == 0) {
-    d /= 10;
-    ++e;
-  }
-  const std::string digits = std::to_string(d);
-  n = static_cast<int>(digits.size());
-
+  const auto n = static_cast<long>(digits.size());
   std::string body;
   if (e >= -7 && e + n <= 7) {
     const long p = e + n;
@@ -167,39 +117,71 @@ std::string numberText(float value) {
   return withSign(negative, body);
 }
 
-DecimalValue decimalValue(const DecimalParts& parts) {
-  DecimalValue result;
-  const bool whole = !parts.digits.empty() && parts.pointIndex < 0 && !parts.exponentLetter;
-  const auto first = parts.digits.find_first_not_of('0');
-  if (first == std::string::npos) {
-    result.whole16 = result.whole32 = whole;
-    return result;
-  }
-  const long pointAt =
-      parts.pointIndex < 0 ? static_cast<long>(parts.digits.size()) : parts.pointIndex;
-  const long firstAt = static_cast<long>(first);
-  const long p = firstAt < pointAt ? pointAt - firstAt : -(firstAt - pointAt);
-  std::string m = parts.digits.substr(first, 18);
-  m.resize(18, '0');
-  const long e = std::clamp<long>(parts.exponent + p - 18, -346, 314);
+}  // namespace
 
-  Number x;
-  mpfr_set_str(x, m.c_str(), 10, MPFR_RNDN);  // below 10^18: exact in 64 bits
-  scaleByOctalDigits(x, e);
-  Number largest;
-  mpfr_set_d(largest, DBL_MAX, MPFR_RNDN);
-  if (mpfr_cmp(x, largest) >= 0) {
-    result.tooLarge = true;
-    result.value = parts.negative ? -HUGE_VAL : HUGE_VAL;
-    return result;
+ExactExpansion expansion(float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t field = (bits >> 23) & 0xFFU;
+  const std::uint32_t fraction = bits & 0x7FFFFFU;
+  assert(field != 0xFFU && (field != 0 || fraction != 0));
+  // v = significand * 2^binary, exactly.
+  const std::uint32_t significand = field != 0 ? (fraction | 0x800000U) : fraction;
+  const long binary = (field != 0 ? static_cast<long>(field) : 1L) - 150;
+
+  // The decimal exponent k, 10^(k-1) <= v < 10^k, found by exact comparisons
+  // from a first guess.
+  long k = std::lround(std::floor(std::log10(std::fabs(static_cast<double>(value))))) + 1;
+  const auto below = [&](long p) {  // v < 10^p
+    const Fraction f = exactly(significand, binary, -p);
+    return f.numerator < f.denominator;
+  };
+  while (!below(k)) ++k;
+  while (below(k - 1)) --k;
+
+  // v * 10^(16-k) lies in [10^15, 10^16): its whole part and remainder.
+  const Fraction scaled = exactly(significand, binary, kExpansionDigits - k);
+  mpz_class digits = scaled.numerator / scaled.denominator;
+  const mpz_class twiceRemainder = 2 * (scaled.numerator - digits * scaled.denominator);
+  const int half = cmp(twiceRemainder, scaled.denominator);  // remainder against half a unit
+  const mpz_class distance = abs(twiceRemainder - scaled.denominator);  // 2 den |r - 1/2|
+  const bool nearHalf = distance * 1000 < 2 * kNearHalfThousandths * scaled.denominator;
+
+  const mpz_class down = digits;
+  const mpz_class up = digits + 1;  // may be 10^16, which strips to "1"
+  const long exponent = k - kExpansionDigits;
+  ExactExpansion x;
+  x.nearest = stripped(half > 0 ? up : down, exponent);
+  if (nearHalf) x.alternative = stripped(half > 0 ? down : up, exponent);
+  return x;
+}
+
+std::vector<std::string> numberTexts(float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const bool negative = (bits & 0x80000000U) != 0;
+  if ((bits & 0x7F800000U) == 0x7F800000U) {
+    const std::uint32_t fraction = bits & 0x7FFFFFU;
+    if (fraction == 0) return {withSign(negative, "1.#INF")};
+    return {withSign(negative, bits == 0xFFC00000U ? "1.#IND" : "1.#NAN")};
   }
-  if (parts.negative) mpfr_neg(x, x, MPFR_RNDN);
-  result.value = mpfr_get_d(x, MPFR_RNDN);
-  if (whole) {
-    result.whole32 = result.value >= -2147483648.0 && result.value <= 2147483647.0;
-    result.whole16 = result.value >= -32768.0 && result.value <= 32767.0;
+  if (value == 0.0F) return {" 0"};
+  const ExactExpansion x = expansion(value);
+  std::vector<std::string> texts{textOf(negative, x.nearest)};
+  if (x.alternative) {
+    std::string other = textOf(negative, *x.alternative);
+    if (other != texts.front()) texts.push_back(std::move(other));
   }
-  return result;
+  return texts;
+}
+
+std::string numberText(float value) {
+  return numberTexts(value).front();
+}
+
+bool acceptsText(float value, std::string_view text) {
+  for (const std::string& t : numberTexts(value)) {
+    if (t == text) return true;
+  }
+  return false;
 }
 
 }  // namespace vornellumbrik::reference

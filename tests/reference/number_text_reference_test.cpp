@@ -4,10 +4,12 @@
 // VORNELLUMBRIK_REFERENCE_SAMPLES sets the samples per binade (default 1000).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,27 +34,29 @@ std::vector<const ExtendedOps*> availablePaths() {
 // Compares one value on every path; returns false on the first mismatch so
 // that a broken build reports a handful of values, not millions.
 bool agrees(float value) {
-  const std::string expected = reference::numberText(value);
   const bool finiteNonZero = std::isfinite(value) && value != 0.0F;
-  const reference::Expansion expansion =
-      finiteNonZero ? reference::expansion(value) : reference::Expansion{};
+  const std::vector<std::string> texts = reference::numberTexts(value);
+  const std::optional<reference::ExactExpansion> exact =
+      finiteNonZero ? std::optional(reference::expansion(value)) : std::nullopt;
   for (const ExtendedOps* ops : availablePaths()) {
-    if (finiteNonZero) {
+    if (exact) {
       // The 16 digits themselves, which the display rounding mostly hides.
       const DecimalForm form = decimalExpansion(value, *ops);
-      if (std::string(form.digits.data(), form.count) != expansion.digits ||
-          form.exponent != expansion.exponent) {
+      const std::string digits(form.digits.data(), form.count);
+      const auto same = [&](const reference::Expansion& x) {
+        return x.digits == digits && x.exponent == form.exponent;
+      };
+      if (!same(exact->nearest) && !(exact->alternative && same(*exact->alternative))) {
         ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint32_t>(value) << std::dec
-                      << ": expansion " << std::string(form.digits.data(), form.count) << "e"
-                      << form.exponent << ", reference " << expansion.digits << "e"
-                      << expansion.exponent;
+                      << ": expansion " << digits << "e" << form.exponent << ", reference "
+                      << exact->nearest.digits << "e" << exact->nearest.exponent;
         return false;
       }
     }
     const std::string text(formatNumber(value, *ops).view());
-    if (text != expected) {
+    if (std::find(texts.begin(), texts.end(), text) == texts.end()) {
       ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint32_t>(value) << " (" << value
-                    << "): \"" << text << "\", reference \"" << expected << "\"";
+                    << "): \"" << text << "\", reference \"" << texts.front() << "\"";
       return false;
     }
   }
@@ -93,6 +97,48 @@ TEST(NumberTextReference, NeighbourhoodsOfThePowersOfTen) {
          b <= std::min<std::int64_t>(0x7F7FFFFF, centre + 64); ++b) {
       if (!agrees(std::bit_cast<float>(static_cast<std::uint32_t>(b))) && ++failures >= 10) break;
     }
+  }
+}
+
+// The decimal exponent estimate depends only on the binary exponent and the
+// top eight significand bits, so every single shares it with the others of its
+// (exponent, top bits) group, and the decade of the group's values rises from
+// its first single to its last. The first and last single of every group,
+// and the singles on both sides of a power of ten inside one, thus meet every
+// estimate the program makes and both of its outcomes (exact, or one short).
+TEST(NumberTextReference, EveryGroupThatSharesAnExponentEstimate) {
+  int failures = 0;
+  std::vector<std::uint32_t> edges;
+  for (std::uint32_t field = 0; field <= 254; ++field) {
+    // Normal singles: 8 top bits = the implicit one and 7 fraction bits, so a
+    // group is 2^16 patterns. Subnormals are widened: their top bits are the
+    // leading one and the 7 bits after it, wherever it stands.
+    if (field > 0) {
+      for (std::uint32_t top = 0; top < 128; ++top) {
+        const std::uint32_t first = (field << 23) | (top << 16);
+        edges.push_back(first);
+        edges.push_back(first | 0xFFFFU);
+      }
+      continue;
+    }
+    for (int lead = 0; lead < 23; ++lead) {
+      const int below = std::max(0, lead - 7);  // bits under the group's eight
+      for (std::uint32_t top = 0; top < (1U << std::min(lead, 7)); ++top) {
+        const std::uint32_t first = (1U << lead) | (top << below);
+        edges.push_back(first);
+        edges.push_back(first | ((1U << below) - 1));
+      }
+    }
+  }
+  for (int k = -45; k <= 38; ++k) {
+    const float p = std::strtof(("1e" + std::to_string(k)).c_str(), nullptr);
+    const std::uint32_t b = std::bit_cast<std::uint32_t>(p);
+    for (std::uint32_t near : {b - 1, b, b + 1}) edges.push_back(near);
+  }
+  for (const std::uint32_t bits : edges) {
+    if (bits == 0 || bits >= 0x7F800000U) continue;
+    if (!agrees(std::bit_cast<float>(bits)) && ++failures >= 10) break;
+    if (!agrees(std::bit_cast<float>(bits | 0x80000000U)) && ++failures >= 10) break;
   }
 }
 

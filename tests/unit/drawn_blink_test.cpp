@@ -3,6 +3,7 @@
 // (of the part shown) repainted, and a fresh start, shown, once none blinks.
 #include "platform/pc/drawn_blink.h"
 
+#include <chrono>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,29 @@ std::set<std::pair<int, int>> turn(DrawnBlink& blink, int rows, int columns,
   const bool t = blink.turn(rows, columns, [&](int r, int c) { repainted.insert({r, c}); });
   if (turned != nullptr) *turned = t;
   return repainted;
+}
+
+// The PC's rate: 16 frames shown and 16 hidden at 70 frames a second.
+TEST(DrawnBlink, AWholeCycleTakesAbout046Seconds) {
+  const double cycle = 2 * std::chrono::duration<double>(DrawnBlink::kInterval).count();
+  EXPECT_NEAR(cycle, 32.0 / 70.0, 0.001);
+}
+
+TEST(DrawnBlink, ShowAllLeavesHiddenCellsShownAndRepaintsOnlyThem) {
+  CellGrid cells(80, 25);
+  cells.writeRun(2, 5, bytes("ab"), 0x8E);
+  cells.writeRun(2, 7, bytes("c"), 0x0E);
+  DrawnBlink blink(cells);
+  blink.cellsChanged();
+  std::set<std::pair<int, int>> repainted;
+  const auto record = [&](int r, int c) { repainted.insert({r, c}); };
+  EXPECT_FALSE(blink.showAll(25, 80, record)) << "shown already: nothing to do";
+  EXPECT_TRUE(repainted.empty());
+  turn(blink, 25, 80);
+  ASSERT_TRUE(blink.hides(cells.at(2, 5)));
+  EXPECT_TRUE(blink.showAll(25, 80, record));
+  EXPECT_FALSE(blink.hides(cells.at(2, 5)));
+  EXPECT_EQ(repainted, (std::set<std::pair<int, int>>{{2, 5}, {2, 6}}));
 }
 
 TEST(DrawnBlink, NoTimerWhileNoCellBlinks) {

@@ -112,11 +112,14 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"HomeThenBackspaceRemovesTheFirst", {"12", kHome, kBackspace}, "2", "2", 0, false, 0},
         EditCase{"BackspaceInTheMiddle", {"1234", kLeft, kBackspace}, "124", "124", 2, false, 0},
         EditCase{"BackspaceOnEmptyIsSilent", {kBackspace}, "", "", 0, false, 0},
+        EditCase{"BackspaceAtTheStartOfOneCharacter", {"7", kHome, kBackspace}, "", "", 0, false, 0},
         EditCase{"BackspaceKeepsInsertMode", {"12", kIns, kBackspace}, "1", "1", 1, true, 0},
         EditCase{"DeleteUnderTheCursor", {"12345", kHome, kDel}, "2345", "2345", 0, false, 0},
         EditCase{"DeleteAtTheEndDoesNothing", {"12", kDel}, "12", "12", 2, false, 0},
         EditCase{"DeleteKeepsInsertMode", {"12", kIns, kHome, kIns, kDel}, "2", "2", 0, true, 0},
         EditCase{"EraseToEnd", {"12345", kLeft, kLeft, keys::ctrl('E')}, "123", "123", 3, false, 0},
+        EditCase{"EraseToEndTurnsInsertOff", {"12345", kLeft, kLeft, kIns, keys::ctrl('E')}, "123",
+                 "123", 3, false, 0},
         EditCase{"CtrlEndErasesToEnd", {"12345", kHome, keys::kCtrlEnd}, "", "", 0, false, 0},
         EditCase{"EscapeErasesTheEntry", {"123", keys::kEscape}, "", "", 0, false, 0},
         EditCase{"EscapeFromTheMiddle", {"12345", kLeft, kLeft, keys::ctrl('U')}, "", "", 0, false, 0},
@@ -243,20 +246,11 @@ TEST(FullEntry, The256thCharacterIsRefusedWithABeep) {
   EXPECT_EQ(e.rig.screen().beeps(), 1);
 }
 
-// A run that does not fit keeps the characters that do and beeps for the rest.
-TEST(FullEntry, ARunKeepsWhatFitsAndBeepsForTheRest) {
-  Editor e;
-  e.rig.placeCursor(1, 1);
-  e.rig.keyboard().typeAhead(digits(260));  // runs of 16: the 16th run has room for 15
-  e.rig.keyboard().pressKey(keys::kEnter);
-  EXPECT_EQ(e.rig.lineInput().readEntryLine(), digits(255));
-  EXPECT_EQ(e.rig.screen().beeps(), 2) << "the cut run and the last four";
-}
-
-// The same in every mode: an overwriting run has room up to the 255th place
-// from the cursor, an inserting one as much as the entry lacks of 255, and a
-// tab's blanks are one run.
-TEST(FullEntry, ARunPastTheEndKeepsWhatFitsInEveryMode) {
+// A run that does not fit is refused whole, with one beep, in every mode: a
+// paste cut short would make a different number. An overwriting run has room
+// up to the 255th place from the cursor, an inserting one as much as the entry
+// lacks of 255, and a tab's blanks are one run.
+TEST(FullEntry, ARunThatDoesNotFitIsRefusedWholeInEveryMode) {
   struct Case {
     const char* name;
     std::vector<KeyPress> afterTyping;  // keys after 250 digits, all typed ahead
@@ -266,13 +260,20 @@ TEST(FullEntry, ARunPastTheEndKeepsWhatFitsInEveryMode) {
   };
   const KeyPress left = keys::kLeft;
   const std::vector<KeyPress> fiveLeft{left, left, left, left, left};
+  std::vector<KeyPress> tenLeft = fiveLeft;
+  tenLeft.insert(tenLeft.end(), fiveLeft.begin(), fiveLeft.end());
+  tenLeft.push_back(keys::kTab);
   const Case cases[] = {
-      {"overwrite at 245, one too many", fiveLeft, "abcdefghijk", digits(245) + "abcdefghij", 1},
+      {"overwrite at 245, one too many", fiveLeft, "abcdefghijk", digits(250), 1},
       {"overwrite at 245, ending at 255", fiveLeft, "abcdefghij", digits(245) + "abcdefghij", 0},
-      {"insert at 0, one too many", {keys::kHome, keys::kInsert}, "abcdef", "abcde" + digits(250), 1},
+      {"overwrite at the end, six", {keys::kEnd}, "abcdef", digits(250), 1},
+      {"overwrite at the end, five", {keys::kEnd}, "abcde", digits(250) + "abcde", 0},
+      {"insert at 0, one too many", {keys::kHome, keys::kInsert}, "abcdef", digits(250), 1},
       {"insert at 0, making 255", {keys::kHome, keys::kInsert}, "abcde", "abcde" + digits(250), 0},
-      {"tab at 250 wants 6 blanks", {keys::kTab}, "", digits(250) + "     ", 1},
-      {"tab at 250 in insert mode", {keys::kInsert, keys::kTab}, "", digits(250) + "     ", 1},
+      {"tab at 250 wants 6 blanks", {keys::kTab}, "", digits(250), 1},
+      {"tab at 250 in insert mode", {keys::kInsert, keys::kTab}, "", digits(250), 1},
+      {"tab at 248 wants 8 blanks", {left, left, keys::kTab}, "", digits(250), 1},
+      {"tab at 240 over eight", tenLeft, "", digits(240) + "        " + digits(250).substr(248), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,6 +286,19 @@ TEST(FullEntry, ARunPastTheEndKeepsWhatFitsInEveryMode) {
     EXPECT_EQ(e.rig.lineInput().readEntryLine(), c.entry);
     EXPECT_EQ(e.rig.screen().beeps(), c.beeps);
   }
+}
+
+// A paste of 48 nines after 240 characters: no part of it is kept, so no
+// other number is made of it, and what was typed before stays whole.
+TEST(FullEntry, APasteThatDoesNotFitLeavesTheEntryAsItWas) {
+  Editor e;
+  e.rig.placeCursor(1, 1);
+  const std::string typed = "2" + std::string(239, ' ');  // 15 runs of 16
+  e.rig.keyboard().typeAhead(typed);
+  e.rig.keyboard().typeAhead(std::string(48, '9'));
+  e.rig.keyboard().pressAhead(keys::kEnter);
+  EXPECT_EQ(e.rig.lineInput().readEntryLine(), typed);
+  EXPECT_EQ(e.rig.screen().beeps(), 3) << "each run of the paste that does not fit";
 }
 
 TEST(FullEntry, InsertingIntoAFullEntryIsRefused) {

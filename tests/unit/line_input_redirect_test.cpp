@@ -67,12 +67,24 @@ INSTANTIATE_TEST_SUITE_P(
         LineEndCase{"LongLinesKeep255", std::string(300, '1') + "\r\n", {}}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST(RedirectedInput, LongLineIsCutAt255WithABeep) {
-  ConsoleRig rig({}, std::string(254, ' ') + "12\r\n");
-  const Entries run = readAll(rig);
-  ASSERT_EQ(run.values.size(), 1U);
-  EXPECT_EQ(run.values[0], 1.0F) << "the 256th character, the 2, was refused";
-  EXPECT_EQ(rig.screen().beeps(), 1);
+// Redirected bytes go into the entry in runs of 16, as typed-ahead keys do: the
+// run that would take the entry past 255 characters is refused whole.
+TEST(RedirectedInput, TheRunThatDoesNotFitALongLineIsRefusedWithABeep) {
+  struct Case {
+    std::string line;
+    float value;
+  };
+  const Case cases[] = {
+      {std::string(239, ' ') + "7" + std::string(14, ' ') + "12", 7.0F},  // 256: the last run goes
+      {std::string(239, ' ') + "7" + std::string(13, ' ') + "12", 712.0F},  // 255 fit
+  };
+  for (const Case& c : cases) {
+    ConsoleRig rig({}, c.line + "\r\n");
+    const Entries run = readAll(rig);
+    ASSERT_EQ(run.values.size(), 1U);
+    EXPECT_EQ(run.values[0], c.value) << c.line.size() << " characters";
+    EXPECT_EQ(rig.screen().beeps(), c.line.size() > 255 ? 1 : 0);
+  }
 }
 
 TEST(RedirectedInput, CtrlCByteBreaks) {

@@ -104,6 +104,24 @@ TEST(Program, EveryEndBecomesTheMachinesExitStatus) {
   }
 }
 
+// Output found lost as late as the hand-back (the last write failed) ends the
+// run as one whose output could no longer be written, however it ended.
+struct LostOutputMachine : OtherCodesMachine {
+  using OtherCodesMachine::OtherCodesMachine;
+  bool outputLost() const override { return closes > 0; }
+};
+
+TEST(Program, OutputLostAtTheHandBackMakesTheStatus) {
+  const ProgramBody bodies[] = {
+      [](Runtime&) { endProgram(); },
+      [](Runtime&) { raiseFatal(kOverflow); },
+  };
+  for (const ProgramBody& body : bodies) {
+    LostOutputMachine machine(std::string(), false);
+    EXPECT_EQ(runProgram(machine, body), 99);
+  }
+}
+
 TEST(Program, AFaultOfTheProgramStillHandsTheMachineBack) {
   MemoryMachine machine;
   EXPECT_THROW(runProgram(machine, [](Runtime&) { throw std::logic_error("fault"); }),

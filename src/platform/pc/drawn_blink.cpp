@@ -26,6 +26,20 @@ bool DrawnBlink::turn(int rows, int columns,
   shown_ = !shown_;
   // After a late turn the next is due at once, not a burst of the missed ones.
   next_ = std::max(next_ + kInterval, Clock::now());
+  repaintBlinking(rows, columns, repaint);
+  return true;
+}
+
+bool DrawnBlink::showAll(int rows, int columns,
+                         const std::function<void(int row, int column)>& repaint) {
+  if (shown_) return false;
+  shown_ = true;
+  repaintBlinking(rows, columns, repaint);
+  return true;
+}
+
+void DrawnBlink::repaintBlinking(int rows, int columns,
+                                 const std::function<void(int row, int column)>& repaint) const {
   const int lastRow = std::min(rows, cells_.rows());
   const int lastColumn = std::min(columns, cells_.columns());
   for (int r = 1; r <= lastRow; ++r) {
@@ -33,7 +47,6 @@ bool DrawnBlink::turn(int rows, int columns,
       if (blinks(cells_.at(r, c))) repaint(r, c);
     }
   }
-  return true;
 }
 
 }  // namespace vornellumbrik::platform

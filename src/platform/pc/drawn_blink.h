@@ -1,6 +1,7 @@
-// Blinking drawn by the program, for a display that cannot blink its cells
-// itself: which cells blink, whether they are shown now, when that changes
-// next, and which cells to repaint when it does.
+// Blinking drawn by the program, at the PC's rate, for a display that does not
+// blink its cells itself (or does so at a rate of its own): which cells blink,
+// whether they are shown now, when that changes next, and which cells to
+// repaint when it does.
 #pragma once
 
 #include <chrono>
@@ -15,8 +16,9 @@ class DrawnBlink {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // How long the blinking cells stay shown, and then hidden.
-  static constexpr std::chrono::milliseconds kInterval{500};
+  // How long the blinking cells stay shown, and then hidden: 16 frames of the
+  // VGA's 70 a second, so that a whole cycle takes 32 frames, about 0.46 s.
+  static constexpr std::chrono::nanoseconds kInterval{16'000'000'000LL / 70};
 
   // The blink of the cells of `cells`, which must outlive it.
   explicit DrawnBlink(const CellGrid& cells) : cells_(cells) {}
@@ -34,8 +36,15 @@ class DrawnBlink {
   // rows and `columns` columns, the part of the cells the display shows.
   // False, and nothing repainted, when no cell blinks.
   bool turn(int rows, int columns, const std::function<void(int row, int column)>& repaint);
+  // Before the display is handed back: blinking cells that are hidden now are
+  // shown again, and repainted as turn() does, so that no text is left blank.
+  // False, and nothing repainted, when they are shown already.
+  bool showAll(int rows, int columns, const std::function<void(int row, int column)>& repaint);
 
  private:
+  void repaintBlinking(int rows, int columns,
+                       const std::function<void(int row, int column)>& repaint) const;
+
   const CellGrid& cells_;
   bool shown_ = true;
   Clock::time_point next_{};  // the epoch: not set

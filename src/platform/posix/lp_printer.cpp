@@ -3,12 +3,17 @@
 #include "platform/posix/lp_printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <system_error>
@@ -51,13 +56,64 @@ class SigpipeGuard {
   bool pendingBefore_ = false;
 };
 
+// Whether `child` has ended; reaps it when it has.
+bool reaped(pid_t child) {
+  int status = 0;
+  pid_t r = 0;
+  while ((r = ::waitpid(child, &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  return r == child || (r < 0 && errno == ECHILD);
+}
+
 }  // namespace
 
 LpPrinter::~LpPrinter() {
   finishJob();
+  if (stopFd_ >= 0) ::close(stopFd_);
+}
+
+void LpPrinter::stopWaiting() {
+  // The flag for a wait that is still to come, the ring for one under way.
+  stopped_ = true;
+  const int fd = stopFd_;
+  if (fd < 0) return;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+}
+
+std::vector<pid_t> LpPrinter::unfinishedJobs() {
+  std::erase_if(unfinished_, reaped);
+  return unfinished_;
+}
+
+bool LpPrinter::awaitEnd(pid_t child) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + kJobWait;
+  // The process as a descriptor that turns readable when it ends; where the
+  // kernel has none, the wait looks again every 50 ms.
+  // (Through syscall(): glibc 2.36 declares pidfd_open without C linkage.)
+  const int process = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  bool ended = false;
+  for (;;) {
+    if (reaped(child)) {
+      ended = true;
+      break;
+    }
+    if (stopped_) break;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    pollfd fds[2] = {{stopFd_.load(), POLLIN, 0}, {process, POLLIN, 0}};
+    const long long slice = process >= 0 ? left.count() : std::min<long long>(50, left.count());
+    const int timeout = static_cast<int>(slice);
+    const int ready = ::poll(fds, process >= 0 ? 2 : 1, timeout);
+    if (ready > 0 && (fds[0].revents & POLLIN) != 0) break;  // stopWaiting
+  }
+  if (process >= 0) ::close(process);
+  return ended;
 }
 
 bool LpPrinter::startJob() {
+  if (stopFd_ < 0) stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
 
@@ -136,9 +192,7 @@ void LpPrinter::finishJob() {
     pipe_ = -1;
   }
   if (child_ >= 0) {
-    int status = 0;
-    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (!awaitEnd(child_)) unfinished_.push_back(child_);
     child_ = -1;
   }
 }

@@ -4,9 +4,12 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/printer.h"
 
@@ -24,15 +27,35 @@ class LpPrinter final : public Printer {
   // the control bytes (CR, LF, FF, ...) as they are. False when there is no
   // print system, when `lp` has gone away, or when the write fails.
   bool writePrinter(std::span<const std::uint8_t> bytes) override;
-  // Closes the job's input and waits for `lp` to take it.
+  // Closes the job's input and waits for `lp` to take it, kJobWait at most:
+  // an `lp` that takes longer (a print system that hangs) is left to finish
+  // on its own, in its own process group, and counts as unfinished.
   void finishJob() override;
+
+  // Any thread, also a signal's: every wait for a job, now and later, ends at
+  // once (the program is being ended). Takes no lock and never blocks.
+  void stopWaiting();
+  // The jobs left to finish on their own that have not finished yet, by the
+  // process id of their `lp`.
+  std::vector<pid_t> unfinishedJobs();
+
+  // How long a job may take to be handed over at its end.
+  static constexpr std::chrono::seconds kJobWait{3};
 
  private:
   bool startJob();
   bool writeAll(std::string_view bytes);
+  // Waits for `child` to end, kJobWait at most, or until stopWaiting; true
+  // when it ended (and was reaped).
+  bool awaitEnd(pid_t child);
 
   int pipe_ = -1;  // write end of lp's standard input
   pid_t child_ = -1;
+  // Made with the first job (a run that prints nothing holds no descriptor
+  // for it): an eventfd, readable once stopWaiting was called.
+  std::atomic<int> stopFd_{-1};
+  std::atomic<bool> stopped_{false};
+  std::vector<pid_t> unfinished_;
 };
 
 }  // namespace vornellumbrik::platform

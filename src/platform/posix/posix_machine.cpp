@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,7 +96,8 @@ class WiredMachine final : public PosixMachine {
   // `tty` (owned from here on) is the terminal, or -1.
   WiredMachine(int tty, OutputCharset outputCharset)
       : tty_(tty), streams_(doorbell_, 0, 1, outputCharset) {
-    if (tty_ >= 0) input_ = TerminalInput::open(tty_, doorbell_);
+    const TerminalTraits traits = TerminalTraits::fromEnvironment();
+    if (tty_ >= 0) input_ = TerminalInput::open(tty_, doorbell_, traits.charset);
     if (input_) {
       const auto [rows, columns] = terminalSize(tty_);
       // Where the cursor stands is not asked: the answer would hold the
@@ -103,7 +106,7 @@ class WiredMachine final : public PosixMachine {
       // console's first use scrolls rather than overwrites (the calculator's
       // first use is a clear, which makes the two the same).
       terminalScreen_ = std::make_unique<TerminalScreen>(
-          tty_, TerminalTraits::fromEnvironment(), rows, columns, rows, 1);
+          tty_, traits, rows, columns, rows, 1);
       terminalScreen_->onWriteFailed([this] { outputClosed(); });
       screen_ = terminalScreen_.get();
     } else {
@@ -121,7 +124,7 @@ class WiredMachine final : public PosixMachine {
     if (input_) {
       signals_ = std::make_unique<SignalWatcher>(SignalWatcher::Callbacks{
           [this] { keyboard().deliverBreakFromSignal(); },
-          [this](int signal) { terminations_.request(Termination{signal}); },
+          [this](int signal) { terminate(signal); },
           [this] { suspend(); },
           [this] { resume(); },
           [this] { resized(); },
@@ -134,7 +137,7 @@ class WiredMachine final : public PosixMachine {
       signals_ = std::make_unique<SignalWatcher>(
           SignalWatcher::Callbacks{
               .onInterrupt = [this] { keyboard().deliverBreakFromSignal(); },
-              .onTerminate = [this](int signal) { terminations_.request(Termination{signal}); },
+              .onTerminate = [this](int signal) { terminate(signal); },
           },
           doorbell_);
       doorbell_.addCompanion(*signals_);
@@ -159,18 +162,37 @@ class WiredMachine final : public PosixMachine {
     outputClosed_ = std::move(handler);
   }
 
+  int outputClosedStatus() const override {
+    return outputLost() ? kOutputErrorStatus : 128 + SIGPIPE;
+  }
+  bool outputLost() const override {
+    const int error = streams_.writeError();
+    return error != 0 && error != EPIPE;
+  }
+
   void close() override {
     if (closed_) return;
     closed_ = true;
     tone_->close();
     streams_.close();
     // The screen first, while the keyboard side still holds the modes, then
-    // the modes and the keyboard protocol, then the signals: a signal that
-    // comes during the hand-back still finds its handler.
+    // the modes and the keyboard protocol; then the print job, which may take
+    // its time with the terminal given back; then the signals: a signal that
+    // comes during the hand-back still finds its handler, and a termination
+    // ends the wait for the print job at once.
     if (terminalScreen_) terminalScreen_->close();
     if (input_) input_->close();
-    signals_->close();
     printer_.finishJob();
+    signals_->close();
+    if (!printer_.unfinishedJobs().empty()) {
+      std::fputs("vornellumbrik: lp has not finished taking the print job; it goes on by itself\n",
+                 stderr);
+    }
+    if (outputLost()) {
+      std::fprintf(stderr,
+                   "vornellumbrik: write error on standard output: %s; the output is incomplete\n",
+                   std::strerror(streams_.writeError()));
+    }
   }
 
  private:
@@ -191,6 +213,13 @@ class WiredMachine final : public PosixMachine {
   KeyboardView keyboard() {
     if (input_) return {input_->keyboard(), input_.get(), nullptr};
     return {*keyBuffer_, nullptr, keyBuffer_.get()};
+  }
+
+  // A signal that ends the process, on the signal thread: any wait for a print
+  // job ends at once, and the run is asked to stop.
+  void terminate(int signal) {
+    printer_.stopWaiting();
+    terminations_.request(Termination{signal});
   }
 
   // Called on the thread that wrote; the handler throws.
@@ -271,8 +300,5 @@ int PosixMachine::terminationStatus(Termination termination) const {
   return 128 + termination.code;
 }
 
-int PosixMachine::outputClosedStatus() const {
-  return 128 + SIGPIPE;
-}
 
 }  // namespace vornellumbrik::platform

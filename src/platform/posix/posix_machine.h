@@ -17,10 +17,15 @@ class PosixMachine : public Machine {
   // in `outputCharset`.
   static OpenResult<PosixMachine> open(OutputCharset outputCharset = OutputCharset::codePage866);
 
-  // As a shell tells a process that a signal ended: 128 + the signal; an
-  // output that could no longer be written counts as ended by SIGPIPE.
+  // As a shell tells a process that a signal ended: 128 + the signal.
   int terminationStatus(Termination termination) const final;
-  int outputClosedStatus() const final;
+
+  // A redirected standard output that could no longer be written for another
+  // reason than a reader that went away (a full disk, an I/O error): said on
+  // standard error once the terminal is handed back, and this status (EX_IOERR
+  // of sysexits.h). A reader that went away (EPIPE) ends the run quietly, as
+  // ended by SIGPIPE: 128 + SIGPIPE.
+  static constexpr int kOutputErrorStatus = 74;
 };
 
 }  // namespace vornellumbrik::platform

@@ -48,8 +48,9 @@ void PosixStreams::writeOutput(std::span<const std::uint8_t> bytes) {
 bool PosixStreams::writePending() {
   try {
     writeFully(output_, outBuffer_);
-  } catch (const std::system_error&) {
+  } catch (const std::system_error& e) {
     failed_ = true;
+    writeError_ = e.code().value();
   }
   outBuffer_.clear();
   return !failed_;

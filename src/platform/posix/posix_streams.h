@@ -35,8 +35,12 @@ class PosixStreams final : public StandardStreams, public WaitCompanion {
   // Writes what is gathered; a write that fails for good calls the handler
   // (once; it may throw) and drops all later output.
   void flush();
-  // The last write at the end; a failure is not reported any more.
+  // The last write at the end; a failure calls no handler any more, but is
+  // kept in writeError() like any other.
   void close();
+  // The errno of the write that failed for good (EPIPE for a reader that went
+  // away, ENOSPC for a full disk, ...); 0 while every write went out.
+  int writeError() const { return writeError_; }
   void onWriteFailed(std::function<void()> handler) { onWriteFailed_ = std::move(handler); }
 
   // Output gathered beyond this is written at once.
@@ -57,6 +61,7 @@ class PosixStreams final : public StandardStreams, public WaitCompanion {
   OutputEncoder encoder_;
   std::string outBuffer_;
   bool failed_ = false;
+  int writeError_ = 0;
   bool closed_ = false;
   std::function<void()> onWriteFailed_;
 };

@@ -33,9 +33,9 @@ struct TypedCharacter {
   std::optional<char32_t> character;  // nothing: no character, a Meta byte (1 long)
 };
 
-// The character set of typed text: UTF-8. A byte that cannot start a
-// sequence, or a sequence broken off by a byte that cannot continue it (or
-// by the timeout), is no character.
+// Typed text in UTF-8 (the other sets take one byte a character). A byte
+// that cannot start a sequence, or a sequence broken off by a byte that
+// cannot continue it (or by the timeout), is no character.
 TypedCharacter readUtf8(std::span<const std::uint8_t> in, bool final) {
   const std::uint8_t b = in[0];
   if (b < 0x80) return {1, b};
@@ -200,7 +200,8 @@ struct TerminalDecoder::Sequence {
   bool released() const { return params.get(1, 1, 1) == 3; }
 };
 
-TerminalDecoder::TerminalDecoder(std::uint8_t backspaceByte) : backspaceByte_(backspaceByte) {}
+TerminalDecoder::TerminalDecoder(std::uint8_t backspaceByte, TerminalCharset charset)
+    : backspaceByte_(backspaceByte), charset_(charset) {}
 
 void TerminalDecoder::feed(std::span<const std::uint8_t> bytes, std::vector<TerminalToken>& out) {
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
@@ -259,7 +260,9 @@ void TerminalDecoder::controlByte(std::uint8_t b, Modifiers extra, Tokens& out) 
 // before it) the key alone counts. A byte that is no character is a Meta key
 // (8-bit Alt): the byte without its top bit, with Alt.
 std::size_t TerminalDecoder::text(Bytes in, bool final, Modifiers extra, Tokens& out) {
-  const TypedCharacter typed = readUtf8(in, final);
+  const TypedCharacter typed =
+      charset_ == TerminalCharset::utf8 ? readUtf8(in, final)
+                                        : TypedCharacter{1, typedCharacter(charset_, in[0])};
   if (typed.length == 0) return 0;
   if (!typed.character) {
     const auto low = static_cast<std::uint8_t>(in[0] & 0x7F);

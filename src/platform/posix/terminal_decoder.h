@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "charset/terminal_charset.h"
 #include "platform/keyboard.h"
 #include "platform/pc/pc_keyboard.h"
 
@@ -48,7 +49,12 @@ class TerminalDecoder {
   // Ctrl+H, which the PC takes as Backspace. The erase character only says
   // which key the watcher sees for 08h: Backspace, or H with Ctrl.
   // Ctrl+Backspace is known only through the keyboard protocol (CSI u).
-  explicit TerminalDecoder(std::uint8_t backspaceByte = 0x7F);
+  //
+  // Typed text is in `charset`: UTF-8, or one byte a character in an 8-bit
+  // set (where a byte that is no character is a Meta key, as a byte that
+  // starts no UTF-8 sequence is in UTF-8).
+  explicit TerminalDecoder(std::uint8_t backspaceByte = 0x7F,
+                           TerminalCharset charset = TerminalCharset::utf8);
 
   // Whether the terminal reports key releases (the CSI u protocol with event
   // types): otherwise every key press is followed at once by its release.
@@ -111,6 +117,7 @@ class TerminalDecoder {
   enum class Discarding : std::uint8_t { nothing, controlSequence, string };
   Discarding discarding_ = Discarding::nothing;
   std::uint8_t backspaceByte_;
+  TerminalCharset charset_;
   bool expectCursorReport_ = false;
   bool reportsReleases_ = false;
   // The modifier keys held (one bit each for left and right Shift, Ctrl and

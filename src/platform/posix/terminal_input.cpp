@@ -29,26 +29,27 @@ std::string pushKeyboardProtocol() {
 
 }  // namespace
 
-std::unique_ptr<TerminalInput> TerminalInput::open(int ttyFd, Doorbell& doorbell) {
+std::unique_ptr<TerminalInput> TerminalInput::open(int ttyFd, Doorbell& doorbell,
+                                                   TerminalCharset charset) {
   std::unique_ptr<RawMode> rawMode = RawMode::enter(ttyFd);
   if (!rawMode) return nullptr;
   std::array<int, 2> wake{};
   if (::pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
   std::unique_ptr<TerminalInput> input(
-      new TerminalInput(ttyFd, doorbell, std::move(rawMode), wake[0], wake[1]));
+      new TerminalInput(ttyFd, doorbell, std::move(rawMode), wake[0], wake[1], charset));
   input->askAtStart();
   return input;
 }
 
 TerminalInput::TerminalInput(int ttyFd, Doorbell& doorbell, std::unique_ptr<RawMode> rawMode,
-                             int wakeRead, int wakeWrite)
+                             int wakeRead, int wakeWrite, TerminalCharset charset)
     : tty_(ttyFd),
       keys_(doorbell),
       rawMode_(std::move(rawMode)),
       wakeRead_(wakeRead),
       wakeWrite_(wakeWrite),
-      decoder_(rawMode_->original().c_cc[VERASE] == 0x08 ? std::uint8_t{0x08}
-                                                         : std::uint8_t{0x7F}) {
+      decoder_(rawMode_->original().c_cc[VERASE] == 0x08 ? std::uint8_t{0x08} : std::uint8_t{0x7F},
+               charset) {
   reader_ = std::thread([this] { readerLoop(); });
 }
 

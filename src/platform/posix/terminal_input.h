@@ -35,8 +35,9 @@ class TerminalInput {
   // whether it knows the keyboard protocol and for its device attributes
   // (which every terminal answers, after the other answer). Returns at once;
   // the protocol is switched on when the terminal's answer comes. nullptr
-  // when ttyFd is no terminal.
-  static std::unique_ptr<TerminalInput> open(int ttyFd, Doorbell& doorbell);
+  // when ttyFd is no terminal. Typed text is read in `charset`.
+  static std::unique_ptr<TerminalInput> open(int ttyFd, Doorbell& doorbell,
+                                             TerminalCharset charset = TerminalCharset::utf8);
   ~TerminalInput();
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
@@ -74,7 +75,7 @@ class TerminalInput {
 
  private:
   TerminalInput(int ttyFd, Doorbell& doorbell, std::unique_ptr<RawMode> rawMode, int wakeRead,
-                int wakeWrite);
+                int wakeWrite, TerminalCharset charset);
   void askAtStart();
   void takeProtocolFlags(int flags);
   void readerLoop();

@@ -7,7 +7,7 @@
 #include <cassert>
 #include <system_error>
 
-#include "charset/code_page_866.h"
+#include "charset/terminal_charset.h"
 #include "platform/pc/standard_palette.h"
 #include "platform/posix/terminal_sequences.h"
 #include "platform/posix/write_fully.h"
@@ -75,12 +75,11 @@ TerminalScreen::TerminalScreen(int fd, TerminalTraits traits, int terminalRows,
       // first use is not known, and not ours to repaint until we have drawn it.
       shadow_(sizeFitting(terminalRows, terminalColumns).columns,
               sizeFitting(terminalRows, terminalColumns).rows),
+      drawnBlink_(shadow_),
       shownRow_(cursorRow),
       shownColumn_(cursorColumn),
       shownVisible_(true),
       shownShape_(CursorSetting::atStart) {
-  // A terminal that blinks SGR 5 text needs no blink of ours.
-  if (!traits_.blinkAttribute) drawnBlink_.emplace(shadow_);
   cursorRow_ = clampTo(cursorRow, 1, rows());
   cursorColumn_ = clampTo(cursorColumn, 1, columns());
 }
@@ -99,13 +98,40 @@ ScreenInfo TerminalScreen::screenInfo() {
   return info;
 }
 
-void TerminalScreen::cellsChanged() {
-  if (drawnBlink_) drawnBlink_->cellsChanged();
+void TerminalScreen::cellsChanged() { drawnBlink_.cellsChanged(); }
+
+int TerminalScreen::terminalRowOf(int row) const {
+  const int shown = row - viewTop_ + 1;
+  return shown >= 1 && shown <= terminalRows_ ? shown : 0;
+}
+
+int TerminalScreen::shownRows() const { return std::min(rows() - viewTop_ + 1, terminalRows_); }
+
+// A terminal at least as high as the console shows it whole. A lower one shows
+// a band of its rows: the same band while the cursor stays in it, else the
+// band that has the cursor on its second-last row, as far as the console's
+// rows allow. So the prompt (on the cursor's row or just above it) and the
+// row an entry runs on to stay in view, and a dialogue scrolling on its
+// window's bottom row is shown with the key line below it. True when the band
+// moved.
+bool TerminalScreen::chooseView() {
+  int top = 1;
+  if (terminalRows_ < rows()) {
+    const int lastTop = rows() - terminalRows_ + 1;
+    const int row = cursorRow_;
+    top = std::min(viewTop_, lastTop);
+    const bool shown = row >= top && row <= top + terminalRows_ - 1;
+    if (!shown) top = clampTo(row - terminalRows_ + 2, 1, lastTop);
+  }
+  if (top == viewTop_) return false;
+  viewTop_ = top;
+  return true;
 }
 
 // --- output primitives ------------------------------------------------------
 
 void TerminalScreen::moveTo(int row, int column) {
+  assert(row >= 1 && row <= terminalRows_ && column >= 1 && column <= terminalColumns_);
   if (row == shownRow_ && column == shownColumn_) return;
   if (row == shownRow_ && shownColumn_ != 0) {
     if (column == 1) {
@@ -121,17 +147,16 @@ void TerminalScreen::moveTo(int row, int column) {
 }
 
 void TerminalScreen::setAttribute(std::uint8_t attribute) {
-  // A terminal that cannot blink is never told to; the blink is drawn.
-  if (!traits_.blinkAttribute) attribute &= static_cast<std::uint8_t>(~kBlinkBit);
+  // The terminal is never told to blink: terminals blink at rates of their
+  // own, or not at all. The blink is drawn.
+  attribute &= static_cast<std::uint8_t>(~kBlinkBit);
   if (shownAttribute_ == attribute) return;
 
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
-  const bool blink = (attribute & kBlinkBit) != 0;
   const bool full = !shownAttribute_;
   const int oldForeground = full ? -1 : (*shownAttribute_ & 0x0F);
   const int oldBackground = full ? -1 : ((*shownAttribute_ >> 4) & 0x07);
-  const bool oldBlink = !full && (*shownAttribute_ & kBlinkBit) != 0;
 
   std::string parameters = full ? std::to_string(seq::kSgrReset) : "";
   const auto add = [&](const std::string& p) {
@@ -160,8 +185,6 @@ void TerminalScreen::setAttribute(std::uint8_t attribute) {
             : std::to_string(seq::kSgrBackground +
                              kAnsiOfPcColour[static_cast<std::size_t>(background)]));
   }
-  if (blink && (full || !oldBlink)) add(std::to_string(seq::kSgrBlink));
-  if (!blink && oldBlink) add(std::to_string(seq::kSgrNoBlink));
   out_ += seq::kCsi;
   out_ += parameters;
   out_ += seq::kSgrFinal;
@@ -179,14 +202,15 @@ void TerminalScreen::setRegion(int top, int bottom) {
 }
 
 void TerminalScreen::drawCell(int row, int column) {
-  if (row > terminalRows_ || column > terminalColumns_) return;
+  const int shownRow = terminalRowOf(row);
+  if (shownRow == 0 || column > terminalColumns_) return;
   const Cell cell = shadow_.at(row, column);
-  moveTo(row, column);
+  moveTo(shownRow, column);
   setAttribute(cell.attribute);
-  const bool hidden = drawnBlink_ && drawnBlink_->hides(cell);
-  char utf8[4];
-  const std::size_t n = appendUtf8(hidden ? U' ' : unicodeFromCodePage866(cell.glyph), utf8, 0);
-  out_.append(utf8, n);
+  const bool hidden = drawnBlink_.hides(cell);
+  char shown[4];
+  const std::size_t n = appendGlyph(traits_.charset, hidden ? ' ' : cell.glyph, shown, 0);
+  out_.append(shown, n);
   // After the terminal's last column the cursor waits to wrap: its position
   // is then best not relied on.
   shownColumn_ = column < terminalColumns_ ? column + 1 : 0;
@@ -203,18 +227,18 @@ void TerminalScreen::drawRow(int row) {
 // the run (a shell's lines) stands beside the screen.
 void TerminalScreen::eraseOutside() {
   const bool wider = terminalColumns_ > columns();
-  const bool taller = terminalRows_ > rows();
+  const bool taller = terminalRows_ > shownRows();
   if (!wider && !taller) return;
   out_ += seq::kResetAttributes;
   shownAttribute_.reset();
   if (wider) {
-    for (int r = 1; r <= std::min(rows(), terminalRows_); ++r) {
+    for (int r = 1; r <= shownRows(); ++r) {
       moveTo(r, columns() + 1);
       out_ += seq::kEraseToLineEnd;
     }
   }
   if (taller) {
-    moveTo(rows() + 1, 1);
+    moveTo(shownRows() + 1, 1);
     out_ += seq::kEraseToScreenEnd;
   }
 }
@@ -255,17 +279,21 @@ void TerminalScreen::scrollRowsUp(std::uint8_t top, std::uint8_t bottom, std::ui
   shadow_.scrollUp(top, bottom, attribute);
   cellsChanged();
 
-  if (top > terminalRows_) return;
-  if (bottom > terminalRows_ || top == bottom) {
-    // The band does not fit the terminal as it is now: draw what does.
-    for (int r = top; r <= std::min<int>(bottom, terminalRows_); ++r) drawRow(r);
+  // The part of the band the terminal shows scrolls there; its new last row
+  // is blank in the current colours, or, when the band goes on below what is
+  // shown, the row that came up from there.
+  const int first = std::max<int>(top, viewTop_);
+  const int last = std::min<int>(bottom, viewTop_ + shownRows() - 1);
+  if (first > last) return;
+  if (first == last) {
+    drawRow(first);
     return;
   }
-  setRegion(top, bottom);
-  moveTo(bottom, 1);
+  setRegion(terminalRowOf(first), terminalRowOf(last));
+  moveTo(terminalRowOf(last), 1);
   setAttribute(attribute);
   out_ += seq::kIndex;
-  if (!traits_.backgroundColourErase) drawRow(bottom);
+  if (!traits_.backgroundColourErase || last < bottom) drawRow(last);
 }
 
 void TerminalScreen::fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) {
@@ -273,9 +301,11 @@ void TerminalScreen::fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_
   shadow_.fill(top, bottom, attribute);
   cellsChanged();
   const int width = std::min(columns(), terminalColumns_);
-  for (int r = top; r <= std::min<int>(bottom, terminalRows_); ++r) {
+  for (int r = top; r <= bottom; ++r) {
+    const int shownRow = terminalRowOf(r);
+    if (shownRow == 0) continue;
     if (traits_.backgroundColourErase) {
-      moveTo(r, 1);
+      moveTo(shownRow, 1);
       setAttribute(attribute);
       appendCsi(out_, width, seq::kEraseCharactersFinal);
     } else {
@@ -296,9 +326,9 @@ void TerminalScreen::applyCursor() {
     shownVisible_ = false;
     return;
   }
-  const int row = cursorRow_;
+  const int row = terminalRowOf(cursorRow_);
   const int column = cursorColumn_;
-  if (row <= terminalRows_ && column <= terminalColumns_) moveTo(row, column);
+  if (row != 0 && column <= terminalColumns_) moveTo(row, column);
   if (shownShape_ != cursorSetting_) {
     const bool linux = traits_.linuxConsole;
     switch (cursorSetting_) {
@@ -336,19 +366,22 @@ void TerminalScreen::repaint() {
     if (regionTop_ != 0) out_ += seq::kResetScrollRegion;
     regionTop_ = regionBottom_ = 0;
   }
-  for (int r = 1; r <= std::min(rows(), terminalRows_); ++r) drawRow(r);
+  for (int r = viewTop_; r < viewTop_ + shownRows(); ++r) drawRow(r);
   eraseOutside();
 }
 
-void TerminalScreen::applyRequests() {
+// The other threads' requests, and the band of rows to show; true when the
+// terminal is to be repainted.
+bool TerminalScreen::applyRequests() {
   const int rows = requestedRows_.exchange(0);
   const int columns = requestedColumns_.exchange(0);
+  bool repaintNeeded = repaintRequested_.exchange(false);
   if (rows > 0 && columns > 0) {
     terminalRows_ = rows;
     terminalColumns_ = columns;
-    repaintRequested_ = true;
+    repaintNeeded = true;
   }
-  if (repaintRequested_.exchange(false)) repaint();
+  return chooseView() || repaintNeeded;
 }
 
 void TerminalScreen::requestResize(int rows, int columns) {
@@ -375,26 +408,39 @@ void TerminalScreen::flush() {
   {
     std::lock_guard lock(writeMutex_);
     if (closed_ || failed_ || suspended_) return;
-    applyRequests();
+    if (applyRequests()) repaint();
     applyCursor();
     if (out_.empty()) return;
+    drawn_ = true;
     justFailed = !writeOut(out_);
     out_.clear();
   }
   if (justFailed && onWriteFailed_) onWriteFailed_();
 }
 
+// What gives the terminal back to the shell: the attributes and the scroll
+// region reset, the cursor where the console left it, or at the start of the
+// next row when that is not the start of one (so that the shell's prompt does
+// not land on the program's last row), the terminal's own cursor shape, and
+// the cursor shown.
+void TerminalScreen::handBack(std::string& out) const {
+  out += seq::kResetAttributes;
+  out += seq::kResetScrollRegion;
+  const int row = terminalRowOf(cursorRow_);
+  const int column = cursorColumn_;
+  if (row != 0) appendCsi(out, row, std::min(column, terminalColumns_), seq::kCursorPositionFinal);
+  if (column != 1) out += seq::kNextRowStart;
+  out += traits_.linuxConsole ? seq::kLinuxCursorDefault : seq::kCursorTerminalShape;
+  out += seq::kShowCursor;
+}
+
 void TerminalScreen::suspend() {
   std::lock_guard lock(writeMutex_);
   if (closed_ || suspended_) return;
   suspended_ = true;
-  if (failed_) return;
+  if (failed_ || !drawn_) return;
   std::string giveBack;
-  giveBack += seq::kResetAttributes;
-  giveBack += seq::kResetScrollRegion;
-  appendCsi(giveBack, cursorRow_.load(), cursorColumn_.load(), seq::kCursorPositionFinal);
-  giveBack += traits_.linuxConsole ? seq::kLinuxCursorDefault : seq::kCursorTerminalShape;
-  giveBack += seq::kShowCursor;
+  handBack(giveBack);
   writeOut(giveBack);
 }
 
@@ -409,33 +455,22 @@ void TerminalScreen::close() {
   if (closed_) return;
   closed_ = true;
   if (failed_ || suspended_) return;
-  // Whatever the console drew last, then the terminal handed back. Only what
-  // this run changed is put back.
-  if (shownAttribute_) out_ += seq::kResetAttributes;
-  if (regionTop_ != 0) {
-    out_ += seq::kResetScrollRegion;
-    shownRow_ = shownColumn_ = 0;
-  }
-  const int row = cursorRow_;
-  const int column = cursorColumn_;
-  if (row <= terminalRows_ && column <= terminalColumns_) moveTo(row, column);
-  if (shownShape_ != CursorSetting::atStart) {
-    out_ += traits_.linuxConsole ? seq::kLinuxCursorDefault : seq::kCursorTerminalShape;
-  }
-  if (shownVisible_ != true) out_ += seq::kShowCursor;
-  if (!out_.empty()) writeOut(out_);
+  if (!drawn_ && out_.empty()) return;  // the terminal is as it was found
+  if (applyRequests()) repaint();
+  // Whatever the console drew last, with the blinking text shown, then the
+  // terminal handed back.
+  drawnBlink_.showAll(rows(), columns(), [this](int row, int column) { drawCell(row, column); });
+  handBack(out_);
+  writeOut(out_);
   out_.clear();
 }
 
-std::optional<Clock::time_point> TerminalScreen::deadline() {
-  if (!drawnBlink_) return std::nullopt;
-  return drawnBlink_->deadline();
-}
+std::optional<Clock::time_point> TerminalScreen::deadline() { return drawnBlink_.deadline(); }
 
 void TerminalScreen::onDeadline() {
-  if (!drawnBlink_) return;
-  const bool turned = drawnBlink_->turn(terminalRows_, terminalColumns_,
-                                        [this](int row, int column) { drawCell(row, column); });
+  // The cells outside what the terminal shows are left to drawCell to skip.
+  const bool turned =
+      drawnBlink_.turn(rows(), columns(), [this](int row, int column) { drawCell(row, column); });
   if (turned) flush();
 }
 

@@ -3,15 +3,17 @@
 // change is also turned into escape sequences gathered in one buffer, which is
 // written with one write() when the program is about to wait. Colours are sent
 // only when they change, scrolling uses a scroll region over the text window
-// so that the key line stays put, and a resize or a continue after a stop is
-// answered by a repaint from the shadow.
+// so that the key line stays put, blinking is drawn at the PC's rate, and a
+// resize or a continue after a stop is answered by a repaint from the shadow.
+// A terminal made lower than the console mid-run shows the band of the
+// console's rows around the cursor, so that the question being asked and the
+// entry stay in view.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -58,25 +60,28 @@ class TerminalScreen final : public TextScreen, public WaitCompanion {
   void flush() override;
 
   // WaitCompanion: flush before every wait; the blink timer while blinking
-  // cells are shown on a terminal that does not blink them itself.
+  // cells are shown.
   void beforeWait() override { flush(); }
   std::optional<std::chrono::steady_clock::time_point> deadline() override;
   void onDeadline() override;
 
   // Any thread: the terminal is now `rows` by `columns` (SIGWINCH); the screen
   // is repainted, within the new size, at the next flush. The console's size
-  // stays.
+  // stays; on a terminal lower than the console, the rows around the cursor
+  // are shown.
   void requestResize(int rows, int columns);
   // Any thread: repaint everything at the next flush.
   void requestRepaint();
   // Any thread (the signal thread, before the process stops): give the
-  // terminal back as it was (attributes, scroll region, cursor), and write
-  // nothing more until resume(), which repaints.
+  // terminal back as it was (attributes, scroll region, cursor, at the start
+  // of a row), and write nothing more until resume(), which repaints.
   void suspend();
   void resume();
-  // The end: pending output written, then the terminal's own cursor shape, a
-  // visible cursor where the console left it, the scroll region and the
-  // attributes reset. Nothing else on the screen changes. Safe to call twice.
+  // The end: pending output written, blinking text left shown, then the
+  // terminal's own cursor shape, a visible cursor where the console left it
+  // (or at the start of the next row, when that is not the start of one), the
+  // scroll region and the attributes reset. Nothing else on the screen
+  // changes. A screen that never drew writes nothing. Safe to call twice.
   void close();
 
   // Called on the dialogue thread when a write fails for good (EPIPE, EIO);
@@ -86,16 +91,23 @@ class TerminalScreen final : public TextScreen, public WaitCompanion {
  private:
   int columns() const { return shadow_.columns(); }
   int rows() const { return shadow_.rows(); }
+  // The terminal row that shows console row `row`; 0 when it is not shown.
+  int terminalRowOf(int row) const;
+  // The console's rows the terminal shows, from viewTop_ on.
+  int shownRows() const;
+  bool chooseView();
   void cellsChanged();
   void drawCell(int row, int column);
   void drawRow(int row);
   void eraseOutside();
-  void moveTo(int row, int column);
+  // Terminal coordinates.
+  void moveTo(int terminalRow, int column);
   void setAttribute(std::uint8_t attribute);
   void setRegion(int top, int bottom);
   void applyCursor();
   void repaint();
-  void applyRequests();
+  bool applyRequests();
+  void handBack(std::string& out) const;
   bool writeOut(std::string_view bytes);
 
   const int fd_;
@@ -105,7 +117,10 @@ class TerminalScreen final : public TextScreen, public WaitCompanion {
   const int startRow_;
   const int startColumn_;
   CellGrid shadow_;  // the console's cells, W by H
-  std::optional<DrawnBlink> drawnBlink_;  // on a terminal that cannot blink
+  DrawnBlink drawnBlink_;
+  // The console row on the terminal's first row: 1 unless the terminal is
+  // lower than the console. Changed by flush only, with writeMutex_ held.
+  int viewTop_ = 1;
 
   std::string out_;  // gathered output, written by flush
 
@@ -130,6 +145,7 @@ class TerminalScreen final : public TextScreen, public WaitCompanion {
   std::atomic<int> requestedColumns_{0};
 
   std::mutex writeMutex_;  // one writer of the terminal at a time
+  bool drawn_ = false;      // anything was ever written
   bool suspended_ = false;
   bool failed_ = false;
   bool closed_ = false;

@@ -17,9 +17,6 @@ inline constexpr char kParameterSeparator = ';';
 // SGR 0: all attributes back to the terminal's defaults.
 inline constexpr int kSgrReset = 0;
 inline constexpr std::string_view kResetAttributes = "\x1b[0m";
-// SGR 5 / 25: blinking on and off.
-inline constexpr int kSgrBlink = 5;
-inline constexpr int kSgrNoBlink = 25;
 // SGR bases: foreground 30-37, bright foreground 90-97, background 40-47.
 inline constexpr int kSgrForeground = 30;
 inline constexpr int kSgrBrightForeground = 90;
@@ -53,6 +50,10 @@ inline constexpr std::string_view kLinuxCursorDefault = "\x1b[?0c";
 inline constexpr std::string_view kBell = "\a";
 // CR: the cursor to the first column of its row, the shortest such move.
 inline constexpr char kCarriageReturn = '\r';
+// CR LF: the cursor to the start of the next row, the whole terminal scrolling
+// when it was on the last one (once the scroll region is reset). Output
+// processing is off in raw mode, so the CR is sent too.
+inline constexpr std::string_view kNextRowStart = "\r\n";
 
 // Sequences with numbers, written by the screen: CUP (CSI row;col H), CHA
 // (CSI col G), DECSTBM (CSI top;bottom r), ECH (CSI n X: erase n cells in the

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/posix/locale_charset.h"
 #include "platform/posix/terminfo_entry.h"
 
 namespace vornellumbrik::platform {
@@ -11,22 +12,20 @@ namespace vornellumbrik::platform {
 TerminalTraits TerminalTraits::fromEnvironment() {
   const char* term = std::getenv("TERM");
   const char* colorterm = std::getenv("COLORTERM");
-  return forTerminal(term != nullptr ? term : "", colorterm != nullptr ? colorterm : "",
-                     std::getenv("KITTY_WINDOW_ID") != nullptr);
+  TerminalTraits traits =
+      forTerminal(term != nullptr ? term : "", colorterm != nullptr ? colorterm : "");
+  traits.charset = localeCharset();
+  return traits;
 }
 
-TerminalTraits TerminalTraits::forTerminal(const std::string& term, const std::string& colorterm,
-                                           bool insideKitty) {
+TerminalTraits TerminalTraits::forTerminal(const std::string& term, const std::string& colorterm) {
   TerminalTraits traits;
-  if (insideKitty || term == "xterm-kitty" || term == "kitty") traits.blinkAttribute = false;
   traits.directColour = colorterm == "truecolor" || colorterm == "24bit";
   traits.linuxConsole = term == "linux" || term.starts_with("linux-");
   if (term.empty()) return traits;
 
   if (const std::optional<TerminfoEntry> entry = TerminfoEntry::find(term)) {
     traits.backgroundColourErase = entry->has(TerminfoEntry::Flag::backColorErase);
-    traits.blinkAttribute =
-        traits.blinkAttribute && entry->has(TerminfoEntry::String::enterBlinkMode);
   }
   return traits;
 }

@@ -45,8 +45,9 @@ std::string nameOf(const std::string& assignment) {
 }
 
 // The test's environment with TERM set and its entry read from the tests'
-// own terminfo, the variables that tell the terminal dropped, and `extra`
-// applied.
+// own terminfo, the variables that tell the terminal dropped, the locale's
+// variables dropped (so the terminal is UTF-8, as the emulator reads it,
+// whatever locale the machine runs tests in), and `extra` applied.
 std::vector<std::string> childEnvironment(const PtyOptions& options) {
   const auto given = [&](const std::string& name) {
     for (const std::string& x : options.environment) {
@@ -60,7 +61,8 @@ std::vector<std::string> childEnvironment(const PtyOptions& options) {
     const std::string name = nameOf(entry);
     if (name == "TERM" || name == "COLORTERM" || name == "COLUMNS" || name == "LINES" ||
         name == "KITTY_WINDOW_ID" || name == "TMUX" || name == "TERMINFO" ||
-        name == "TERMINFO_DIRS") {
+        name == "TERMINFO_DIRS" || name == "LANG" || name == "LANGUAGE" || name == "LOCPATH" ||
+        name.starts_with("LC_")) {
       continue;
     }
     if (!given(name)) env.push_back(entry);
@@ -356,6 +358,10 @@ bool PtyTerminal::waitForText(std::string_view utf8, std::chrono::milliseconds t
         return false;
       },
       timeout);
+}
+
+bool PtyTerminal::waitForRow(int row, std::string_view utf8, std::chrono::milliseconds timeout) {
+  return waitUntil([&] { return rowText(row) == utf8; }, timeout);
 }
 
 std::string PtyTerminal::cellText(int row, int column) const {

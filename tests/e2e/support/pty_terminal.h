@@ -45,8 +45,9 @@ struct PtyOptions {
   // left unanswered, as by a terminal that does not know the protocol.
   bool kittyKeyboard = false;
   // The program's TERM, whose entry it reads from the tests' own terminfo
-  // (TERMINFO); COLORTERM, TERMINFO_DIRS and the variables that tell kitty and
-  // tmux are removed unless given in `environment`.
+  // (TERMINFO); COLORTERM, TERMINFO_DIRS, the variables that tell kitty and
+  // tmux, and the locale's (LANG, LC_*, LOCPATH) are removed unless given in
+  // `environment`.
   std::string term = "xterm-256color";
   // NAME=VALUE strings added to (or replacing in) the test's own environment.
   std::vector<std::string> environment{};
@@ -98,6 +99,9 @@ class PtyTerminal {
   bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout = 5s);
   // Until the UTF-8 text stands anywhere on the screen (within one row).
   bool waitForText(std::string_view utf8, std::chrono::milliseconds timeout = 5s);
+  // Until a row reads `utf8` (trailing blanks removed). The program draws the
+  // blink itself, so a blinking row reads blank half the time: read it so.
+  bool waitForRow(int row, std::string_view utf8, std::chrono::milliseconds timeout = 5s);
 
   // A row's text as UTF-8, trailing blanks removed.
   std::string rowText(int row) const;
