@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,14 +20,6 @@ std::string untouchedModes() {
   PtyTerminal shell({"/bin/sh", "-c", "echo up; sleep 5"});
   EXPECT_TRUE(shell.waitForText("up"));
   return shell.terminalModes();
-}
-
-// The state letter of a process in /proc: R, S, T (stopped) and so on.
-char processState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t at = text.rfind(')');
-  return at == std::string::npos || at + 2 >= text.size() ? '?' : text[at + 2];
 }
 
 // What the probe printed after `from`, as lines.
@@ -125,7 +115,7 @@ TEST(TerminalKeysEndToEnd, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_TRUE(term.waitUntil(
       [&] { return term.terminalModes() == before && term.keyboardFlagStack().empty(); }));
   // It stops itself once the terminal is given back; continue it only then.
-  EXPECT_TRUE(term.waitUntil([&] { return processState(term.pid()) == 'T'; }));
+  EXPECT_TRUE(term.waitUntil([&] { return term.stopped(); }));
   term.signal(SIGCONT);
   ASSERT_TRUE(term.waitForText("continued"));
   EXPECT_EQ(term.terminalModes(), raw);

@@ -226,6 +226,7 @@ TEST(TerminalScreen, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   EXPECT_TRUE(term.waitUntil([&] { return term.keyboardFlagStack().empty(); }));
   EXPECT_TRUE(term.cursor().visible);
   EXPECT_EQ(term.penStyle(), CellStyle{});
+  ASSERT_TRUE(term.waitUntil([&] { return term.stopped(); }));
   term.feedEmulator("\x1b[2J\x1b[Hshell$ fg");  // the shell had the terminal meanwhile
   term.signal(SIGCONT);
   ASSERT_TRUE(term.waitForText("Value? 8")) << term.screenText();

@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "charset/code_page_866.h"
@@ -461,6 +463,15 @@ void PtyTerminal::resize(int rows, int columns) {
 
 void PtyTerminal::signal(int number) {
   if (pid_ > 0 && !status_) kill(pid_, number);
+}
+
+bool PtyTerminal::stopped() const {
+  if (pid_ <= 0 || status_) return false;
+  // The state letter follows the parenthesised command name in /proc/pid/stat.
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  const std::string text{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
+  const std::size_t at = text.rfind(')');
+  return at != std::string::npos && at + 2 < text.size() && text[at + 2] == 'T';
 }
 
 bool PtyTerminal::running() {

@@ -122,6 +122,11 @@ class PtyTerminal {
   void resize(int rows, int columns);
   // Signals the program (by its pid).
   void signal(int number);
+  // Whether the program is stopped (by SIGSTOP or SIGTSTP) just now. A
+  // program that stops itself does so a moment after it gave the terminal
+  // back: a shell continues it only once it has seen the stop, and so must a
+  // test, or the SIGCONT comes first and the stop after it lasts for ever.
+  bool stopped() const;
 
   // Pumps output until the program has ended; its exit status, 128 + the
   // signal for a program killed by a signal, or nothing after the timeout.
