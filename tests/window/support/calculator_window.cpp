@@ -5,7 +5,8 @@ namespace vornellumbrik::window_test {
 
 CalculatorWindow::CalculatorWindow(const CalculatorStart& start) {
   display_.setKeyboardLayout(start.layout);
-  std::vector<std::string> argv{VORNELLUMBRIK_BINARY};
+  std::vector<std::string> argv = start.startedThrough;
+  argv.emplace_back(VORNELLUMBRIK_BINARY);
   argv.insert(argv.end(), start.arguments.begin(), start.arguments.end());
   std::vector<std::string> environment = start.environment;
   // In the sanitizer build the program checks for leaks at its end, and

@@ -22,6 +22,9 @@ struct CalculatorStart {
   std::string layout = "ru";             // the keyboard layout, set before the start
   bool findWindow = true;                // wait for the window and focus it
   bool newSession = false;               // no controlling terminal
+  // A command the program is started through, its words ahead of the
+  // program's (a shell that sets a limit and then runs "$@").
+  std::vector<std::string> startedThrough;
 };
 
 class CalculatorWindow {
