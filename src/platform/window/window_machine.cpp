@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/window/blink_phase.h"
 #include "platform/window/text_frame.h"
 #include "platform/window/window_events.h"
+#include "platform/window/x11_late_wakeups.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_tone.h"
 #include "platform/window/window_view.h"
@@ -220,6 +222,8 @@ std::optional<std::string> startVideo() {
   std::string why;
   for (const Display& display : displays) {
     if (display.driver != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver);
+    const char* driver = display.driver != nullptr ? display.driver : std::getenv("SDL_VIDEODRIVER");
+    if (std::string_view(driver).find("x11") != std::string_view::npos) passOverLateX11Wakeups();
     if (SDL_Init(SDL_INIT_VIDEO) == 0) return std::nullopt;
     why += (why.empty() ? "" : "; ") + display.name + ": " + SDL_GetError();
     SDL_Quit();

@@ -1,6 +1,9 @@
 // The calculator started on the display, and its output read line by line.
 #include "window/support/calculator_window.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace vornellumbrik::window_test {
 
 CalculatorWindow::CalculatorWindow(const CalculatorStart& start) {
@@ -39,6 +42,11 @@ std::vector<std::string> CalculatorWindow::linesUntil(const std::string& part,
     lines.push_back(*line);
     if (line->find(part) != std::string::npos) return lines;
   }
+}
+
+std::string CalculatorWindow::messages() const {
+  std::ifstream in(display_.log());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace vornellumbrik::window_test

@@ -40,6 +40,10 @@ class CalculatorWindow {
   std::vector<std::string> linesUntil(const std::string& part,
                                       std::chrono::milliseconds timeout = 15s);
 
+  // What the program, its tools and the server have said on standard error
+  // so far (the display's log), for a failing test to show.
+  std::string messages() const;
+
   static constexpr const char* kTitle = "Vornellumbrik";
 
  private:

@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,11 +20,6 @@ namespace vornellumbrik::window_test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string fileText(const std::string& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Waits (bounded) until `done` holds.
 template <typename Condition>
@@ -85,11 +78,10 @@ TEST(CalculatorEnd, AHangingPrintCommandIsLeftToItselfAndATerminationEndsTheWait
     if (terminate) {
       EXPECT_LT(Clock::now() - waiting, 1s);
     }
-    EXPECT_NE(fileText(calculator.display().log())
-                  .find("vornellumbrik: lp has not finished taking the print job; it goes on by "
-                        "itself\n"),
+    EXPECT_NE(calculator.messages().find(
+                  "vornellumbrik: lp has not finished taking the print job; it goes on by itself\n"),
               std::string::npos)
-        << fileText(calculator.display().log());
+        << calculator.messages();
     EXPECT_EQ(::kill(printer.hangingPid(), 0), 0) << "the print command was left running";
   }
 }

@@ -164,7 +164,7 @@ TEST_P(CalculatorBreak, StopsWithBreakAfterThePrompt) {
   ASSERT_FALSE(lines.empty()) << "no *Break*";
   EXPECT_NE(lines.back().find(std::string(kTitlePrompt) + "*Break*"), std::string::npos)
       << lines.back();
-  EXPECT_EQ(calculator.program().wait(15s), 130);
+  EXPECT_EQ(calculator.program().wait(15s), 130) << calculator.messages();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, CalculatorBreak,
