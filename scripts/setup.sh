@@ -13,7 +13,7 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64
   clang libclang-rt-14-dev
   groff-base man-db dpkg-dev file desktop-file-utils locales
-  libsdl2-dev zlib1g-dev console-setup-linux
+  libsdl2-dev libx11-dev zlib1g-dev console-setup-linux
   xvfb x11-xkb-utils xdotool imagemagick libpng-dev libx11-dev libxtst-dev xauth
 )
 

@@ -1,7 +1,7 @@
 // The compiled terminfo entry: its two formats, the alignment after the
-// booleans, absent and cancelled strings, damaged entries refused; and the
-// search along TERMINFO, TERMINFO_DIRS and HOME, with names that would leave
-// the directories refused.
+// booleans, damaged entries refused; and the search along TERMINFO,
+// TERMINFO_DIRS and HOME, with names that would leave the directories
+// refused.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,13 +56,15 @@ Bytes write(const Written& w) {
   return out;
 }
 
-// bce (boolean 28) and blink (string 26) as given, nothing else set.
-Written withBceAndBlink(bool bce, std::uint16_t blinkOffset) {
+// bce (boolean 28) as given, no other boolean set; a few strings after the
+// numbers, as every real entry has, so that a wrong reckoning of where the
+// parts lie runs past the end of the file.
+Written withBce(bool bce) {
   Written w;
   w.booleans.assign(29, 0);
   w.booleans[28] = bce ? 1 : 0;
   w.stringOffsets.assign(27, 0xFFFF);
-  w.stringOffsets[26] = blinkOffset;
+  w.stringOffsets[26] = 0;
   w.table = std::string("\x1b[5m", 4) + '\0';
   return w;
 }
@@ -71,39 +73,32 @@ TEST(TerminfoEntry, ReadsTheCapabilitiesOfBothFormats) {
   struct Case {
     const char* what;
     Written entry;
-    bool bce, blink;
+    bool bce;
   };
-  Written wide = withBceAndBlink(true, 0);
+  Written wide = withBce(true);
   wide.wideNumbers = true;
   wide.numbers = 14;
-  Written oddNames = withBceAndBlink(true, 0);
+  Written oddNames = withBce(true);
   oddNames.names = "odd|pads one byte";  // 18 bytes with its NUL, and 29 booleans
-  Written fewBooleans = withBceAndBlink(false, 0);
+  Written fewBooleans = withBce(false);
   fewBooleans.booleans.assign(28, 1);  // every flag up to, not including, bce
-  Written noStrings = withBceAndBlink(true, 0);
-  noStrings.stringOffsets.resize(26);
-  noStrings.table.clear();
   const Case cases[] = {
-      {"both", withBceAndBlink(true, 0), true, true},
-      {"neither: blink absent", withBceAndBlink(false, 0xFFFF), false, false},
-      {"blink cancelled", withBceAndBlink(true, 0xFFFE), true, false},
-      {"blink beyond the table", withBceAndBlink(true, 5), true, false},
-      {"32-bit numbers", wide, true, true},
-      {"a pad byte after the booleans", oddNames, true, true},
-      {"fewer booleans than bce's place", fewBooleans, false, true},
-      {"fewer strings than blink's place", noStrings, true, false},
+      {"set", withBce(true), true},
+      {"not set", withBce(false), false},
+      {"32-bit numbers", wide, true},
+      {"a pad byte after the booleans", oddNames, true},
+      {"fewer booleans than bce's place", fewBooleans, false},
   };
   for (const Case& c : cases) {
     const Bytes bytes = write(c.entry);
     const std::optional<TerminfoEntry> entry = TerminfoEntry::parse(bytes);
     ASSERT_TRUE(entry) << c.what;
     EXPECT_EQ(entry->has(TerminfoEntry::Flag::backColorErase), c.bce) << c.what;
-    EXPECT_EQ(entry->has(TerminfoEntry::String::enterBlinkMode), c.blink) << c.what;
   }
 }
 
 TEST(TerminfoEntry, RefusesWhatIsNoEntry) {
-  const Bytes whole = write(withBceAndBlink(true, 0));
+  const Bytes whole = write(withBce(true));
   Bytes badMagic = whole;
   badMagic[0] = 0x1B;
   Bytes longTable = whole;
@@ -148,7 +143,7 @@ class SearchPath : public ::testing::Test {
     const std::string path = root_ + "/" + dir;
     mkdir(path.c_str(), 0700);
     mkdir((path + "/" + sub).c_str(), 0700);
-    const Bytes bytes = write(withBceAndBlink(bce, 0));
+    const Bytes bytes = write(withBce(bce));
     std::ofstream(path + "/" + sub + "/" + name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

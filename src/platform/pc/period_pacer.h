@@ -26,6 +26,10 @@ class PeriodPacer {
     behind_ = {};
   }
 
+  // The lead is whole again (a sound device's stream written a new lead
+  // after a recovery): there is no lost time to gain back.
+  void leadRestored() { behind_ = {}; }
+
   // When the period that begins `sinceStart` after period 0 falls due, asked
   // at `now`. A side that comes late does not run the missed periods in a
   // burst, which would leave the dialogue no time to queue its next tone: the

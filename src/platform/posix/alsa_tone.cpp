@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pc/period_pacer.h"
 #include "platform/posix/alsa_library.h"
 
 namespace vornellumbrik::platform {
@@ -47,14 +48,6 @@ std::int64_t monotonicNow() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-void sleepUntil(std::int64_t deadline) {
-  timespec until{};
-  until.tv_sec = static_cast<time_t>(deadline / 1'000'000'000);
-  until.tv_nsec = static_cast<long>(deadline % 1'000'000'000);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-  }
 }
 
 // ALSA reports its failures on standard error unless told otherwise; a
@@ -201,7 +194,7 @@ class ThreadToneDevice final : public ToneDevice {
         giveUpDevice();
       } else if (leadAfterRecovery) {
         writeLead();
-        lateness_ = 0;
+        pacer_.leadRestored();
       }
     }
   }
@@ -220,38 +213,14 @@ class ThreadToneDevice final : public ToneDevice {
 
   // The stream starts: a fresh stream on the device, its lead of silence,
   // and period 0 due now.
-  void startStream(std::int64_t& firstPeriodAt) {
+  void startStream() {
     if (pcm_ != nullptr) {
       alsa_->pcmDrop(pcm_);
       if (alsa_->pcmPrepare(pcm_) < 0) giveUpDevice();
       writeLead();
     }
     restartStream();
-    firstPeriodAt = monotonicNow();
-  }
-
-  // When the next period's handler call is due. A thread woken late does not
-  // make up for it with a burst of calls, which would leave the dialogue no
-  // time to queue its next tone: the schedule moves later instead, eating
-  // into the lead the device holds, and then gains the time back slowly, a
-  // 32nd of a period every period.
-  std::int64_t paceNextPeriod(std::int64_t& firstPeriodAt, std::int64_t sinceFirst) {
-    const std::int64_t period = periodStart(1, kCountsPerPeriod).count();
-    const std::int64_t leadNs = static_cast<std::int64_t>(setup_.lead) * 1'000'000'000 / kSampleRate;
-    std::int64_t due = firstPeriodAt + sinceFirst;
-    const std::int64_t now = monotonicNow();
-    if (now > due + period / 2) {
-      const std::int64_t late = now - due;
-      firstPeriodAt += late;
-      due = now;
-      lateness_ = std::min(lateness_ + late, leadNs);
-    } else if (lateness_ > 0) {
-      const std::int64_t back = std::min(lateness_, period / 32);
-      firstPeriodAt -= back;
-      due -= back;
-      lateness_ -= back;
-    }
-    return due;
+    pacer_.start(PeriodPacer::Clock::now());
   }
 
   // The first samples of a run have been handed over: how long that took.
@@ -269,11 +238,14 @@ class ThreadToneDevice final : public ToneDevice {
     alsa_ = AlsaLibrary::load();
     pcm_ = openDefaultDevice(alsa_, setup_);
     sound_.store(pcm_ != nullptr, std::memory_order_relaxed);
+    // A thread woken late eats into the lead the device holds, and no further.
+    pacer_ = PeriodPacer(periodStart(1, kCountsPerPeriod),
+                         std::chrono::nanoseconds(static_cast<std::int64_t>(setup_.lead) *
+                                                  1'000'000'000 / kSampleRate));
     opened_.store(true, std::memory_order_release);
     std::vector<std::int16_t> samples(longestPeriod());
     bool streaming = false;
     std::uint32_t idlePeriods = 0;
-    std::int64_t firstPeriodAt = 0;
 
     while (!quit_.load(std::memory_order_seq_cst)) {
       if (takeCut() && streaming) {
@@ -285,13 +257,12 @@ class ThreadToneDevice final : public ToneDevice {
           sleepIdle();
           continue;
         }
-        startStream(firstPeriodAt);
-        lateness_ = 0;
+        startStream();
         streaming = true;
         idlePeriods = 0;
       }
 
-      sleepUntil(paceNextPeriod(firstPeriodAt, nextPeriodStart().count()));
+      std::this_thread::sleep_until(pacer_.due(nextPeriodStart(), PeriodPacer::Clock::now()));
       if (quit_.load(std::memory_order_seq_cst)) break;
 
       const Period period = runPeriod(samples);
@@ -324,8 +295,8 @@ class ThreadToneDevice final : public ToneDevice {
   std::atomic<std::int64_t> startLatency_{-1};
   std::atomic<std::int64_t> handedOverAt_{0};
 
-  // The audio thread's own.
-  std::int64_t lateness_ = 0;  // how far the schedule has moved later
+  // The audio thread's own: when each period's handler call is due.
+  PeriodPacer pacer_{periodStart(1, kCountsPerPeriod), {}};
 };
 
 }  // namespace

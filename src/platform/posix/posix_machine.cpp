@@ -3,28 +3,18 @@
 #include "platform/posix/posix_machine.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/pc/detached_screen.h"
-#include "platform/pc/termination_relay.h"
+#include "platform/pc/key_buffer.h"
 #include "platform/pc/wait_companion.h"
 #include "platform/posix/alsa_tone.h"
-#include "platform/posix/lp_printer.h"
-#include "platform/posix/posix_doorbell.h"
-#include "platform/posix/posix_process.h"
-#include "platform/posix/posix_streams.h"
-#include "platform/posix/signal_watcher.h"
+#include "platform/posix/posix_services.h"
 #include "platform/posix/terminal_input.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/posix/terminal_traits.h"
@@ -48,22 +38,6 @@ int openTerminal() {
   if (fd < 0 && ::isatty(0) == 1) fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) fd = ::fcntl(::isatty(1) == 1 ? 1 : 0, F_DUPFD_CLOEXEC, 3);
   return fd;
-}
-
-// A standard descriptor the program was started without is opened on
-// /dev/null, before anything else takes its number: otherwise the next
-// descriptor opened (the terminal, the doorbell's eventfd) would be taken for
-// standard input or output. Closed standard input then reads as an empty
-// one, closed output as one that takes everything.
-void openMissingStandardDescriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != fd) {
-      ::dup2(opened, fd);
-      ::close(opened);
-    }
-  }
 }
 
 // The terminal's rows and columns; 24 by 80 for one that does not say.
@@ -95,9 +69,13 @@ class WiredMachine final : public PosixMachine {
  public:
   // `tty` (owned from here on) is the terminal, or -1.
   WiredMachine(int tty, OutputCharset outputCharset)
-      : tty_(tty), streams_(doorbell_, 0, 1, outputCharset) {
+      : tty_(tty),
+        services_({.outputCharset = outputCharset,
+                   .inputIsConsole = ::isatty(0) == 1,
+                   .outputIsConsole = ::isatty(1) == 1}) {
+    PosixDoorbell& doorbell = services_.doorbell();
     const TerminalTraits traits = TerminalTraits::fromEnvironment();
-    if (tty_ >= 0) input_ = TerminalInput::open(tty_, doorbell_, traits.charset);
+    if (tty_ >= 0) input_ = TerminalInput::open(tty_, doorbell, traits.charset);
     if (input_) {
       const auto [rows, columns] = terminalSize(tty_);
       // Where the cursor stands is not asked: the answer would hold the
@@ -107,42 +85,28 @@ class WiredMachine final : public PosixMachine {
       // first use is a clear, which makes the two the same).
       terminalScreen_ = std::make_unique<TerminalScreen>(
           tty_, traits, rows, columns, rows, 1);
-      terminalScreen_->onWriteFailed([this] { outputClosed(); });
+      terminalScreen_->onWriteFailed([this] { services_.outputClosed(); });
       screen_ = terminalScreen_.get();
+      doorbell.addCompanion(*terminalScreen_);
+      doorbell.addCompanion(toneWarmUp_);
+      services_.watchSignals(
+          {
+              .onInterrupt = [this] { input_->deliverBreak(); },
+              .onSuspend = [this] { suspend(); },
+              .onContinue = [this] { resume(); },
+              .onResize = [this] { resized(); },
+          },
+          true);
     } else {
       detachedScreen_ = std::make_unique<DetachedScreen>();
       screen_ = detachedScreen_.get();
-      keyBuffer_ = std::make_unique<KeyBuffer>(doorbell_);
-    }
-    streams_.onWriteFailed([this] { outputClosed(); });
-    doorbell_.addCompanion(streams_);
-    if (terminalScreen_) {
-      doorbell_.addCompanion(*terminalScreen_);
-      doorbell_.addCompanion(toneWarmUp_);
-    }
-
-    if (input_) {
-      signals_ = std::make_unique<SignalWatcher>(SignalWatcher::Callbacks{
-          [this] { keyboard().deliverBreakFromSignal(); },
-          [this](int signal) { terminate(signal); },
-          [this] { suspend(); },
-          [this] { resume(); },
-          [this] { resized(); },
-      });
-    } else {
+      keyBuffer_ = std::make_unique<KeyBuffer>(doorbell);
       // With no terminal to give back or repaint, the signals only break or
       // end the run, and wait for the dialogue's next wait (a read of the
       // input, a tone): no thread and no pipe. A stop from the keyboard
       // simply stops the process.
-      signals_ = std::make_unique<SignalWatcher>(
-          SignalWatcher::Callbacks{
-              .onInterrupt = [this] { keyboard().deliverBreakFromSignal(); },
-              .onTerminate = [this](int signal) { terminate(signal); },
-          },
-          doorbell_);
-      doorbell_.addCompanion(*signals_);
+      services_.watchSignals({.onInterrupt = [this] { keyBuffer_->deliverBreak(); }}, false);
     }
-    process_ = std::make_unique<PosixProcess>(*signals_);
   }
 
   ~WiredMachine() override {
@@ -151,107 +115,55 @@ class WiredMachine final : public PosixMachine {
   }
 
   vornellumbrik::Platform platform() override {
-    return {*screen_, keyboard().keys, streams_, printer_, *tone_, *tone_, doorbell_, *process_};
+    Keyboard& keys = input_ ? input_->keyboard() : *keyBuffer_;
+    return {*screen_,           keys,   services_.streams(),    services_.printer(),
+            *tone_,             *tone_, services_.doorbell(), services_.process()};
   }
 
   void onTermination(std::function<void(Termination)> handler) override {
-    terminations_.setHandler(std::move(handler));
+    services_.onTermination(std::move(handler));
   }
-
   void onOutputClosed(std::function<void()> handler) override {
-    outputClosed_ = std::move(handler);
+    services_.onOutputClosed(std::move(handler));
   }
-
-  int outputClosedStatus() const override {
-    return outputLost() ? kOutputErrorStatus : 128 + SIGPIPE;
-  }
-  bool outputLost() const override {
-    const int error = streams_.writeError();
-    return error != 0 && error != EPIPE;
-  }
+  int outputClosedStatus() const override { return services_.outputClosedStatus(); }
+  bool outputLost() const override { return services_.outputLost(); }
 
   void close() override {
     if (closed_) return;
     closed_ = true;
     tone_->close();
-    streams_.close();
     // The screen first, while the keyboard side still holds the modes, then
-    // the modes and the keyboard protocol; then the print job, which may take
-    // its time with the terminal given back; then the signals: a signal that
-    // comes during the hand-back still finds its handler, and a termination
-    // ends the wait for the print job at once.
-    if (terminalScreen_) terminalScreen_->close();
-    if (input_) input_->close();
-    printer_.finishJob();
-    signals_->close();
-    if (!printer_.unfinishedJobs().empty()) {
-      std::fputs("vornellumbrik: lp has not finished taking the print job; it goes on by itself\n",
-                 stderr);
-    }
-    if (outputLost()) {
-      std::fprintf(stderr,
-                   "vornellumbrik: write error on standard output: %s; the output is incomplete\n",
-                   std::strerror(streams_.writeError()));
-    }
+    // the modes and the keyboard protocol.
+    services_.handBack([this] {
+      if (terminalScreen_) terminalScreen_->close();
+      if (input_) input_->close();
+    });
   }
 
  private:
-  // The keyboard and what a SIGINT delivers to: the terminal's, or a bare
-  // key buffer where there is no terminal.
-  struct KeyboardView {
-    Keyboard& keys;
-    TerminalInput* input;
-    KeyBuffer* buffer;
-    void deliverBreakFromSignal() const {
-      if (input != nullptr) {
-        input->deliverBreak();
-      } else {
-        buffer->deliverBreak();
-      }
-    }
-  };
-  KeyboardView keyboard() {
-    if (input_) return {input_->keyboard(), input_.get(), nullptr};
-    return {*keyBuffer_, nullptr, keyBuffer_.get()};
-  }
-
-  // A signal that ends the process, on the signal thread: any wait for a print
-  // job ends at once, and the run is asked to stop.
-  void terminate(int signal) {
-    printer_.stopWaiting();
-    terminations_.request(Termination{signal});
-  }
-
-  // Called on the thread that wrote; the handler throws.
-  void outputClosed() {
-    if (outputClosed_) outputClosed_();
-  }
-
   // SIGTSTP, on the signal thread: the screen handed back, then the modes.
   void suspend() {
-    if (terminalScreen_) terminalScreen_->suspend();
-    if (input_) input_->suspend();
+    terminalScreen_->suspend();
+    input_->suspend();
   }
 
   // SIGCONT: the modes taken again, then a repaint on the dialogue thread.
   void resume() {
-    if (input_) input_->resume();
-    if (terminalScreen_) terminalScreen_->resume();
-    doorbell_.ring();
+    input_->resume();
+    terminalScreen_->resume();
+    services_.doorbell().ring();
   }
 
   // SIGWINCH: the new size, and a repaint within it on the dialogue thread.
   void resized() {
-    if (!terminalScreen_) return;
     const auto [rows, columns] = terminalSize(tty_);
     terminalScreen_->requestResize(rows, columns);
-    doorbell_.ring();
+    services_.doorbell().ring();
   }
 
   const int tty_;
-  PosixDoorbell doorbell_;
-  PosixStreams streams_;
-  LpPrinter printer_;
+  PosixServices services_;
   std::unique_ptr<ToneDevice> tone_ = openToneDevice();
   ToneWarmUp toneWarmUp_{*tone_};
   std::unique_ptr<TerminalInput> input_;
@@ -259,18 +171,13 @@ class WiredMachine final : public PosixMachine {
   std::unique_ptr<TerminalScreen> terminalScreen_;
   std::unique_ptr<DetachedScreen> detachedScreen_;
   TextScreen* screen_ = nullptr;
-  std::unique_ptr<SignalWatcher> signals_;
-  std::unique_ptr<PosixProcess> process_;
-
-  TerminationRelay terminations_{doorbell_};
-  std::function<void()> outputClosed_;
   bool closed_ = false;
 };
 
 }  // namespace
 
 OpenResult<PosixMachine> PosixMachine::open(OutputCharset outputCharset) {
-  openMissingStandardDescriptors();
+  PosixServices::openMissingStandardDescriptors();
   const int tty = openTerminal();
   if (tty >= 0) {
     const auto [rows, columns] = terminalSize(tty);
@@ -286,19 +193,16 @@ OpenResult<PosixMachine> PosixMachine::open(OutputCharset outputCharset) {
   // the terminal raw. The watched signals stay blocked while the machine is
   // built, so every thread it starts keeps them blocked for good, and they are
   // delivered to this thread, to the handlers, once it unblocks them.
-  sigset_t watched;
-  sigemptyset(&watched);
-  for (int signal : SignalWatcher::watchedSignals()) sigaddset(&watched, signal);
-  sigset_t previous;
-  pthread_sigmask(SIG_BLOCK, &watched, &previous);
-  auto machine = std::make_unique<WiredMachine>(tty, outputCharset);
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  std::unique_ptr<WiredMachine> machine;
+  {
+    const WatchedSignalsBlocked blocked;
+    machine = std::make_unique<WiredMachine>(tty, outputCharset);
+  }
   return OpenResult<PosixMachine>(std::move(machine));
 }
 
 int PosixMachine::terminationStatus(Termination termination) const {
-  return 128 + termination.code;
+  return PosixServices::terminationStatus(termination);
 }
-
 
 }  // namespace vornellumbrik::platform

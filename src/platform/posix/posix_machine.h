@@ -17,15 +17,9 @@ class PosixMachine : public Machine {
   // in `outputCharset`.
   static OpenResult<PosixMachine> open(OutputCharset outputCharset = OutputCharset::codePage866);
 
-  // As a shell tells a process that a signal ended: 128 + the signal.
+  // As a shell tells a process that a signal ended: 128 + the signal. An
+  // output that could no longer be written ends as PosixServices says.
   int terminationStatus(Termination termination) const final;
-
-  // A redirected standard output that could no longer be written for another
-  // reason than a reader that went away (a full disk, an I/O error): said on
-  // standard error once the terminal is handed back, and this status (EX_IOERR
-  // of sysexits.h). A reader that went away (EPIPE) ends the run quietly, as
-  // ended by SIGPIPE: 128 + SIGPIPE.
-  static constexpr int kOutputErrorStatus = 74;
 };
 
 }  // namespace vornellumbrik::platform

@@ -70,6 +70,17 @@ std::vector<int> SignalWatcher::watchedSignals() {
   return signals;
 }
 
+WatchedSignalsBlocked::WatchedSignalsBlocked() {
+  sigset_t watched;
+  sigemptyset(&watched);
+  for (int signal : SignalWatcher::watchedSignals()) sigaddset(&watched, signal);
+  pthread_sigmask(SIG_BLOCK, &watched, &previous_);
+}
+
+WatchedSignalsBlocked::~WatchedSignalsBlocked() {
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
 SignalWatcher::SignalWatcher(Callbacks callbacks) : callbacks_(std::move(callbacks)) {
   if (::pipe2(pipe_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
     pipe_ = {-1, -1};

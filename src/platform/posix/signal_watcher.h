@@ -90,4 +90,19 @@ class SignalWatcher final : public WaitCompanion {
   std::thread thread_;
 };
 
+// The watched signals (watchedSignals()) blocked in the calling thread while
+// it lives: a machine is built inside one, so that the threads it starts keep
+// them blocked for good and they come to this thread, into the watcher's
+// handlers, once it takes them again.
+class WatchedSignalsBlocked {
+ public:
+  WatchedSignalsBlocked();
+  ~WatchedSignalsBlocked();
+  WatchedSignalsBlocked(const WatchedSignalsBlocked&) = delete;
+  WatchedSignalsBlocked& operator=(const WatchedSignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
 }  // namespace vornellumbrik::platform

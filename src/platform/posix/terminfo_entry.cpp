@@ -112,24 +112,12 @@ std::optional<TerminfoEntry> TerminfoEntry::parse(std::span<const std::uint8_t> 
   TerminfoEntry entry;
   entry.flags_.resize(booleans);
   for (std::size_t i = 0; i < booleans; ++i) entry.flags_[i] = bytes[booleansAt + i] == 1;
-  entry.strings_.resize(strings);
-  for (std::size_t i = 0; i < strings; ++i) {
-    // 0xFFFF is an absent string, 0xFFFE a cancelled one; an offset must
-    // fall inside the table.
-    const std::uint16_t offset = word(bytes, stringsAt + 2 * i);
-    entry.strings_[i] = offset < table;
-  }
   return entry;
 }
 
 bool TerminfoEntry::has(Flag flag) const {
   const auto i = static_cast<std::size_t>(flag);
   return i < flags_.size() && flags_[i];
-}
-
-bool TerminfoEntry::has(String string) const {
-  const auto i = static_cast<std::size_t>(string);
-  return i < strings_.size() && strings_[i];
 }
 
 }  // namespace vornellumbrik::platform

@@ -1,6 +1,6 @@
 // A terminal's compiled terminfo entry, in the format the ncurses database
 // keeps (term(5)), found by the terminal's name along the database's search
-// path and read for the few standard capabilities the screen asks about.
+// path and read for the standard capability the screen asks about.
 // Reading the entry here rather than through libtinfo keeps the library, and
 // its set-up, out of the start of every run.
 #pragma once
@@ -17,8 +17,7 @@ namespace vornellumbrik::platform {
 class TerminfoEntry {
  public:
   // Standard capabilities by their place in the compiled entry's tables.
-  enum class Flag : std::uint16_t { backColorErase = 28 };    // bce
-  enum class String : std::uint16_t { enterBlinkMode = 26 };  // blink
+  enum class Flag : std::uint16_t { backColorErase = 28 };  // bce
 
   // The entry of terminal `name`, from the first directory that has it:
   // $TERMINFO, ~/.terminfo, the directories of $TERMINFO_DIRS (an empty one
@@ -34,13 +33,9 @@ class TerminfoEntry {
 
   // Whether the entry sets the boolean capability.
   bool has(Flag flag) const;
-  // Whether the entry gives the string capability (neither absent nor
-  // cancelled).
-  bool has(String string) const;
 
  private:
   std::vector<bool> flags_;
-  std::vector<bool> strings_;
 };
 
 }  // namespace vornellumbrik::platform

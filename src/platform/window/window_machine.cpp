@@ -14,19 +14,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/pc/key_buffer.h"
-#include "platform/pc/termination_relay.h"
-#include "platform/posix/lp_printer.h"
-#include "platform/posix/posix_doorbell.h"
-#include "platform/posix/posix_process.h"
-#include "platform/posix/posix_streams.h"
-#include "platform/posix/signal_watcher.h"
+#include "platform/posix/posix_services.h"
 #include "platform/window/blink_phase.h"
 #include "platform/window/text_frame.h"
 #include "platform/window/window_events.h"
+#include "platform/window/x11_late_wakeups.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_tone.h"
 #include "platform/window/window_view.h"
@@ -39,50 +36,22 @@ using Clock = std::chrono::steady_clock;
 // Whether a standard descriptor is redirected: a regular file or a pipe.
 bool redirected(int fd);
 
-// The watched signals blocked in the calling thread while it lives, so that
-// the threads it starts keep them blocked for good and only the main thread
-// takes them (into the signal watcher's handlers).
-class WatchedSignalsBlocked {
- public:
-  WatchedSignalsBlocked() {
-    sigset_t watched;
-    sigemptyset(&watched);
-    for (int signal : SignalWatcher::kWatched) sigaddset(&watched, signal);
-    pthread_sigmask(SIG_BLOCK, &watched, &previous_);
-  }
-  ~WatchedSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  WatchedSignalsBlocked(const WatchedSignalsBlocked&) = delete;
-  WatchedSignalsBlocked& operator=(const WatchedSignalsBlocked&) = delete;
-
- private:
-  sigset_t previous_{};
-};
-
 class WiredWindow final : public WindowMachine {
  public:
   WiredWindow(const WindowOptions& options, std::unique_ptr<WindowView> view)
       : view_(std::move(view)),
-        streams_(doorbell_, 0, 1, options.outputCharset, !redirected(0), !redirected(1)),
-        keys_(doorbell_),
+        services_({.outputCharset = options.outputCharset,
+                   .inputIsConsole = !redirected(0),
+                   .outputIsConsole = !redirected(1)}),
+        keys_(services_.doorbell()),
         screen_(
             options.mode, mailbox_, [this] { events_.post(WindowEvent::frame); },
             [this] { tone_.beep(); }),
         tone_([this] { events_.post(WindowEvent::tone); }),
         keysIn_([this](const pc::KeyDelivery& d) { keys_.deliver(d.stroke, d.buffered); },
                 [this] { view_->toggleFullScreen(); }) {
-    streams_.onWriteFailed([this] {
-      if (outputClosed_) outputClosed_();
-    });
-    doorbell_.addCompanion(streams_);
-    doorbell_.addCompanion(screen_);
-    signals_ = std::make_unique<SignalWatcher>(SignalWatcher::Callbacks{
-        [this] { keys_.deliverBreak(); },
-        [this](int signal) { terminate(Termination{signal}); },
-        {},
-        {},
-        {},
-    });
-    process_ = std::make_unique<PosixProcess>(*signals_);
+    services_.doorbell().addCompanion(screen_);
+    services_.watchSignals({.onInterrupt = [this] { keys_.deliverBreak(); }}, true);
   }
 
   ~WiredWindow() override {
@@ -92,7 +61,8 @@ class WiredWindow final : public WindowMachine {
   }
 
   vornellumbrik::Platform platform() override {
-    return {screen_, keys_, streams_, printer_, tone_, tone_, doorbell_, *process_};
+    return {screen_, keys_, services_.streams(),  services_.printer(),
+            tone_,   tone_, services_.doorbell(), services_.process()};
   }
 
   int run(const std::function<int()>& program) override;
@@ -100,22 +70,24 @@ class WiredWindow final : public WindowMachine {
   bool eventsRegistered() const { return events_.registered(); }
 
   void onTermination(std::function<void(Termination)> handler) override {
-    terminations_.setHandler(std::move(handler));
+    services_.onTermination(std::move(handler));
   }
   void onOutputClosed(std::function<void()> handler) override {
-    outputClosed_ = std::move(handler);
+    services_.onOutputClosed(std::move(handler));
   }
+  int outputClosedStatus() const override { return services_.outputClosedStatus(); }
+  bool outputLost() const override { return services_.outputLost(); }
 
+  // The window itself stays until the program's thread has ended: it has
+  // nothing to hand back before.
   void close() override {
     if (closed_.exchange(true)) return;
     tone_.close();
-    streams_.close();
-    signals_->close();
-    printer_.finishJob();
+    services_.handBack({});
   }
 
  private:
-  void terminate(Termination termination) { terminations_.request(termination); }
+  void terminate(Termination termination) { services_.terminate(termination); }
   void serve();
   bool dispatch(const SDL_Event& event);
   void windowEvent(const SDL_WindowEvent& event);
@@ -126,17 +98,11 @@ class WiredWindow final : public WindowMachine {
   std::unique_ptr<WindowView> view_;  // the window's thread's
   FrameMailbox mailbox_;
   TextFrame frame_;  // the window's thread's
-  PosixDoorbell doorbell_;
-  PosixStreams streams_;
-  LpPrinter printer_;
+  PosixServices services_;
   KeyBuffer keys_;
   WindowScreen screen_;
   WindowTone tone_;
   WindowKeys keysIn_;  // the window's thread's
-  std::unique_ptr<SignalWatcher> signals_;
-  std::unique_ptr<PosixProcess> process_;
-  TerminationRelay terminations_{doorbell_};
-  std::function<void()> outputClosed_;
   std::atomic<bool> programEnded_{false};
   std::atomic<bool> closed_{false};
 };
@@ -256,6 +222,8 @@ std::optional<std::string> startVideo() {
   std::string why;
   for (const Display& display : displays) {
     if (display.driver != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver);
+    const char* driver = display.driver != nullptr ? display.driver : std::getenv("SDL_VIDEODRIVER");
+    if (std::string_view(driver).find("x11") != std::string_view::npos) passOverLateX11Wakeups();
     if (SDL_Init(SDL_INIT_VIDEO) == 0) return std::nullopt;
     why += (why.empty() ? "" : "; ") + display.name + ": " + SDL_GetError();
     SDL_Quit();
@@ -266,6 +234,8 @@ std::optional<std::string> startVideo() {
 }  // namespace
 
 OpenResult<WindowMachine> WindowMachine::open(const WindowOptions& options) {
+  // Before the display's connection takes a missing descriptor's number.
+  PosixServices::openMissingStandardDescriptors();
   // The signals are the machine's (the signal watcher's), not SDL's; a window
   // in full screen stays there when another window takes the focus.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -290,11 +260,7 @@ OpenResult<WindowMachine> WindowMachine::open(const WindowOptions& options) {
 }
 
 int WindowMachine::terminationStatus(Termination termination) const {
-  return 128 + termination.code;
-}
-
-int WindowMachine::outputClosedStatus() const {
-  return 128 + SIGPIPE;
+  return PosixServices::terminationStatus(termination);
 }
 
 Termination WindowMachine::windowClosed() {

@@ -11,13 +11,12 @@
 //   the PC's type-ahead buffer (KeyBuffer), past the key watcher.
 // - Sound: WindowTone, SDL's audio callback on the PC's tone clock, or the
 //   silent timer without a sound device.
-// - Doorbell: the POSIX eventfd doorbell, on which standard input's reads
-//   wait too.
-// - Standard streams: PosixStreams, a stream being redirected only when it is
-//   a regular file or a pipe; anything else (a terminal, /dev/null, a journal
-//   socket, nothing) is the window.
-// - Printer: LpPrinter. Signals: SignalWatcher and PosixProcess, as on the
-//   terminal: SIGINT is a Ctrl+Break, SIGTERM, SIGHUP and SIGQUIT end the run.
+// - Doorbell, standard streams, printer, signals, process services, and what
+//   the hand-back says: PosixServices, as on the terminal. A stream is
+//   redirected only when it is a regular file or a pipe; anything else (a
+//   terminal, /dev/null, a journal socket, nothing) is the window. SIGINT is
+//   a Ctrl+Break; SIGTERM, SIGHUP and the other terminating signals end the
+//   run.
 // - Closing the window ends the run as a hang-up does (SIGHUP's status).
 #pragma once
 
@@ -43,10 +42,9 @@ class WindowMachine : public Machine {
   // is no display or no window can be opened on it.
   static OpenResult<WindowMachine> open(const WindowOptions& options);
 
-  // 128 + the signal, as on POSIX; a closed window counts as a SIGHUP, an
-  // output that could no longer be written as a SIGPIPE.
+  // 128 + the signal, as on POSIX; a closed window counts as a SIGHUP. An
+  // output that could no longer be written ends as on the terminal.
   int terminationStatus(Termination termination) const final;
-  int outputClosedStatus() const final;
 
   // The termination that closing the window makes.
   static Termination windowClosed();

@@ -1,11 +1,15 @@
 // The calculator started on the display, and its output read line by line.
 #include "window/support/calculator_window.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace vornellumbrik::window_test {
 
 CalculatorWindow::CalculatorWindow(const CalculatorStart& start) {
   display_.setKeyboardLayout(start.layout);
-  std::vector<std::string> argv{VORNELLUMBRIK_BINARY};
+  std::vector<std::string> argv = start.startedThrough;
+  argv.emplace_back(VORNELLUMBRIK_BINARY);
   argv.insert(argv.end(), start.arguments.begin(), start.arguments.end());
   std::vector<std::string> environment = start.environment;
   // In the sanitizer build the program checks for leaks at its end, and
@@ -38,6 +42,11 @@ std::vector<std::string> CalculatorWindow::linesUntil(const std::string& part,
     lines.push_back(*line);
     if (line->find(part) != std::string::npos) return lines;
   }
+}
+
+std::string CalculatorWindow::messages() const {
+  std::ifstream in(display_.log());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace vornellumbrik::window_test

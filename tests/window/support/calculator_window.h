@@ -22,6 +22,9 @@ struct CalculatorStart {
   std::string layout = "ru";             // the keyboard layout, set before the start
   bool findWindow = true;                // wait for the window and focus it
   bool newSession = false;               // no controlling terminal
+  // A command the program is started through, its words ahead of the
+  // program's (a shell that sets a limit and then runs "$@").
+  std::vector<std::string> startedThrough;
 };
 
 class CalculatorWindow {
@@ -36,6 +39,10 @@ class CalculatorWindow {
   // empty when none came in time.
   std::vector<std::string> linesUntil(const std::string& part,
                                       std::chrono::milliseconds timeout = 15s);
+
+  // What the program, its tools and the server have said on standard error
+  // so far (the display's log), for a failing test to show.
+  std::string messages() const;
 
   static constexpr const char* kTitle = "Vornellumbrik";
 

@@ -5,19 +5,15 @@
 // printer echo, into a stand-in lp), and the focus lost and found again.
 // Standard output goes into a pipe the test reads (so the window is only
 // the keyboard and the echo): each entry is written there whole at Enter.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "window/support/calculator_window.h"
-#include "window/support/temp_directory.h"
+#include "window/support/stand_in_printer.h"
 
 namespace vornellumbrik::window_test {
 namespace {
@@ -168,7 +164,7 @@ TEST_P(CalculatorBreak, StopsWithBreakAfterThePrompt) {
   ASSERT_FALSE(lines.empty()) << "no *Break*";
   EXPECT_NE(lines.back().find(std::string(kTitlePrompt) + "*Break*"), std::string::npos)
       << lines.back();
-  EXPECT_EQ(calculator.program().wait(15s), 130);
+  EXPECT_EQ(calculator.program().wait(15s), 130) << calculator.messages();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, CalculatorBreak,
@@ -205,27 +201,6 @@ TEST(CalculatorKeys, LosingTheFocusLosesNoKey) {
   calculator.display().keys({"Return"});
   EXPECT_EQ(nextEntry(calculator), "ж12");
 }
-
-// A stand-in lp on PATH: each job's words, its text and "end" once its
-// input is closed, appended to a file.
-class StandInPrinter {
- public:
-  StandInPrinter() {
-    std::ofstream(directory_.file("lp"))
-        << "#!/bin/sh\nprintf 'job %s\\n' \"$*\" >> '" << jobs() << "'\ncat >> '" << jobs()
-        << "'\necho end >> '" << jobs() << "'\n";
-    ::chmod(directory_.file("lp").c_str(), 0755);
-  }
-  std::string path() const { return "PATH=" + directory_.path() + ":/usr/bin:/bin"; }
-  std::string jobs() const { return directory_.file("jobs"); }
-  std::string printed() const {
-    std::ifstream in(jobs());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
- private:
-  TempDirectory directory_{"vl-lp"};
-};
 
 TEST(CalculatorKeys, CtrlPrintScreenEchoesToThePrinter) {
   StandInPrinter printer;
