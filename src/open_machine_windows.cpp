@@ -7,6 +7,12 @@
 namespace vornellumbrik {
 
 platform::OpenResult<platform::Machine> openMachine(const RunOptions& options) {
+  // The window of its own is the POSIX build's (SDL on X11 or Wayland); here
+  // the console is the PC's screen and keyboard already.
+  if (options.window) {
+    return platform::OpenResult<platform::Machine>::refused(
+        "this build has no window of its own; it runs in the console");
+  }
   return platform::WindowsMachine::open(options.outputCharset);
 }
 

@@ -2,7 +2,7 @@
 # The Windows program with both standard streams redirected writes the same
 # bytes and ends with the same status as the POSIX build on every answers
 # file, in both character sets, with CR LF line ends, from a pipe, and with
-# NO87 set.
+# NO87 set; and it refuses the window, which is the POSIX build's.
 #   batch_transcripts_test.sh POSIX_PROGRAM WINDOWS_PROGRAM ANSWERS_DIR [WINE_ENV]...
 set -euo pipefail
 
@@ -70,6 +70,20 @@ run_both "one_winding_bad_answers, from a pipe" "$dir/one_winding_bad_answers-cr
 run_both "input_ends_early, from a pipe" "$answers/input_ends_early.txt" pipe --
 run_both "NO87 echoed" "$answers/one_winding_weak_core_continue.txt" file "NO87=  software" --
 run_both "NO87 empty" "$answers/one_winding_weak_core_continue.txt" file "NO87=" --
+
+# The window is the POSIX build's: asked for here, it is refused in one line
+# with the command line's status, before anything is written.
+window_status=0
+env "${wine_env[@]}" timeout 60 wine "$windows" --window </dev/null >"$dir/windows" \
+  2>"$dir/windows-errors" || window_status=$?
+window_said=$(tr -d '\r' <"$dir/windows-errors" | grep '^vornellumbrik: ' || true)
+if [ "$window_status" != 2 ] || [ -s "$dir/windows" ] ||
+  [ "$window_said" != "vornellumbrik: this build has no window of its own; it runs in the console" ]; then
+  echo "FAILED --window: status $window_status, said '$window_said'" >&2
+  failures=$((failures + 1))
+else
+  echo "ok --window refused (status 2)"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures batch runs differ" >&2
