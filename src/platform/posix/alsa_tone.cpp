@@ -36,10 +36,10 @@ namespace vornellumbrik::platform {
 namespace {
 
 constexpr std::uint32_t kSampleRate = 48'000;
-constexpr unsigned kRequestedLatencyUs = 20'000;  // the device's buffer
+constexpr unsigned kRequestedLatencyUs = 20'000;           // the device's buffer
 constexpr std::uint32_t kLeadSamples = kSampleRate / 100;  // 10 ms
-constexpr std::uint32_t kLingerPeriods = 150;  // about a quarter of a second
-constexpr std::uint16_t kCountsPerPeriod = 2048;  // what the pacing reckons a period
+constexpr std::uint32_t kLingerPeriods = 150;              // about a quarter of a second
+constexpr std::uint16_t kCountsPerPeriod = 2048;           // what the pacing reckons a period
 constexpr int kWaitMs = 10;
 constexpr int kPatienceWaits = 100;  // a second without progress
 constexpr int kMaxRecoveries = 4;    // in a row, without progress
@@ -63,7 +63,7 @@ struct PcmSetup {
 // small buffer, and playback starting as soon as the lead is written.
 bool configure(const AlsaLibrary& alsa, snd_pcm_t* pcm, PcmSetup& setup) {
   if (alsa.pcmSetParams(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
-                         kRequestedLatencyUs) < 0) {
+                        kRequestedLatencyUs) < 0) {
     return false;
   }
   snd_pcm_uframes_t period = 0;
@@ -71,9 +71,10 @@ bool configure(const AlsaLibrary& alsa, snd_pcm_t* pcm, PcmSetup& setup) {
   setup.lead = std::min<snd_pcm_uframes_t>(kLeadSamples, setup.buffer / 2);
   snd_pcm_sw_params_t* sw = nullptr;
   if (alsa.pcmSwParamsMalloc(&sw) < 0) return false;
-  const bool ok = alsa.pcmSwParamsCurrent(pcm, sw) >= 0 &&
-                  alsa.pcmSwParamsSetStartThreshold(pcm, sw, std::max<snd_pcm_uframes_t>(setup.lead, 1)) >= 0 &&
-                  alsa.pcmSwParams(pcm, sw) >= 0;
+  const bool ok =
+      alsa.pcmSwParamsCurrent(pcm, sw) >= 0 &&
+      alsa.pcmSwParamsSetStartThreshold(pcm, sw, std::max<snd_pcm_uframes_t>(setup.lead, 1)) >= 0 &&
+      alsa.pcmSwParams(pcm, sw) >= 0;
   alsa.pcmSwParamsFree(sw);
   return ok;
 }
@@ -159,7 +160,8 @@ class ThreadToneDevice final : public ToneDevice {
   void sleepIdle() {
     sleeping_.store(true, std::memory_order_seq_cst);
     const std::uint32_t seen = wakes_.load(std::memory_order_seq_cst);
-    if (!runWaiting() && !quit_.load(std::memory_order_seq_cst)) wakes_.wait(seen, std::memory_order_seq_cst);
+    if (!runWaiting() && !quit_.load(std::memory_order_seq_cst))
+      wakes_.wait(seen, std::memory_order_seq_cst);
     sleeping_.store(false, std::memory_order_seq_cst);
   }
 
@@ -190,7 +192,8 @@ class ThreadToneDevice final : public ToneDevice {
         } else {
           alsa_->pcmWait(pcm_, kWaitMs);
         }
-      } else if (++recoveries > kMaxRecoveries || alsa_->pcmRecover(pcm_, static_cast<int>(n), 1) < 0) {
+      } else if (++recoveries > kMaxRecoveries ||
+                 alsa_->pcmRecover(pcm_, static_cast<int>(n), 1) < 0) {
         giveUpDevice();
       } else if (leadAfterRecovery) {
         writeLead();
@@ -229,9 +232,10 @@ class ThreadToneDevice final : public ToneDevice {
     if (!started) return;
     const std::int64_t now = monotonicNow();
     handedOverAt_.store(now, std::memory_order_relaxed);
-    startLatency_.store(now - std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  started->time_since_epoch()).count(),
-                        std::memory_order_relaxed);
+    startLatency_.store(
+        now - std::chrono::duration_cast<std::chrono::nanoseconds>(started->time_since_epoch())
+                  .count(),
+        std::memory_order_relaxed);
   }
 
   void run() {

@@ -14,8 +14,7 @@
 namespace vornellumbrik::platform {
 
 PosixServices::PosixServices(const Setup& setup)
-    : streams_(doorbell_, 0, 1, setup.outputCharset, setup.inputIsConsole,
-               setup.outputIsConsole) {
+    : streams_(doorbell_, 0, 1, setup.outputCharset, setup.inputIsConsole, setup.outputIsConsole) {
   streams_.onWriteFailed([this] { outputClosed(); });
   doorbell_.addCompanion(streams_);
 }

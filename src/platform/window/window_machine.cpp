@@ -23,10 +23,10 @@
 #include "platform/window/blink_phase.h"
 #include "platform/window/text_frame.h"
 #include "platform/window/window_events.h"
-#include "platform/window/x11_late_wakeups.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_tone.h"
 #include "platform/window/window_view.h"
+#include "platform/window/x11_late_wakeups.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -222,8 +222,11 @@ std::optional<std::string> startVideo() {
   std::string why;
   for (const Display& display : displays) {
     if (display.driver != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver);
-    const char* driver = display.driver != nullptr ? display.driver : std::getenv("SDL_VIDEODRIVER");
-    if (std::string_view(driver).find("x11") != std::string_view::npos) passOverLateX11Wakeups();
+    const char* driver =
+        display.driver != nullptr ? display.driver : std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && std::string_view(driver).find("x11") != std::string_view::npos) {
+      passOverLateX11Wakeups();
+    }
     if (SDL_Init(SDL_INIT_VIDEO) == 0) return std::nullopt;
     why += (why.empty() ? "" : "; ") + display.name + ": " + SDL_GetError();
     SDL_Quit();

@@ -42,10 +42,9 @@ TEST(CalculatorEnd, AnOutputThatCannotBeWrittenIsSaidAndEndsWithItsOwnStatus) {
   start.arguments = {"--window", "--charset=utf-8"};
   start.captureOutput = true;
   start.findWindow = false;  // the run ends at its first write
-  start.startedThrough = {"/bin/sh", "-c",
-                          "trap '' XFSZ; ulimit -f 0; exec \"$@\" 2>&1 >'" +
-                              directory.file("output") + "'",
-                          "sh"};
+  start.startedThrough = {
+      "/bin/sh", "-c",
+      "trap '' XFSZ; ulimit -f 0; exec \"$@\" 2>&1 >'" + directory.file("output") + "'", "sh"};
   CalculatorWindow calculator(start);
   const std::vector<std::string> lines = calculator.linesUntil("vornellumbrik: ");
   ASSERT_FALSE(lines.empty()) << "nothing said";
@@ -78,9 +77,10 @@ TEST(CalculatorEnd, AHangingPrintCommandIsLeftToItselfAndATerminationEndsTheWait
     if (terminate) {
       EXPECT_LT(Clock::now() - waiting, 1s);
     }
-    EXPECT_NE(calculator.messages().find(
-                  "vornellumbrik: lp has not finished taking the print job; it goes on by itself\n"),
-              std::string::npos)
+    EXPECT_NE(
+        calculator.messages().find(
+            "vornellumbrik: lp has not finished taking the print job; it goes on by itself\n"),
+        std::string::npos)
         << calculator.messages();
     EXPECT_EQ(::kill(printer.hangingPid(), 0), 0) << "the print command was left running";
   }

@@ -44,8 +44,8 @@ TEST(X11LateWakeups, AWakeupForAWindowAlreadyGoneIsPassedOverAndOtherErrorsAreNo
   Display* wakeups = XOpenDisplay(display.name().c_str());
   ASSERT_NE(windows, nullptr);
   ASSERT_NE(wakeups, nullptr);
-  const Window window = XCreateSimpleWindow(windows, DefaultRootWindow(windows), 0, 0, 10, 10, 0,
-                                            0, 0);
+  const Window window =
+      XCreateSimpleWindow(windows, DefaultRootWindow(windows), 0, 0, 10, 10, 0, 0, 0);
   XSync(windows, False);
   XDestroyWindow(windows, window);
   XSync(windows, False);
