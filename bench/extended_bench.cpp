@@ -7,7 +7,7 @@
 #include <array>
 #include <random>
 
-#include "console/extended.h"
+#include "numeric/extended.h"
 
 namespace vornellumbrik {
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "console/number_format.h"
+#include "numeric/number_format.h"
 
 namespace {
 

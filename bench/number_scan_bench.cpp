@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/number_scan.h"
+#include "numeric/number_scan.h"
 
 namespace {
 

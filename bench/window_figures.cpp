@@ -27,10 +27,10 @@
 #include <thread>
 #include <vector>
 
-#include "window/support/child_process.h"
-#include "window/support/xvfb_display.h"
+#include "sdl/support/child_process.h"
+#include "sdl/support/xvfb_display.h"
 
-using namespace vornellumbrik::window_test;
+using namespace vornellumbrik::sdl_test;
 using Clock = std::chrono::steady_clock;
 
 namespace {

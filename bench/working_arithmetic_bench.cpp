@@ -6,7 +6,7 @@
 #include <array>
 #include <random>
 
-#include "console/arithmetic.h"
+#include "numeric/arithmetic.h"
 
 namespace vornellumbrik {
 namespace {

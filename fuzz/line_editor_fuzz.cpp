@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "console/key_watcher.h"
 #include "console/line_input.h"
-#include "console/program_stop.h"
+#include "numeric/program_stop.h"
 #include "platform/memory/memory_doorbell.h"
 #include "platform/memory/memory_printer.h"
 #include "platform/memory/memory_screen.h"

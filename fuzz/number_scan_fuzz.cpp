@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/number_scan.h"
+#include "numeric/number_scan.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #
 #   scripts/window_screenshot.sh [OUTPUT.png]
 #
-# Writes doc/images/worked-example-window.png unless told otherwise.
+# Writes docs/images/worked-example-window.png unless told otherwise.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-output="${1:-$here/doc/images/worked-example-window.png}"
+output="${1:-$here/docs/images/worked-example-window.png}"
 cd "$here"
 bash scripts/setup.sh >&2
 cmake --preset user >/dev/null

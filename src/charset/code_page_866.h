@@ -85,8 +85,10 @@ struct Utf8Literal {
 };
 
 // Decodes one UTF-8 sequence at `at`; the literal is trusted to be well formed
-// (the compiler wrote it), anything else fails the constant evaluation.
-consteval char32_t decodeUtf8(const char* s, std::size_t& at) {
+// (the compiler wrote it), anything else fails the constant evaluation. Only
+// called at compile time (constexpr rather than consteval: clang 14 refuses
+// the call with a reference to the caller's loop counter).
+constexpr char32_t decodeUtf8(const char* s, std::size_t& at) {
   const auto b0 = static_cast<std::uint8_t>(s[at++]);
   if (b0 < 0x80) return b0;
   int extra = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : 1;

@@ -7,8 +7,8 @@
 #include <cassert>
 #include <string>
 
-#include "console/number_format.h"
-#include "console/program_stop.h"
+#include "numeric/number_format.h"
+#include "numeric/program_stop.h"
 
 namespace vornellumbrik {
 namespace {

@@ -34,7 +34,7 @@ void KeyWatcher::takeKeyEvents() {
       // Nothing returns to the dialogue; the stop sequence's key watcher must
       // not go on treating every key as a resume.
       paused_.store(0, std::memory_order_release);
-      throw ProgramStop{StopReason{StopKind::terminated, 0, stopTermination()}, {}};
+      throw ProgramStop{StopReason{StopKind::terminated, 0, stopTermination().code}, {}};
     }
     // The requests one at a time, in their order of precedence.
     if (take(printerToggleRequested_)) {
@@ -102,7 +102,7 @@ bool KeyWatcher::watchKey(const platform::KeyStroke& key) {
 }
 
 void KeyWatcher::requestStop(StopReason reason) {
-  stopCode_.store(reason.termination.code, std::memory_order_release);
+  stopCode_.store(reason.terminationCode, std::memory_order_release);
   stopRequested_.store(1, std::memory_order_release);
   eventPending_.store(1, std::memory_order_release);
   doorbell_.ring();

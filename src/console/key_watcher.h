@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "console/program_stop.h"
+#include "numeric/program_stop.h"
 #include "platform/doorbell.h"
 #include "platform/keyboard.h"
+#include "platform/termination.h"
 
 namespace vornellumbrik {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "console/extended.h"
-#include "console/number_scan.h"
-#include "console/program_stop.h"
+#include "numeric/extended.h"
+#include "numeric/number_scan.h"
+#include "numeric/program_stop.h"
 
 namespace vornellumbrik {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "console/arithmetic.h"
+#include "numeric/arithmetic.h"
 
 namespace vornellumbrik {
 namespace {
@@ -16,7 +16,7 @@ class MachineRequests {
  public:
   MachineRequests(platform::Machine& machine, Runtime& runtime) : machine_(machine) {
     machine.onTermination([&runtime](platform::Termination termination) {
-      runtime.keyWatcher.requestStop(StopReason{StopKind::terminated, 0, termination});
+      runtime.keyWatcher.requestStop(StopReason{StopKind::terminated, 0, termination.code});
     });
     machine.onOutputClosed([] {
       throw ProgramStop{StopReason{StopKind::outputClosed, 0, {}}, {}};
@@ -72,7 +72,7 @@ int runHere(platform::Machine& machine, const ProgramBody& body) {
   // A termination that came as late as the hand-back (the wait for a print
   // job) ended the run too.
   if (runtime.keyWatcher.stopRequested() && end.kind != StopKind::terminated) {
-    end = StopReason{StopKind::terminated, 0, runtime.keyWatcher.stopTermination()};
+    end = StopReason{StopKind::terminated, 0, runtime.keyWatcher.stopTermination().code};
   }
   if (machine.outputLost()) end = StopReason{StopKind::outputClosed, 0, {}};
   return exitStatus(end, machine);
@@ -93,7 +93,7 @@ int exitStatus(const StopReason& reason, const platform::Machine& machine) {
     case StopKind::fatalError:
       return reason.error != 0 ? reason.error : 255;
     case StopKind::terminated:
-      return machine.terminationStatus(reason.termination);
+      return machine.terminationStatus(platform::Termination{reason.terminationCode});
     case StopKind::outputClosed:
       return machine.outputClosedStatus();
   }

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "console/program_stop.h"
+#include "numeric/program_stop.h"
 #include "console/runtime.h"
 #include "platform/machine.h"
 

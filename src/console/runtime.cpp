@@ -13,7 +13,7 @@ constexpr std::chrono::milliseconds kPauseBeforeKeyWait{250};
 
 }  // namespace
 
-Runtime::Runtime(Platform p, ArithmeticPath arithmeticPath)
+Runtime::Runtime(platform::Platform p, ArithmeticPath arithmeticPath)
     : platform(p),
       arithmetic(arithmeticPath),
       keyWatcher(p.keyboard, p.doorbell),
@@ -90,7 +90,7 @@ void Runtime::hitAnyKey(StopReason& end) {
   // check taking it here, ignored. Only a key that reaches the buffer counts.
   while (!platform.keyboard.keyWaiting()) {
     if (keyWatcher.stopRequested()) {
-      end = StopReason{StopKind::terminated, 0, keyWatcher.stopTermination()};
+      end = StopReason{StopKind::terminated, 0, keyWatcher.stopTermination().code};
       return;
     }
     platform.doorbell.wait();

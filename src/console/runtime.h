@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "console/console.h"
-#include "console/extended.h"
+#include "numeric/extended.h"
 #include "console/key_watcher.h"
 #include "console/line_input.h"
-#include "console/program_stop.h"
+#include "numeric/program_stop.h"
 #include "console/tone_output.h"
 #include "platform/platform.h"
 
@@ -19,7 +19,7 @@ namespace vornellumbrik {
 class Runtime {
  public:
   // `arithmetic` is this thread's for as long as the run lasts.
-  explicit Runtime(Platform platform, ArithmeticPath arithmetic = activeArithmeticPath());
+  explicit Runtime(platform::Platform platform, ArithmeticPath arithmetic = activeArithmeticPath());
 
   // The start-up steps after the arithmetic settings: the tone queue block,
   // the break setting, startConsole.
@@ -45,7 +45,7 @@ class Runtime {
   // with the terminal still taken.
   std::function<void()> handBackPlatform;
 
-  Platform platform;
+  platform::Platform platform;
   ArithmeticInUse arithmetic;
   KeyWatcher keyWatcher;
   ToneOutput tones;

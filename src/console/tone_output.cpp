@@ -8,9 +8,9 @@
 #include <cmath>
 #include <new>
 
-#include "console/arithmetic.h"
-#include "console/extended.h"
-#include "console/program_stop.h"
+#include "numeric/arithmetic.h"
+#include "numeric/extended.h"
+#include "numeric/program_stop.h"
 
 namespace vornellumbrik {
 namespace {

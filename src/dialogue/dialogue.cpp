@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/arithmetic.h"
+#include "numeric/arithmetic.h"
 #include "dialogue/colours.h"
 #include "dialogue/error_tone.h"
 #include "dialogue/results_report.h"

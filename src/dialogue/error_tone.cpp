@@ -4,7 +4,7 @@
 // sweep, so the sweep is the same wherever it sounds.
 #include "dialogue/error_tone.h"
 
-#include "console/arithmetic.h"
+#include "numeric/arithmetic.h"
 
 namespace vornellumbrik {
 namespace {

@@ -1,7 +1,7 @@
 // The design formulas, one stored result per line.
 #include "dialogue/winding_design.h"
 
-#include "console/arithmetic.h"
+#include "numeric/arithmetic.h"
 
 namespace vornellumbrik {
 namespace {

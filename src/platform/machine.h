@@ -15,7 +15,7 @@ class Machine {
  public:
   virtual ~Machine() = default;
 
-  virtual vornellumbrik::Platform platform() = 0;
+  virtual Platform platform() = 0;
 
   // Hosts the program: runs `program` on the thread this platform wants it on
   // and returns what it returned. A terminal runs it right here; a window runs

@@ -10,17 +10,17 @@
 #include "platform/text_screen.h"
 #include "platform/tone_generator.h"
 
-namespace vornellumbrik {
+namespace vornellumbrik::platform {
 
 struct Platform {
-  platform::TextScreen& screen;
-  platform::Keyboard& keyboard;
-  platform::StandardStreams& streams;
-  platform::Printer& printer;
-  platform::ToneGenerator& toneGenerator;
-  platform::PeriodicTimer& timer;
-  platform::Doorbell& doorbell;
-  platform::ProcessServices& process;
+  TextScreen& screen;
+  Keyboard& keyboard;
+  StandardStreams& streams;
+  Printer& printer;
+  ToneGenerator& toneGenerator;
+  PeriodicTimer& timer;
+  Doorbell& doorbell;
+  ProcessServices& process;
 };
 
-}  // namespace vornellumbrik
+}  // namespace vornellumbrik::platform

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/number_format.h"
+#include "numeric/number_format.h"
 #include "reference/reference.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "console/arithmetic.h"
-#include "console/program_stop.h"
+#include "numeric/arithmetic.h"
+#include "numeric/program_stop.h"
 
 namespace vornellumbrik {
 namespace {

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "console/extended.h"
+#include "numeric/extended.h"
 #include "extended_test_support.h"
 
 namespace vornellumbrik {

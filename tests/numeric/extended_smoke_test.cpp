@@ -1,7 +1,7 @@
 // The working precision on the active path: the first facts everything else rests on.
 #include <gtest/gtest.h>
 
-#include "console/arithmetic.h"
+#include "numeric/arithmetic.h"
 
 namespace vornellumbrik {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <random>
 
-#include "console/extended.h"
-#include "console/softfloat_internals.h"
+#include "numeric/extended.h"
+#include "numeric/softfloat_internals.h"
 #include "extended_test_support.h"
 
 namespace vornellumbrik {

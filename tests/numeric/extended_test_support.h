@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "console/extended.h"
+#include "numeric/extended.h"
 
 namespace vornellumbrik::testing {
 

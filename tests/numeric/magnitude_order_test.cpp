@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/extended.h"
+#include "numeric/extended.h"
 
 namespace vornellumbrik {
 namespace {

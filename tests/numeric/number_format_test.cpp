@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/number_format.h"
+#include "numeric/number_format.h"
 
 namespace vornellumbrik {
 namespace {

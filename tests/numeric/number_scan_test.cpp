@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/number_scan.h"
+#include "numeric/number_scan.h"
 
 namespace vornellumbrik {
 namespace {

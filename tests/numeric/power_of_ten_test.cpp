@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/power_of_ten.h"
+#include "numeric/power_of_ten.h"
 
 namespace vornellumbrik {
 namespace {

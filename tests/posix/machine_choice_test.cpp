@@ -1,7 +1,7 @@
 // Which machine a run gets: the window when asked for, or by itself with a
 // display and no terminal at all; the terminal's whenever a stream is a
 // terminal, a file or a pipe, display or not.
-#include "machine_choice.h"
+#include "app/machine_choice.h"
 
 #include <gtest/gtest.h>
 

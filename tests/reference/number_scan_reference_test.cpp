@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/number_scan.h"
+#include "numeric/number_scan.h"
 #include "reference/reference.h"
 
 namespace vornellumbrik {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/number_format.h"
+#include "numeric/number_format.h"
 #include "reference/reference.h"
 
 namespace vornellumbrik {

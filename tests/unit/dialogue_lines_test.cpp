@@ -129,8 +129,8 @@ const std::vector<LineRun> kExpected = {
 TEST(DialogueLines, EveryCheckPointOfBothBranchesInItsOrder) {
   platform::MemoryMachine machine(kAnswers, false);
   CheckPointRecorder recorder(machine.keyboard, machine.doorbell);
-  const Platform platform = machine.platform();
-  const Platform recorded{platform.screen,  recorder,      platform.streams, platform.printer,
+  const platform::Platform platform = machine.platform();
+  const platform::Platform recorded{platform.screen,  recorder,      platform.streams, platform.printer,
                           platform.toneGenerator, platform.timer, recorder, platform.process};
   Runtime runtime(recorded);
   recorder.attach(runtime.keyWatcher);

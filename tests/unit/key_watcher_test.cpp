@@ -229,7 +229,7 @@ TEST(KeyEventCheck, TerminationRequestStopsBeforeABreak) {
     FAIL() << "the check returned";
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.reason.kind, StopKind::terminated);
-    EXPECT_EQ(stop.reason.termination, platform::Termination{kTerminate});
+    EXPECT_EQ(stop.reason.terminationCode, kTerminate);
   }
   EXPECT_TRUE(f.events.stopRequested());
 }

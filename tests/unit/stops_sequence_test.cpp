@@ -283,8 +283,8 @@ class ClosedOutput final : public platform::StandardStreams {
 TEST(StopSequence, AReportThatCannotBeWrittenStillEndsInOrder) {
   platform::MemoryMachine machine;
   ClosedOutput streams;
-  Platform p = machine.platform();
-  Runtime runtime(Platform{p.screen, p.keyboard, streams, p.printer, p.toneGenerator, p.timer,
+  platform::Platform p = machine.platform();
+  Runtime runtime(platform::Platform{p.screen, p.keyboard, streams, p.printer, p.toneGenerator, p.timer,
                            p.doorbell, p.process});
   int handBacks = 0;
   runtime.handBackPlatform = [&] { ++handBacks; };

@@ -11,7 +11,7 @@
 #include <iomanip>
 #include <string>
 
-#include "console/extended.h"
+#include "numeric/extended.h"
 #include "console/runtime.h"
 #include "dialogue/winding_design.h"
 #include "platform/memory/memory_machine.h"

@@ -28,7 +28,7 @@ struct MemoryMachine : Machine {
         streams(std::move(input), outputIsConsole),
         timer(toneGenerator, &doorbell) {}
 
-  vornellumbrik::Platform platform() override {
+  Platform platform() override {
     return {screen, keyboard, streams, printer, toneGenerator, timer, doorbell, process};
   }
 

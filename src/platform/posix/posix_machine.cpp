@@ -114,7 +114,7 @@ class WiredMachine final : public PosixMachine {
     if (tty_ >= 0) ::close(tty_);
   }
 
-  vornellumbrik::Platform platform() override {
+  Platform platform() override {
     Keyboard& keys = input_ ? input_->keyboard() : *keyBuffer_;
     return {*screen_,           keys,   services_.streams(),    services_.printer(),
             *tone_,             *tone_, services_.doorbell(), services_.process()};

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "../extended_test_support.h"
-#include "console/extended.h"
+#include "numeric/extended.h"
 
 namespace vornellumbrik {
 namespace {

@@ -1,0 +1,36 @@
+// The window's own events, beside SDL's: the other threads reach the window's
+// thread only through them (SDL_PushEvent is safe from any thread and wakes a
+// thread that waits for events).
+#pragma once
+
+#include <SDL_events.h>
+
+#include <cstdint>
+
+namespace vornellumbrik::platform {
+
+enum class SdlEvent : std::int32_t {
+  frame,        // the screen published a new frame
+  tone,         // the sound device wants opening or closing
+  programEnded  // the program's thread has returned
+};
+
+class SdlEvents {
+ public:
+  // Registers the events with SDL (after SDL_Init); not registered() when
+  // SDL has no room for them.
+  SdlEvents() : type_(SDL_RegisterEvents(1)) {}
+  bool registered() const { return type_ != static_cast<std::uint32_t>(-1); }
+
+  // Any thread. False when SDL's queue is full (or SDL gone).
+  bool post(SdlEvent event) const;
+  // The window's event of `event`, if it is one.
+  bool is(const SDL_Event& event, SdlEvent which) const {
+    return event.type == type_ && event.user.code == static_cast<std::int32_t>(which);
+  }
+
+ private:
+  std::uint32_t type_;
+};
+
+}  // namespace vornellumbrik::platform

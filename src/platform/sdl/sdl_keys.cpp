@@ -1,0 +1,180 @@
+// SDL's keys and text as PC key events: the scan code's key, the modifiers
+// before it, the character of its text, and the PC's own quirks.
+#include "platform/sdl/sdl_keys.h"
+
+#include <optional>
+#include <string>
+
+#include "charset/code_page_866.h"
+#include "charset/utf8_characters.h"
+#include "platform/sdl/pc_scan_codes.h"
+
+namespace vornellumbrik::platform {
+namespace {
+
+// The key of the PC keyboard module for a scan code: the make code, but for
+// the extended keys that share one with a key of their own and Pause.
+pc::KeyId keyIdOf(PcScanCode code) {
+  if (code.prefix == ScanPrefix::e1) return pc::kPause;
+  if (code.extended()) {
+    switch (code.make) {
+      case 0x1C:
+      case 0x1D:
+      case 0x35:
+      case 0x37:
+      case 0x38:
+        return static_cast<pc::KeyId>(0x100 | code.make);
+      default:
+        break;
+    }
+  }
+  return code.make;
+}
+
+// The grey keys of the editing and cursor blocks (E0h and the keypad's code).
+bool isGreyCursorKey(PcScanCode code) {
+  if (!code.extended()) return false;
+  switch (code.make) {
+    case 0x47:
+    case 0x48:
+    case 0x49:
+    case 0x4B:
+    case 0x4D:
+    case 0x4F:
+    case 0x50:
+    case 0x51:
+    case 0x52:
+    case 0x53:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// SDL's modifier bit of a modifier key, 0 for any other key.
+Uint16 modifierOf(SDL_Scancode key) {
+  switch (key) {
+    case SDL_SCANCODE_LSHIFT:
+      return KMOD_LSHIFT;
+    case SDL_SCANCODE_RSHIFT:
+      return KMOD_RSHIFT;
+    case SDL_SCANCODE_LCTRL:
+      return KMOD_LCTRL;
+    case SDL_SCANCODE_RCTRL:
+      return KMOD_RCTRL;
+    case SDL_SCANCODE_LALT:
+      return KMOD_LALT;
+    case SDL_SCANCODE_RALT:
+      return KMOD_RALT;
+    default:
+      return 0;
+  }
+}
+
+// The shift state before the key: SDL's state at the event already counts a
+// modifier key's own press, and no more counts its release.
+pc::Modifiers modifiersBefore(const SDL_KeyboardEvent& key) {
+  Uint16 mod = key.keysym.mod;
+  const Uint16 own = modifierOf(key.keysym.scancode);
+  mod = key.type == SDL_KEYUP ? (mod | own) : (mod & ~own);
+  return {.shift = (mod & KMOD_SHIFT) != 0,
+          .ctrl = (mod & KMOD_CTRL) != 0,
+          .alt = (mod & KMOD_ALT) != 0};
+}
+
+void setLocks(KeyStroke& stroke, Uint16 mod) {
+  stroke.numLock = (mod & KMOD_NUM) != 0;
+  stroke.capsLock = (mod & KMOD_CAPS) != 0;
+  stroke.scrollLock = (mod & KMOD_SCROLL) != 0;
+}
+
+// The text queued right behind a key press, taken from the queue.
+std::optional<std::string> takeTextOfPress() {
+  SDL_Event next;
+  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 ||
+      next.type != SDL_TEXTINPUT) {
+    return std::nullopt;
+  }
+  SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+  return std::string(next.text.text);
+}
+
+// The characters of `utf8` that code page 866 has.
+std::u32string typableCharacters(std::string_view utf8) {
+  std::u32string typable;
+  for (const char32_t c : utf8Characters(utf8)) {
+    if (codePage866FromUnicode(c)) typable += c;
+  }
+  return typable;
+}
+
+}  // namespace
+
+bool SdlKeys::handle(const SDL_Event& event) {
+  if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+    key(event.key);
+    return true;
+  }
+  if (event.type == SDL_TEXTINPUT) {
+    type(typableCharacters(event.text.text));
+    return true;
+  }
+  return false;
+}
+
+void SdlKeys::key(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode scancode = key.keysym.scancode;
+  const bool released = key.type == SDL_KEYUP;
+  const std::optional<std::string> typed = released ? std::nullopt : takeTextOfPress();
+  const pc::Modifiers mods = modifiersBefore(key);
+
+  if (released && swallowed_.erase(scancode) > 0) return;
+  if (!released && scancode == SDL_SCANCODE_RETURN && mods.alt && !mods.ctrl) {
+    swallowed_.insert(scancode);
+    if (key.repeat == 0 && toggleFullScreen_) toggleFullScreen_();
+    return;
+  }
+
+  const std::optional<PcScanCode> code = pcScanCode(scancode);
+  if (!code) {
+    if (typed) type(typableCharacters(*typed));
+    return;
+  }
+  const pc::KeyId id = keyIdOf(*code);
+  if (id == pc::kPause && released) return;  // the PC's Pause sends no release
+
+  // The first character goes with the key; more (an input method's) follow it.
+  const std::u32string characters = typed ? typableCharacters(*typed) : std::u32string();
+  std::optional<std::uint8_t> character;
+  if (!characters.empty()) character = codePage866FromUnicode(characters[0]);
+  std::optional<pc::KeyDelivery> d = pc::keyDelivery(id, mods, character, released);
+  if (!d) return;
+  if (d->buffered && !mods.ctrl && !mods.alt && !character && d->buffered->character >= 0x20) {
+    // A character key whose layout typed nothing (or nothing code page 866
+    // has): its US character would be a wrong one.
+    d->buffered.reset();
+  }
+  if (d->buffered && !mods.alt && isGreyCursorKey(*code) && d->buffered->character == 0) {
+    d->buffered->character = 0xE0;
+  }
+  setLocks(d->stroke, key.keysym.mod);
+  deliver_(*d);
+  if (characters.size() > 1) type(characters.substr(1));
+}
+
+void SdlKeys::type(std::u32string_view characters) {
+  const auto mod = static_cast<Uint16>(SDL_GetModState());
+  for (const char32_t c : characters) {
+    const std::optional<std::uint8_t> byte = codePage866FromUnicode(c);
+    const pc::TypedOn on = pc::keyOfCharacter(c);
+    for (const bool released : {false, true}) {
+      std::optional<pc::KeyDelivery> d =
+          pc::keyDelivery(on.key, {.shift = on.shift}, byte, released);
+      if (!d) continue;
+      setLocks(d->stroke, mod);
+      deliver_(*d);
+    }
+  }
+}
+
+}  // namespace vornellumbrik::platform

@@ -1,0 +1,60 @@
+// The event doorbell: a ring, and the wait that the companions' wait sleeps in.
+#include "platform/win32/win32_doorbell.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+namespace vornellumbrik::platform {
+namespace {
+
+// Milliseconds from now to `deadline`, rounded up: a wait never ends early.
+DWORD timeoutUntil(CompanionDoorbell::Deadline deadline) {
+  if (!deadline) return INFINITE;
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+  return static_cast<DWORD>(std::clamp<long long>(left.count(), 0, INFINITE - 1));
+}
+
+}  // namespace
+
+Win32Doorbell::Win32Doorbell() {
+  event_ = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (event_ == nullptr) {
+    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+                            "CreateEvent");
+  }
+}
+
+Win32Doorbell::~Win32Doorbell() {
+  ::CloseHandle(event_);
+}
+
+void Win32Doorbell::ring() {
+  ::SetEvent(event_);
+}
+
+Win32Doorbell::Woken Win32Doorbell::waitFor(HANDLE handle) {
+  Woken woken = Woken::rang;
+  serveCompanions([&](Deadline deadline) {
+    const std::optional<Woken> w = sleep(deadline, handle);
+    if (w) woken = *w;
+    return w.has_value();
+  });
+  return woken;
+}
+
+std::optional<Win32Doorbell::Woken> Win32Doorbell::sleep(Deadline deadline, HANDLE handle) {
+  const HANDLE handles[2] = {event_, handle};
+  const DWORD count = handle != nullptr ? 2 : 1;
+  const DWORD result = ::WaitForMultipleObjects(count, handles, FALSE, timeoutUntil(deadline));
+  if (result == WAIT_OBJECT_0) return Woken::rang;
+  if (result == WAIT_OBJECT_0 + 1) return Woken::signalled;
+  if (result == WAIT_FAILED) {
+    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+                            "WaitForMultipleObjects");
+  }
+  return std::nullopt;
+}
+
+}  // namespace vornellumbrik::platform

@@ -1,0 +1,60 @@
+// The keyboard of the Windows console. A reader thread waits on the console's
+// input, turns its key records into PC key events (win32_keys), shows
+// every event to the installed key watcher and puts the presses it lets pass
+// into a type-ahead buffer, then rings the doorbell. The input mode is raw
+// while it runs (no processed input: Ctrl+C is a key; window events on;
+// quick edit off) and given back at the end.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "platform/doorbell.h"
+#include "platform/pc/key_buffer.h"
+#include "platform/win32/break_presses.h"
+
+namespace vornellumbrik::platform {
+
+class Win32Keyboard {
+ public:
+  // Takes the console input `input` (it stays the caller's): its mode set,
+  // the reader started. `onResize` runs on the reader's thread when the
+  // screen buffer's size changes. nullptr when `input` is no console.
+  static std::unique_ptr<Win32Keyboard> open(HANDLE input, Doorbell& doorbell,
+                                               std::function<void()> onResize);
+  ~Win32Keyboard();
+  Win32Keyboard(const Win32Keyboard&) = delete;
+  Win32Keyboard& operator=(const Win32Keyboard&) = delete;
+
+  Keyboard& keyboard() { return keys_; }
+
+  // The console's Ctrl+Break event (any thread): the break key, unless the
+  // same press also came as a key record.
+  void deliverBreakEvent();
+  // Stops the reader and gives the input mode back. Safe to call twice.
+  void close();
+
+ private:
+  Win32Keyboard(HANDLE input, DWORD originalMode, Doorbell& doorbell,
+                  std::function<void()> onResize, HANDLE stop);
+  void readerLoop();
+  void dispatch(const INPUT_RECORD& record);
+  void dispatchKey(const KEY_EVENT_RECORD& key);
+
+  const HANDLE input_;
+  const DWORD originalMode_;
+  KeyBuffer keys_;
+  std::function<void()> onResize_;
+  const HANDLE stop_;  // manual reset: the reader ends
+
+  BreakPresses breaks_;
+  bool droppingBreakRecord_ = false;  // the reader's own: the record's release goes too
+
+  bool closed_ = false;
+  std::thread reader_;
+};
+
+}  // namespace vornellumbrik::platform

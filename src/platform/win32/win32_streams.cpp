@@ -1,0 +1,158 @@
+// Standard input read ahead on a thread, standard output gathered and written
+// whole.
+#include "platform/win32/win32_streams.h"
+
+#include <mutex>
+#include <thread>
+
+namespace vornellumbrik::platform {
+namespace {
+
+bool valid(HANDLE handle) {
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+bool isConsoleHandle(HANDLE handle) {
+  DWORD mode = 0;
+  return valid(handle) && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+// The reader's and the streams' common part. The reader keeps it alive by
+// itself: a read that blocks on a pipe cannot be called off, so at the end
+// the thread is let go and ends on its own when the read returns (or with
+// the process).
+struct Win32Streams::InputAhead {
+  std::mutex mutex;
+  std::vector<std::uint8_t> bytes;  // read and not yet taken
+  bool ended = false;               // the input's end, or a read that failed
+  bool stopping = false;
+  HANDLE ready = nullptr;  // manual reset: set while there are bytes or the end
+  HANDLE room = nullptr;   // auto reset: the program took bytes, or the end came
+
+  ~InputAhead() {
+    ::CloseHandle(ready);
+    ::CloseHandle(room);
+  }
+};
+
+namespace {
+
+void readAhead(HANDLE input, const std::shared_ptr<Win32Streams::InputAhead>& ahead) {
+  std::vector<std::uint8_t> chunk(4096);
+  for (;;) {
+    {
+      std::unique_lock lock(ahead->mutex);
+      while (!ahead->stopping && ahead->bytes.size() >= Win32Streams::kBufferLimit) {
+        lock.unlock();
+        ::WaitForSingleObject(ahead->room, INFINITE);
+        lock.lock();
+      }
+      if (ahead->stopping) return;
+    }
+    DWORD n = 0;
+    const BOOL ok = valid(input) &&
+                    ::ReadFile(input, chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr);
+    std::lock_guard lock(ahead->mutex);
+    if (ok && n > 0) {
+      ahead->bytes.insert(ahead->bytes.end(), chunk.begin(), chunk.begin() + n);
+    } else {
+      // The end (a file's, or a pipe whose writer closed it: ERROR_BROKEN_PIPE),
+      // or an input that can no longer be read: nothing more will come.
+      ahead->ended = true;
+    }
+    ::SetEvent(ahead->ready);
+    if (ahead->ended) return;
+  }
+}
+
+}  // namespace
+
+Win32Streams::Win32Streams(Win32Doorbell& doorbell, HANDLE input, HANDLE output,
+                               OutputCharset charset)
+    : doorbell_(doorbell),
+      input_(input),
+      output_(output),
+      inputIsConsole_(isConsoleHandle(input)),
+      outputIsConsole_(isConsoleHandle(output)),
+      encoder_(charset) {}
+
+Win32Streams::~Win32Streams() {
+  close();
+}
+
+InputByte Win32Streams::readInputByte() {
+  for (;;) {
+    if (inNext_ < inBuffer_.size()) return {InputStatus::byte, inBuffer_[inNext_++]};
+    if (endOfInput_) return {InputStatus::endOfInput, 0};
+    if (!ahead_) {
+      ahead_ = std::make_shared<InputAhead>();
+      ahead_->ready = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+      ahead_->room = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+      if (ahead_->ready == nullptr || ahead_->room == nullptr) {
+        endOfInput_ = true;
+        continue;
+      }
+      std::thread(readAhead, input_, ahead_).detach();
+    }
+    {
+      std::lock_guard lock(ahead_->mutex);
+      if (!ahead_->bytes.empty()) {
+        inBuffer_.swap(ahead_->bytes);
+        ahead_->bytes.clear();
+        inNext_ = 0;
+        ::SetEvent(ahead_->room);
+        continue;
+      }
+      if (ahead_->ended) {
+        endOfInput_ = true;
+        continue;
+      }
+      ::ResetEvent(ahead_->ready);
+    }
+    if (doorbell_.waitFor(ahead_->ready) == Win32Doorbell::Woken::rang) {
+      return {InputStatus::interrupted, 0};
+    }
+  }
+}
+
+void Win32Streams::writeOutput(std::span<const std::uint8_t> bytes) {
+  if (failed_ || closed_) return;
+  encoder_.encode(bytes, outBuffer_);
+  if (outBuffer_.size() >= kBufferLimit) flush();
+}
+
+bool Win32Streams::writePending() {
+  std::size_t done = 0;
+  while (valid(output_) && done < outBuffer_.size()) {
+    DWORD n = 0;
+    const auto left = static_cast<DWORD>(outBuffer_.size() - done);
+    if (::WriteFile(output_, outBuffer_.data() + done, left, &n, nullptr) == 0 || n == 0) {
+      failed_ = true;
+      break;
+    }
+    done += n;
+  }
+  outBuffer_.clear();
+  return !failed_;
+}
+
+void Win32Streams::flush() {
+  if (failed_ || closed_ || outBuffer_.empty()) return;
+  if (!writePending() && onWriteFailed_) onWriteFailed_();
+}
+
+void Win32Streams::close() {
+  if (closed_) return;
+  encoder_.finish(outBuffer_);
+  if (!failed_ && !outBuffer_.empty()) writePending();
+  closed_ = true;
+  if (ahead_) {
+    std::lock_guard lock(ahead_->mutex);
+    ahead_->stopping = true;
+    if (ahead_->room != nullptr) ::SetEvent(ahead_->room);
+  }
+}
+
+}  // namespace vornellumbrik::platform

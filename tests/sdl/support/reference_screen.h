@@ -1,0 +1,22 @@
+// What the window must show after a run of keys: the same keys given to the
+// calculator on the in-memory platform, whose cells and cursor the console
+// tests check against the dialogue; as a frame the renderer draws.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/memory/scripted_keyboard.h"
+#include "platform/text_screen.h"
+#include "platform/sdl/text_frame.h"
+
+namespace vornellumbrik::sdl_test {
+
+// The screen after `keys` (code page 866; 0Dh is Enter), and then `more`,
+// once the dialogue waits for the next key; the display found at the start
+// as `info` says.
+platform::TextFrame referenceScreen(
+    std::string_view keys, const platform::ScreenInfo& info = {},
+    const std::function<void(platform::ScriptedKeyboard&)>& more = {});
+
+}  // namespace vornellumbrik::sdl_test

@@ -1,0 +1,101 @@
+// The console's control events as the handler routine takes them: a break
+// reaches the program on the events' own thread while it is caught and goes
+// on to the console's own handling when released; a termination reaches the
+// program and holds the system's end of the process off.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/control_events.h"
+
+namespace vornellumbrik::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the callbacks saw, and on which thread.
+struct Seen {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int breaks = 0;
+  std::vector<DWORD> terminations;
+  std::thread::id thread;
+
+  template <typename Test>
+  bool waitUntil(Test test) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 5s, test);
+  }
+};
+
+ControlEvents::Callbacks recordingInto(Seen& seen) {
+  return {[&seen] {
+            std::lock_guard lock(seen.mutex);
+            ++seen.breaks;
+            seen.thread = std::this_thread::get_id();
+            seen.changed.notify_all();
+          },
+          [&seen](DWORD event) {
+            std::lock_guard lock(seen.mutex);
+            seen.terminations.push_back(event);
+            seen.changed.notify_all();
+          }};
+}
+
+TEST(ControlEvents, ABreakReachesTheProgramOnTheEventsThreadWhileCaught) {
+  for (const DWORD event :
+       {static_cast<DWORD>(CTRL_BREAK_EVENT), static_cast<DWORD>(CTRL_C_EVENT)}) {
+    SCOPED_TRACE(event);
+    Seen seen;
+    ControlEvents events(recordingInto(seen));
+    EXPECT_EQ(events.handle(event), TRUE);
+    EXPECT_TRUE(seen.waitUntil([&] { return seen.breaks == 1; }));
+    EXPECT_NE(seen.thread, std::this_thread::get_id()) << "the handler routine only wakes";
+
+    events.releaseBreak();
+    EXPECT_EQ(events.handle(event), FALSE) << "on to the console's own handling";
+    events.catchBreak();
+    EXPECT_EQ(events.handle(event), TRUE);
+    EXPECT_TRUE(seen.waitUntil([&] { return seen.breaks == 2; }));
+  }
+}
+
+TEST(ControlEvents, ATerminationReachesTheProgramAndTheHandlerNeverReturns) {
+  for (const DWORD event :
+       {static_cast<DWORD>(CTRL_CLOSE_EVENT), static_cast<DWORD>(CTRL_LOGOFF_EVENT),
+        static_cast<DWORD>(CTRL_SHUTDOWN_EVENT)}) {
+    SCOPED_TRACE(event);
+    Seen seen;
+    ControlEvents events(recordingInto(seen));
+    // As the system's handler thread: it stays in the handler until the
+    // process ends.
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    std::thread([&events, event, returned] {
+      events.handle(event);
+      returned->store(true);
+    }).detach();
+    ASSERT_TRUE(seen.waitUntil([&] { return !seen.terminations.empty(); }));
+    EXPECT_EQ(seen.terminations, std::vector<DWORD>{event});
+    EXPECT_EQ(seen.breaks, 0);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(returned->load()) << "the system would end the process at once";
+  }
+}
+
+TEST(ControlEvents, NothingReachesTheProgramAfterTheClose) {
+  Seen seen;
+  ControlEvents events(recordingInto(seen));
+  events.close();
+  events.close();
+  events.handle(CTRL_BREAK_EVENT);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(seen.breaks, 0);
+}
+
+}  // namespace
+}  // namespace vornellumbrik::platform
