@@ -18,8 +18,10 @@ std::array<Extended, kOperands> randomOperands(std::uint64_t seed) {
   std::mt19937_64 random(seed);
   std::array<Extended, kOperands> values{};
   for (Extended& x : values) {
-    const auto exponent = static_cast<std::uint16_t>(kExtendedBias - 40 + static_cast<int>(random() % 80));
-    x = Extended{random() | 0x8000000000000000U, static_cast<std::uint16_t>(exponent | (random() & 0x8000U))};
+    const auto exponent =
+        static_cast<std::uint16_t>(kExtendedBias - 40 + static_cast<int>(random() % 80));
+    x = Extended{random() | 0x8000000000000000U,
+                 static_cast<std::uint16_t>(exponent | (random() & 0x8000U))};
   }
   return values;
 }

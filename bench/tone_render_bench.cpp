@@ -28,11 +28,12 @@ void renderPeriods(benchmark::State& state) {
     benchmark::ClobberMemory();
     rendered += count;
     // A new tone every 8 periods, as in the middle of the sweep.
-    if ((clock.periodsBegun() & 7U) == 0) divisor = divisor == 2982 ? 596 : static_cast<std::uint16_t>(divisor + 6);
+    if ((clock.periodsBegun() & 7U) == 0)
+      divisor = divisor == 2982 ? 596 : static_cast<std::uint16_t>(divisor + 6);
   }
   state.SetItemsProcessed(rendered);
-  state.counters["ns_per_sample"] =
-      benchmark::Counter(static_cast<double>(rendered), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_sample"] = benchmark::Counter(
+      static_cast<double>(rendered), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(renderPeriods);
 
@@ -45,7 +46,9 @@ class NoGenerator final : public platform::ToneGenerator {
 
 class BenchTimer final : public platform::PeriodicTimer {
  public:
-  void startPeriodicTimer(std::uint16_t, platform::PeriodHandler& handler) override { handler_ = &handler; }
+  void startPeriodicTimer(std::uint16_t, platform::PeriodHandler& handler) override {
+    handler_ = &handler;
+  }
   void stopPeriodicTimer() override { handler_ = nullptr; }
   void holdOff() override {}
   void release() override {}

@@ -11,7 +11,7 @@ packages=(
   libvterm-dev libmpfr-dev libgmp-dev libncurses-dev ncurses-bin
   g++-aarch64-linux-gnu qemu-user
   g++-mingw-w64-x86-64-posix wine wine64
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   groff-base man-db dpkg-dev file desktop-file-utils locales
   libsdl2-dev libx11-dev zlib1g-dev console-setup-linux
   xvfb x11-xkb-utils xdotool imagemagick libpng-dev libx11-dev libxtst-dev xauth

@@ -11,6 +11,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
+echo "== format"
+bash scripts/check_format.sh
+
 jobs=$(nproc)
 for preset in debug asan release clang aarch64 windows; do
   echo "== $preset"

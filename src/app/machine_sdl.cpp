@@ -6,7 +6,9 @@
 namespace vornellumbrik {
 
 // The window program is where window runs are handed to; it hands none on.
-std::optional<int> handOver(const RunOptions&) { return std::nullopt; }
+std::optional<int> handOver(const RunOptions&) {
+  return std::nullopt;
+}
 
 platform::OpenResult<platform::Machine> openMachine(const RunOptions& options) {
   return platform::SdlMachine::open({.mode = {options.windowColumns, options.windowRows},

@@ -6,7 +6,9 @@
 namespace vornellumbrik {
 
 // One program does it all here.
-std::optional<int> handOver(const RunOptions&) { return std::nullopt; }
+std::optional<int> handOver(const RunOptions&) {
+  return std::nullopt;
+}
 
 platform::OpenResult<platform::Machine> openMachine(const RunOptions& options) {
   // The window of its own is the POSIX build's (SDL on X11 or Wayland); here

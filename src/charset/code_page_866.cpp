@@ -4,7 +4,9 @@
 namespace vornellumbrik {
 
 static_assert("Ввод"_cp866 == "\x82\xA2\xAE\xA4");
-static_assert("№1 мм^2"_cp866 == "\xFC" "1 \xAC\xAC^2");
+static_assert("№1 мм^2"_cp866 ==
+              "\xFC"
+              "1 \xAC\xAC^2");
 static_assert(codePage866FromUnicode(U'р') == 0xE0);
 static_assert(!codePage866FromUnicode(U'€'));
 

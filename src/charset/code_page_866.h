@@ -15,6 +15,7 @@ namespace vornellumbrik {
 // The glyph of every byte on the PC screen, as a Unicode code point.
 inline constexpr std::array<char32_t, 256> kCodePage866{
     // 00h-1Fh: the pictures the PC shows for the control bytes (00h is blank).
+    // clang-format off
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
     U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
     // 20h-7Fh: ASCII, with the house picture for 7Fh.
@@ -35,10 +36,13 @@ inline constexpr std::array<char32_t, 256> kCodePage866{
     // E0h-FFh: р-я, then Ё ё Є є Ї ї Ў ў ° ∙ · √ № ¤ ■ and the no-break space.
     U'р', U'с', U'т', U'у', U'ф', U'х', U'ц', U'ч', U'ш', U'щ', U'ъ', U'ы', U'ь', U'э', U'ю', U'я',
     U'Ё', U'ё', U'Є', U'є', U'Ї', U'ї', U'Ў', U'ў', U'°', U'∙', U'·', U'√', U'№', U'¤', U'■', U'\u00A0',
+    // clang-format on
 };
 
 // The Unicode character a byte shows as.
-constexpr char32_t unicodeFromCodePage866(std::uint8_t byte) { return kCodePage866[byte]; }
+constexpr char32_t unicodeFromCodePage866(std::uint8_t byte) {
+  return kCodePage866[byte];
+}
 
 // The byte of a Unicode character as text (20h-FFh; the control pictures are
 // not text), or nothing when code page 866 has no such character.

@@ -11,6 +11,7 @@ using UpperHalf = std::array<char32_t, 128>;
 
 // KOI8-R (RFC 1489): box drawing and signs, then the Cyrillic letters in the
 // order of the Latin ones they sound like, lower case first.
+// clang-format off
 inline constexpr UpperHalf kKoi8R{
     U'─', U'│', U'┌', U'┐', U'└', U'┘', U'├', U'┤',  // 80h
     U'┬', U'┴', U'┼', U'▀', U'▄', U'█', U'▌', U'▐',
@@ -29,6 +30,7 @@ inline constexpr UpperHalf kKoi8R{
     U'П', U'Я', U'Р', U'С', U'Т', U'У', U'Ж', U'В',  // F0h
     U'Ь', U'Ы', U'З', U'Ш', U'Э', U'Щ', U'Ч', U'Ъ',
 };
+// clang-format on
 
 // KOI8-U (RFC 2319): KOI8-R with the Ukrainian letters є і ї ґ Є І Ї Ґ in
 // place of eight of its box drawing characters (╓ ╕ ╖ ╜ ╢ ╤ ╥ ╫).
@@ -46,6 +48,7 @@ inline constexpr UpperHalf kKoi8U = koi8U();
 
 // Windows-1251: signs and the other Cyrillic letters, then А-Я, а-я; 98h is
 // not defined.
+// clang-format off
 inline constexpr UpperHalf kWindows1251{
     U'Ђ', U'Ѓ', U'‚', U'ѓ', U'„', U'…', U'†', U'‡',  // 80h
     U'€', U'‰', U'Љ', U'‹', U'Њ', U'Ќ', U'Ћ', U'Џ',
@@ -64,9 +67,11 @@ inline constexpr UpperHalf kWindows1251{
     U'р', U'с', U'т', U'у', U'ф', U'х', U'ц', U'ч',  // F0h
     U'ш', U'щ', U'ъ', U'ы', U'ь', U'э', U'ю', U'я',
 };
+// clang-format on
 
 // ISO-8859-5: 80h-9Fh are C1 controls, no characters; then the Cyrillic
 // letters.
+// clang-format off
 inline constexpr UpperHalf kIso8859_5{
     0, 0, 0, 0, 0, 0, 0, 0,  // 80h
     0, 0, 0, 0, 0, 0, 0, 0,
@@ -85,5 +90,6 @@ inline constexpr UpperHalf kIso8859_5{
     U'№', U'ё', U'ђ', U'ѓ', U'є', U'ѕ', U'і', U'ї',  // F0h
     U'ј', U'љ', U'њ', U'ћ', U'ќ', U'§', U'ў', U'џ',
 };
+// clang-format on
 
 }  // namespace vornellumbrik

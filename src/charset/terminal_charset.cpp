@@ -22,16 +22,11 @@ struct CodesetName {
 // The names glibc's locales give (nl_langinfo(CODESET)) and their common
 // aliases.
 constexpr CodesetName kCodesetNames[] = {
-    {"utf-8", TerminalCharset::utf8},
-    {"utf8", TerminalCharset::utf8},
-    {"koi8-r", TerminalCharset::koi8r},
-    {"koi8-u", TerminalCharset::koi8u},
-    {"cp1251", TerminalCharset::windows1251},
-    {"windows-1251", TerminalCharset::windows1251},
-    {"iso-8859-5", TerminalCharset::iso8859_5},
-    {"iso8859-5", TerminalCharset::iso8859_5},
-    {"ibm866", TerminalCharset::codePage866},
-    {"cp866", TerminalCharset::codePage866},
+    {"utf-8", TerminalCharset::utf8},           {"utf8", TerminalCharset::utf8},
+    {"koi8-r", TerminalCharset::koi8r},         {"koi8-u", TerminalCharset::koi8u},
+    {"cp1251", TerminalCharset::windows1251},   {"windows-1251", TerminalCharset::windows1251},
+    {"iso-8859-5", TerminalCharset::iso8859_5}, {"iso8859-5", TerminalCharset::iso8859_5},
+    {"ibm866", TerminalCharset::codePage866},   {"cp866", TerminalCharset::codePage866},
     {"866", TerminalCharset::codePage866},
 };
 
@@ -46,6 +41,7 @@ struct Nearest {
 // the Russian or Latin ones they look like.
 constexpr Nearest kNearest[] = {
     // Pictures of 01h-1Fh and 7Fh.
+    // clang-format off
     {U'•', U"∙·*"}, {U'◘', U"█#"}, {U'○', U"o"}, {U'◙', U"█#"}, {U'☼', U"*"},
     {U'►', U">"}, {U'◄', U"<"}, {U'↕', U"|"}, {U'‼', U"!"}, {U'▬', U"▄_"},
     {U'↨', U"|"}, {U'↑', U"^"}, {U'↓', U"v"}, {U'→', U">"}, {U'←', U"<"},
@@ -68,6 +64,7 @@ constexpr Nearest kNearest[] = {
     {U'Ё', U"Е"}, {U'ё', U"е"}, {U'Є', U"Е"}, {U'є', U"е"}, {U'Ї', U"ІI"},
     {U'ї', U"іi"}, {U'Ў', U"У"}, {U'ў', U"у"}, {U'°', U"o"}, {U'∙', U"·."},
     {U'·', U"∙."}, {U'√', U"V"}, {U'№', U"N"}, {U'\u00A0', U" "},
+    // clang-format on
 };
 
 // Code page 866 as a terminal's set: its bytes 80h-FFh. (Its bytes below 20h
@@ -119,13 +116,13 @@ constexpr ScreenBytes kIso8859_5Bytes = screenBytesIn(kIso8859_5);
 constexpr ScreenBytes kCodePage866Bytes = screenBytesIn(kCodePage866Upper);
 
 // A few glyphs, worked out at compile time.
-static_assert(kKoi8RBytes[0x80] == 0xE1);  // А
-static_assert(kKoi8RBytes[0xCD] == 0xA0);  // ═
-static_assert(kKoi8UBytes[0xD6] == 0x82);  // ╓ by ┌
-static_assert(kWindows1251Bytes[0xC9] == '+');  // ╔ by +
-static_assert(kIso8859_5Bytes[0xFC] == 0xF0);  // №
+static_assert(kKoi8RBytes[0x80] == 0xE1);        // А
+static_assert(kKoi8RBytes[0xCD] == 0xA0);        // ═
+static_assert(kKoi8UBytes[0xD6] == 0x82);        // ╓ by ┌
+static_assert(kWindows1251Bytes[0xC9] == '+');   // ╔ by +
+static_assert(kIso8859_5Bytes[0xFC] == 0xF0);    // №
 static_assert(kCodePage866Bytes[0x07] == 0xF9);  // • by ∙
-static_assert(kCodePage866Bytes[0x01] == '?');  // ☺
+static_assert(kCodePage866Bytes[0x01] == '?');   // ☺
 static_assert(kCodePage866Bytes[0xB0] == 0xB0);  // ░
 
 // The tables of each 8-bit set, in the order of TerminalCharset after utf8.
@@ -159,7 +156,9 @@ TerminalCharset terminalCharsetOfCodeset(std::string_view codeset) {
   return TerminalCharset::utf8;
 }
 
-const UpperHalf& upperHalf(TerminalCharset charset) { return tablesOf(charset).upper; }
+const UpperHalf& upperHalf(TerminalCharset charset) {
+  return tablesOf(charset).upper;
+}
 
 std::size_t appendGlyph(TerminalCharset charset, std::uint8_t glyph, char* out, std::size_t at) {
   if (charset == TerminalCharset::utf8) return appendUtf8(unicodeFromCodePage866(glyph), out, at);

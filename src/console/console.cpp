@@ -25,7 +25,9 @@ constexpr bool showsAsGlyph(std::uint8_t b) {
   return b >= 0x20 || b <= 0x06 || b == 0x08 || (b >= 0x0E && b <= 0x1B);
 }
 
-constexpr bool standardRows(std::uint8_t rows) { return rows == 25 || rows == 43 || rows == 50; }
+constexpr bool standardRows(std::uint8_t rows) {
+  return rows == 25 || rows == 43 || rows == 50;
+}
 
 }  // namespace
 
@@ -98,9 +100,8 @@ void Console::endConsole() {
   if (used_) {
     bool switchedBack = false;
     const platform::ScreenInfo now = screen_.screenInfo();
-    const bool changed = now.textMode != startInfo_.textMode ||
-                         now.columns != startInfo_.columns || now.rows != startInfo_.rows ||
-                         now.monochrome != startInfo_.monochrome;
+    const bool changed = now.textMode != startInfo_.textMode || now.columns != startInfo_.columns ||
+                         now.rows != startInfo_.rows || now.monochrome != startInfo_.monochrome;
     if (modeSwitched_ || changed) {
       screen_.setTextMode(startInfo_.columns, startInfo_.rows, startInfo_.monochrome);
       switchedBack = true;
@@ -282,7 +283,9 @@ void Console::putChar(std::uint8_t byte) {
   if (r.printer) echoToPrinter(byte);
 }
 
-void Console::newLine() { putChar(0x0D); }
+void Console::newLine() {
+  putChar(0x0D);
+}
 
 void Console::newLineOnScreen() {
   concealCursor();
@@ -401,8 +404,7 @@ void Console::beep() {
 
 void Console::writeStandardOutput(Text bytes) {
   if (!outputIsConsole_) {
-    streams_.writeOutput(
-        {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    streams_.writeOutput({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     for (char ch : bytes) {
       const auto b = static_cast<std::uint8_t>(ch);
       outputColumn_ = (b == 0x0A || b == 0x0D) ? 1 : static_cast<std::uint16_t>(outputColumn_ + 1);

@@ -11,46 +11,48 @@ namespace {
 constexpr KeyEvent character(std::uint8_t c) {
   return KeyEvent{KeyEvent::Kind::character, c, EditKey::enter, 0};
 }
+// clang-format off
 constexpr KeyEvent edit(EditKey k) { return KeyEvent{KeyEvent::Kind::edit, 0, k, 0}; }
 constexpr KeyEvent refused() { return KeyEvent{KeyEvent::Kind::refused, 0, EditKey::enter, 0}; }
+// clang-format on
 constexpr KeyEvent functionKey(int n) {
   return KeyEvent{KeyEvent::Kind::functionKey, 0, EditKey::enter, static_cast<std::uint8_t>(n)};
 }
 
 // The Ctrl codes 01h-1Fh, indexed by the code.
 constexpr std::array<KeyEvent, 32> kControlCodes{
-    refused(),                       // 00h: never looked up
-    character(0x01),                 // Ctrl+A
-    edit(EditKey::wordLeft),         // Ctrl+B
-    edit(EditKey::breakKey),         // Ctrl+C
-    character(0x04),                 // Ctrl+D
-    edit(EditKey::eraseToEnd),       // Ctrl+E
-    edit(EditKey::wordRight),        // Ctrl+F
-    refused(),                       // Ctrl+G
-    edit(EditKey::backspace),        // Backspace, Ctrl+H
-    edit(EditKey::tab),              // Tab, Ctrl+I
-    edit(EditKey::lineFeed),         // Ctrl+J, Ctrl+Enter
-    edit(EditKey::home),             // Ctrl+K
-    refused(),                       // Ctrl+L
-    edit(EditKey::enter),            // Enter, Ctrl+M
-    edit(EditKey::end),              // Ctrl+N
-    character(0x0F),                 // Ctrl+O
-    character(0x10),                 // Ctrl+P
-    character(0x11),                 // Ctrl+Q
-    edit(EditKey::insertToggle),     // Ctrl+R
-    character(0x13),                 // Ctrl+S
-    edit(EditKey::keyLineToggle),    // Ctrl+T
-    edit(EditKey::eraseEntry),       // Ctrl+U
-    character(0x16),                 // Ctrl+V
-    character(0x17),                 // Ctrl+W
-    character(0x18),                 // Ctrl+X
-    character(0x19),                 // Ctrl+Y
-    character(0x1A),                 // Ctrl+Z
-    edit(EditKey::eraseEntry),       // Esc
-    edit(EditKey::right),            // Ctrl+backslash
-    edit(EditKey::left),             // Ctrl+]
-    refused(),                       // Ctrl+^
-    refused(),                       // Ctrl+_
+    refused(),                     // 00h: never looked up
+    character(0x01),               // Ctrl+A
+    edit(EditKey::wordLeft),       // Ctrl+B
+    edit(EditKey::breakKey),       // Ctrl+C
+    character(0x04),               // Ctrl+D
+    edit(EditKey::eraseToEnd),     // Ctrl+E
+    edit(EditKey::wordRight),      // Ctrl+F
+    refused(),                     // Ctrl+G
+    edit(EditKey::backspace),      // Backspace, Ctrl+H
+    edit(EditKey::tab),            // Tab, Ctrl+I
+    edit(EditKey::lineFeed),       // Ctrl+J, Ctrl+Enter
+    edit(EditKey::home),           // Ctrl+K
+    refused(),                     // Ctrl+L
+    edit(EditKey::enter),          // Enter, Ctrl+M
+    edit(EditKey::end),            // Ctrl+N
+    character(0x0F),               // Ctrl+O
+    character(0x10),               // Ctrl+P
+    character(0x11),               // Ctrl+Q
+    edit(EditKey::insertToggle),   // Ctrl+R
+    character(0x13),               // Ctrl+S
+    edit(EditKey::keyLineToggle),  // Ctrl+T
+    edit(EditKey::eraseEntry),     // Ctrl+U
+    character(0x16),               // Ctrl+V
+    character(0x17),               // Ctrl+W
+    character(0x18),               // Ctrl+X
+    character(0x19),               // Ctrl+Y
+    character(0x1A),               // Ctrl+Z
+    edit(EditKey::eraseEntry),     // Esc
+    edit(EditKey::right),          // Ctrl+backslash
+    edit(EditKey::left),           // Ctrl+]
+    refused(),                     // Ctrl+^
+    refused(),                     // Ctrl+_
 };
 
 // Keys without a character code, by their scan code.

@@ -27,12 +27,16 @@ constexpr bool isWordCharacter(std::uint8_t b) {
 }
 
 // The blanks an entry may carry around its number.
-constexpr bool isEntryBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+constexpr bool isEntryBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
 
 constexpr KeyEvent characterEvent(std::uint8_t c) {
   return KeyEvent{KeyEvent::Kind::character, c, EditKey::enter, 0};
 }
-constexpr KeyEvent editEvent(EditKey k) { return KeyEvent{KeyEvent::Kind::edit, 0, k, 0}; }
+constexpr KeyEvent editEvent(EditKey k) {
+  return KeyEvent{KeyEvent::Kind::edit, 0, k, 0};
+}
 
 // The console echoes as an editor's echo while the entry is edited, and
 // prints normally again on every way out, a stop included.
@@ -325,8 +329,9 @@ void LineInput::putPending() {
 void LineInput::putRun(const std::uint8_t* characters, std::uint16_t n) {
   EntryLine& e = entry_;
   takeMarks();
-  const std::uint16_t room = e.insertMode ? static_cast<std::uint16_t>(EntryLine::kCapacity - e.length)
-                                          : static_cast<std::uint16_t>(EntryLine::kCapacity - e.cursor);
+  const std::uint16_t room = e.insertMode
+                                 ? static_cast<std::uint16_t>(EntryLine::kCapacity - e.length)
+                                 : static_cast<std::uint16_t>(EntryLine::kCapacity - e.cursor);
   if (n > room) {
     console_.beep();
     return;

@@ -31,9 +31,7 @@ struct EntryLine {
   std::uint16_t markFrom = 0;
   std::uint16_t markLength = 0;
 
-  std::string_view view() const {
-    return {reinterpret_cast<const char*>(text.data()), length};
-  }
+  std::string_view view() const { return {reinterpret_cast<const char*>(text.data()), length}; }
 };
 
 class LineInput {

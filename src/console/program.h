@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "numeric/program_stop.h"
 #include "console/runtime.h"
+#include "numeric/program_stop.h"
 #include "platform/machine.h"
 
 namespace vornellumbrik {

@@ -7,11 +7,11 @@
 #include <functional>
 
 #include "console/console.h"
-#include "numeric/extended.h"
 #include "console/key_watcher.h"
 #include "console/line_input.h"
-#include "numeric/program_stop.h"
 #include "console/tone_output.h"
+#include "numeric/extended.h"
+#include "numeric/program_stop.h"
 #include "platform/platform.h"
 
 namespace vornellumbrik {

@@ -41,7 +41,9 @@ std::int32_t toWhole(Working value) {
   return whole;
 }
 
-void* allocateBlock(std::size_t bytes) noexcept { return ::operator new(bytes, std::nothrow); }
+void* allocateBlock(std::size_t bytes) noexcept {
+  return ::operator new(bytes, std::nothrow);
+}
 
 }  // namespace
 
@@ -60,7 +62,9 @@ ToneRecord ToneQueue::take() {
   return {static_cast<std::uint16_t>(packed & 0xFFFFU), static_cast<std::uint16_t>(packed >> 16)};
 }
 
-void ToneQueue::clear() { head_.store(tail_.load(std::memory_order_relaxed), std::memory_order_release); }
+void ToneQueue::clear() {
+  head_.store(tail_.load(std::memory_order_relaxed), std::memory_order_release);
+}
 
 static_assert(sizeof(ToneQueue) <= ToneQueue::kBlockBytes, "the queue fits its block");
 
@@ -84,7 +88,9 @@ ToneOutput::~ToneOutput() {
   }
 }
 
-void ToneOutput::reserveQueue() { reserveQueue(&allocateBlock); }
+void ToneOutput::reserveQueue() {
+  reserveQueue(&allocateBlock);
+}
 
 void ToneOutput::reserveQueue(BlockAllocator allocate) {
   if (queue_) return;

@@ -11,12 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "numeric/arithmetic.h"
 #include "dialogue/colours.h"
 #include "dialogue/error_tone.h"
 #include "dialogue/results_report.h"
 #include "dialogue/texts.h"
 #include "dialogue/winding_design.h"
+#include "numeric/arithmetic.h"
 
 namespace vornellumbrik {
 namespace {
@@ -35,8 +35,10 @@ struct DesignEntry {
 };
 
 enum class Entry : std::uint8_t {
+  // clang-format off
   oneU1, oneU2, oneI2, oneS, oneK,
   twoU1, twoU2, twoU3, twoI2, twoI3, twoS, twoK,
+  // clang-format on
 };
 
 constexpr DesignEntry kEntries[] = {
@@ -56,7 +58,9 @@ constexpr DesignEntry kEntries[] = {
     {texts::kTurnsCoefficient, &DesignInputs::k, 440, 440, 440, 440, 28, 28},
 };
 
-const DesignEntry& entry(Entry which) { return kEntries[static_cast<std::size_t>(which)]; }
+const DesignEntry& entry(Entry which) {
+  return kEntries[static_cast<std::size_t>(which)];
+}
 
 // Where an entry starts: on its re-ask line, which sets the prompt colour, or
 // straight at the prompt in the colour in force.
@@ -79,9 +83,11 @@ class Dialogue {
     Label next = Label::title;
     for (;;) {
       switch (next) {
+        // clang-format off
         case Label::title: next = title(); break;
         case Label::oneWinding: oneWinding();  // ends the program
         case Label::twoWindings: next = twoWindings(); break;
+          // clang-format on
       }
     }
   }

@@ -4,13 +4,14 @@
 // Cyrillic Ve, "(A)" the Latin A.
 #pragma once
 
-#include "console/console.h"
 #include "charset/code_page_866.h"
+#include "console/console.h"
 
 namespace vornellumbrik::texts {
 
 // The title block.
-inline constexpr Text kTitleStars = "                   ************************************************"_cp866;
+inline constexpr Text kTitleStars =
+    "                   ************************************************"_cp866;
 inline constexpr Text kTitle = "                                 Vornellumbrik v 1.2"_cp866;
 inline constexpr Text kPressEnterToContinue =
     "                          Нажмите ENTER для продолжения"_cp866;
@@ -34,7 +35,8 @@ inline constexpr Text kPressEnterToExit = "Нажмите ENTER для выхо�
 
 // The results block.
 inline constexpr Text kResultsTopStars = "*************************************************"_cp866;
-inline constexpr Text kResultsBottomStars = "**************************************************"_cp866;
+inline constexpr Text kResultsBottomStars =
+    "**************************************************"_cp866;
 inline constexpr Text kPrimaryTurns = "Число витков в первичной обмотке W1="_cp866;
 inline constexpr Text kPrimaryCurrent = "Сила тока в первичной обмотке I1="_cp866;
 inline constexpr Text kPrimaryWire = "Диаметр провода первичной обмотки D1="_cp866;

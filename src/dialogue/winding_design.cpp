@@ -8,15 +8,19 @@ namespace {
 
 // The constants of the formulas, each the single nearest to its decimal.
 constexpr float kSquareRoot = 0.5F;
-constexpr float kCoreFactor = 1.2F;          // bits 3F99999A
+constexpr float kCoreFactor = 1.2F;           // bits 3F99999A
 constexpr float kSecondaryAllowance = 1.03F;  // bits 3F83D70A
-constexpr float kWireFactor = 0.72F;         // bits 3F3851EC
+constexpr float kWireFactor = 0.72F;          // bits 3F3851EC
 
 // k / S * U, the turns of a winding without allowance.
-Working turns(const DesignInputs& in, float volts) { return Working(in.k) / in.S * volts; }
+Working turns(const DesignInputs& in, float volts) {
+  return Working(in.k) / in.S * volts;
+}
 
 // The wire size for a current: I ^ 0.5 * 0.72.
-Working wire(float amperes) { return power(amperes, kSquareRoot) * kWireFactor; }
+Working wire(float amperes) {
+  return power(amperes, kSquareRoot) * kWireFactor;
+}
 
 }  // namespace
 

@@ -9,7 +9,9 @@
 namespace vornellumbrik {
 namespace {
 
-const ExtendedOps& ops() { return activeExtendedOps(); }
+const ExtendedOps& ops() {
+  return activeExtendedOps();
+}
 
 // The flags each operation here starts from. No condition checked here is an
 // inexact result, so inexact counts as raised already: the x87 path then
@@ -41,10 +43,12 @@ Working::Working(float stored) {
   value_ = ops().fromSingle(stored, flags);
 }
 
+// clang-format off
 Working operator+(Working a, Working b) { return checked(ops().add, a, b); }
 Working operator-(Working a, Working b) { return checked(ops().subtract, a, b); }
 Working operator*(Working a, Working b) { return checked(ops().multiply, a, b); }
 Working operator/(Working a, Working b) { return checked(ops().divide, a, b); }
+// clang-format on
 
 float storeSingle(Working value) {
   ExtendedFlags flags = kInexactUnchecked;

@@ -3,7 +3,9 @@
 
 namespace vornellumbrik {
 
-const ExtendedOps* hardwareExtendedOps() { return nullptr; }
+const ExtendedOps* hardwareExtendedOps() {
+  return nullptr;
+}
 
 void prepareArithmeticThread() {}
 

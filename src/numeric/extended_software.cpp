@@ -14,7 +14,9 @@ namespace {
 
 // Subnormals and zeros sit at exponent 1 with their significand as it is:
 // addition does not need them normalized.
-std::int32_t additionExponent(Extended x) { return x.biasedExponent() == 0 ? 1 : x.biasedExponent(); }
+std::int32_t additionExponent(Extended x) {
+  return x.biasedExponent() == 0 ? 1 : x.biasedExponent();
+}
 
 Extended addOrSubtract(Extended a, Extended b, bool subtract, ExtendedFlags& flags) {
   const bool signA = a.negative();
@@ -45,7 +47,8 @@ Extended addOrSubtract(Extended a, Extended b, bool subtract, ExtendedFlags& fla
   // below the 64 kept ones the sticky bit never reaches the rounding
   // position, and a difference of jammed values loses at most two leading
   // bits.
-  const u128 small = shiftRightJam(u128{swap ? a.significand : b.significand} << 63, bigExp - smallExp);
+  const u128 small =
+      shiftRightJam(u128{swap ? a.significand : b.significand} << 63, bigExp - smallExp);
   const bool sameSign = signA == signB;
   const u128 result = sameSign ? big + small : big - small;
   // x - x is +0 when rounding to nearest; -0 + -0 is -0.
@@ -53,7 +56,9 @@ Extended addOrSubtract(Extended a, Extended b, bool subtract, ExtendedFlags& fla
   return normalizeRoundPack(swap ? signB : signA, bigExp + 1, result, flags);
 }
 
-Extended add(Extended a, Extended b, ExtendedFlags& flags) { return addOrSubtract(a, b, false, flags); }
+Extended add(Extended a, Extended b, ExtendedFlags& flags) {
+  return addOrSubtract(a, b, false, flags);
+}
 Extended subtract(Extended a, Extended b, ExtendedFlags& flags) {
   return addOrSubtract(a, b, true, flags);
 }
@@ -72,7 +77,8 @@ Extended multiply(Extended a, Extended b, ExtendedFlags& flags) {
   const Unpacked ua = unpackNormalized(a);
   const Unpacked ub = unpackNormalized(b);
   const u128 product = u128{ua.significand} * ub.significand;
-  return normalizeRoundPack(negative, ua.exponent + ub.exponent - kExtendedBias + 1, product, flags);
+  return normalizeRoundPack(negative, ua.exponent + ub.exponent - kExtendedBias + 1, product,
+                            flags);
 }
 
 Extended divide(Extended a, Extended b, ExtendedFlags& flags) {
@@ -211,7 +217,9 @@ Extended fromSingle(float value, ExtendedFlags& flags) {
 Extended fromDouble(double value, ExtendedFlags& flags) {
   return widen(kDouble, std::bit_cast<std::uint64_t>(value), flags);
 }
-Extended fromInteger(std::int64_t value) { return integerToExtended(value); }
+Extended fromInteger(std::int64_t value) {
+  return integerToExtended(value);
+}
 
 float toSingle(Extended value, ExtendedFlags& flags) {
   return std::bit_cast<float>(static_cast<std::uint32_t>(narrow(kSingle, value, flags)));
@@ -232,7 +240,8 @@ Int toInteger(Extended x, ExtendedFlags& flags) {
   }
   if (isZero(x)) return 0;
   const Unpacked u = unpackNormalized(x);
-  const std::int32_t exponent = u.exponent - kExtendedBias;  // value = significand * 2^(exponent - 63)
+  const std::int32_t exponent =
+      u.exponent - kExtendedBias;  // value = significand * 2^(exponent - 63)
   if (exponent >= 63) {
     flags |= kFlagInvalid;
     return kIndefinite;
@@ -257,8 +266,10 @@ Int toInteger(Extended x, ExtendedFlags& flags) {
   const std::uint64_t bits = u.negative ? ~whole + 1 : whole;
   return static_cast<Int>(bits);  // two's complement
 }
+// clang-format off
 std::int16_t toInteger16(Extended x, ExtendedFlags& flags) { return toInteger<std::int16_t>(x, flags); }
 std::int32_t toInteger32(Extended x, ExtendedFlags& flags) { return toInteger<std::int32_t>(x, flags); }
+// clang-format on
 
 // The table's form of an operation: the result through a reference, which
 // may be one of the operands (they are copied first).
@@ -272,10 +283,10 @@ void into(const Extended& a, const Extended& b, Extended& result, ExtendedFlags&
 
 const ExtendedOps& softwareExtendedOps() {
   using namespace softfloat;
-  static constexpr ExtendedOps kOps{into<add>,   into<subtract>, into<multiply>, into<divide>,
-                                    compare,     fromSingle,     fromDouble,     fromInteger,
-                                    toSingle,    toDouble,       toInteger16,    toInteger32,
-                                    softfloat::log2, exp2Minus1, scale};
+  static constexpr ExtendedOps kOps{into<add>,       into<subtract>, into<multiply>, into<divide>,
+                                    compare,         fromSingle,     fromDouble,     fromInteger,
+                                    toSingle,        toDouble,       toInteger16,    toInteger32,
+                                    softfloat::log2, exp2Minus1,     scale};
   return kOps;
 }
 

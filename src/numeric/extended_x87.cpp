@@ -34,8 +34,8 @@ Extended fromNative(long double v) {
 
 // The exception bits of the x87 status word are the bits of ExtendedFlags;
 // the denormal-operand bit (0x02) is not one of them.
-constexpr std::uint16_t kStatusFlags = kFlagInvalid | kFlagDivideByZero | kFlagOverflow |
-                                       kFlagUnderflow | kFlagInexact;
+constexpr std::uint16_t kStatusFlags =
+    kFlagInvalid | kFlagDivideByZero | kFlagOverflow | kFlagUnderflow | kFlagInexact;
 
 std::uint16_t statusFlags() {
   std::uint16_t status;
@@ -105,16 +105,20 @@ void arithmetic(const Extended& a, const Extended& b, Extended& result, Extended
 }
 
 void add(const Extended& a, const Extended& b, Extended& result, ExtendedFlags& flags) {
-  arithmetic(a, b, result, flags, [](long double x, long double y) { return opaque(opaque(x) + y); });
+  arithmetic(a, b, result, flags,
+             [](long double x, long double y) { return opaque(opaque(x) + y); });
 }
 void subtract(const Extended& a, const Extended& b, Extended& result, ExtendedFlags& flags) {
-  arithmetic(a, b, result, flags, [](long double x, long double y) { return opaque(opaque(x) - y); });
+  arithmetic(a, b, result, flags,
+             [](long double x, long double y) { return opaque(opaque(x) - y); });
 }
 void multiply(const Extended& a, const Extended& b, Extended& result, ExtendedFlags& flags) {
-  arithmetic(a, b, result, flags, [](long double x, long double y) { return opaque(opaque(x) * y); });
+  arithmetic(a, b, result, flags,
+             [](long double x, long double y) { return opaque(opaque(x) * y); });
 }
 void divide(const Extended& a, const Extended& b, Extended& result, ExtendedFlags& flags) {
-  arithmetic(a, b, result, flags, [](long double x, long double y) { return opaque(opaque(x) / y); });
+  arithmetic(a, b, result, flags,
+             [](long double x, long double y) { return opaque(opaque(x) / y); });
 }
 
 // FCOMI is the ordered comparison: every NaN operand raises invalid.
@@ -159,7 +163,9 @@ Extended fromDouble(double v, ExtendedFlags& flags) {
   }
   return fromNative(measured(flags, widen));
 }
-Extended fromInteger(std::int64_t v) { return fromNative(static_cast<long double>(v)); }
+Extended fromInteger(std::int64_t v) {
+  return fromNative(static_cast<long double>(v));
+}
 
 // A narrowing, with the status word read as for the four operations: not
 // when `flags` holds inexact already and the result is finite and at least
@@ -194,7 +200,9 @@ double toDouble(Extended x, ExtendedFlags& flags) {
         asm volatile("fstpl %0" : "=m"(result) : "t"(toNative(x)) : "st");
         return result;
       },
-      [](double v) { return static_cast<unsigned>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7FFU); },
+      [](double v) {
+        return static_cast<unsigned>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7FFU);
+      },
       0x7FFU);
 }
 
@@ -212,8 +220,10 @@ Int toInteger(Extended x, ExtendedFlags& flags) {
     return result;
   });
 }
+// clang-format off
 std::int16_t toInteger16(Extended x, ExtendedFlags& flags) { return toInteger<std::int16_t>(x, flags); }
 std::int32_t toInteger32(Extended x, ExtendedFlags& flags) { return toInteger<std::int32_t>(x, flags); }
+// clang-format on
 
 Extended log2(Extended x, ExtendedFlags& flags) {
   return fromNative(measured(flags, [&] {
@@ -237,13 +247,15 @@ Extended scale(Extended x, std::int32_t n, ExtendedFlags& flags) {
   }));
 }
 
-constexpr ExtendedOps kX87Ops{add,        subtract,    multiply,    divide,      compare,
-                              fromSingle, fromDouble,  fromInteger, toSingle,    toDouble,
-                              toInteger16, toInteger32, log2,       exp2Minus1, scale};
+constexpr ExtendedOps kX87Ops{add,         subtract,    multiply,    divide,     compare,
+                              fromSingle,  fromDouble,  fromInteger, toSingle,   toDouble,
+                              toInteger16, toInteger32, log2,        exp2Minus1, scale};
 
 }  // namespace
 
-const ExtendedOps* hardwareExtendedOps() { return &kX87Ops; }
+const ExtendedOps* hardwareExtendedOps() {
+  return &kX87Ops;
+}
 
 void prepareArithmeticThread() {
   // Every exception masked (bits 0-5), 64-bit precision (bits 8-9 set), round

@@ -77,8 +77,8 @@ void sixteenDigits(Extended y, char* out) {
   const int shift = y.biasedExponent() - kExtendedBias + kFractionBits - 63;
   assert(shift >= 0 && shift <= kFractionBits - 64);
   [[maybe_unused]] const u128 one = u128{1} << kFractionBits;
-  const u128 fraction = (u128{y.significand} << shift) +
-                        (u128{kRoundingOffset} << (kFractionBits - 64));
+  const u128 fraction =
+      (u128{y.significand} << shift) + (u128{kRoundingOffset} << (kFractionBits - 64));
   assert(fraction < one);
   // One product with 10^16 (below 2^126) gives the integer part that sixteen
   // multiplications by ten, one digit each, would leave: both are exact.

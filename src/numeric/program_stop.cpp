@@ -56,9 +56,8 @@ std::string fatalReport(std::uint8_t error, std::uint16_t line, FailurePlace pla
 }
 
 void raiseFatal(std::uint8_t error, SourcePlace where) {
-  throw ProgramStop{
-      StopReason{StopKind::fatalError, error, 0},
-      FailurePlace{fileSegment(where.file), static_cast<std::uint16_t>(where.line)}};
+  throw ProgramStop{StopReason{StopKind::fatalError, error, 0},
+                    FailurePlace{fileSegment(where.file), static_cast<std::uint16_t>(where.line)}};
 }
 
 void breakStop() {

@@ -59,8 +59,7 @@ std::string fatalReport(std::uint8_t error, std::uint16_t line, FailurePlace pla
 
 // The fatal stop with an error number. Every arithmetic, tone, printer and
 // end-of-input condition comes here.
-[[noreturn]] void raiseFatal(std::uint8_t error,
-                             SourcePlace where = {});
+[[noreturn]] void raiseFatal(std::uint8_t error, SourcePlace where = {});
 // The stop after a user break.
 [[noreturn]] void breakStop();
 // The normal end.

@@ -16,27 +16,37 @@ inline constexpr std::uint16_t kMaxExponent = 0x7FFF;  // infinities and NaNs
 inline constexpr std::uint64_t kIntegerBit = 0x8000000000000000U;
 inline constexpr std::uint64_t kQuietBit = 0x4000000000000000U;
 
-constexpr std::uint16_t signBits(bool negative) { return negative ? 0x8000U : 0U; }
+constexpr std::uint16_t signBits(bool negative) {
+  return negative ? 0x8000U : 0U;
+}
 
 constexpr Extended pack(bool negative, int exponent, std::uint64_t significand) {
   return Extended{significand,
                   static_cast<std::uint16_t>(signBits(negative) | static_cast<unsigned>(exponent))};
 }
 
+// clang-format off
 constexpr Extended zero(bool negative) { return pack(negative, 0, 0); }
 constexpr Extended infinity(bool negative) { return pack(negative, kMaxExponent, kIntegerBit); }
+// clang-format on
 // The x87 "real indefinite": what an invalid operation gives when it is masked.
-constexpr Extended defaultNaN() { return pack(true, kMaxExponent, 0xC000000000000000U); }
+constexpr Extended defaultNaN() {
+  return pack(true, kMaxExponent, 0xC000000000000000U);
+}
 
 constexpr bool isNaN(Extended x) {
   return x.biasedExponent() == kMaxExponent && (x.significand & ~kIntegerBit) != 0;
 }
-constexpr bool isSignalingNaN(Extended x) { return isNaN(x) && (x.significand & kQuietBit) == 0; }
+constexpr bool isSignalingNaN(Extended x) {
+  return isNaN(x) && (x.significand & kQuietBit) == 0;
+}
 constexpr bool isInfinity(Extended x) {
   return x.biasedExponent() == kMaxExponent && (x.significand & ~kIntegerBit) == 0;
 }
+// clang-format off
 constexpr bool isZero(Extended x) { return x.biasedExponent() == 0 && x.significand == 0; }
 constexpr Extended quiet(Extended x) { return Extended{x.significand | kQuietBit, x.signExponent}; }
+// clang-format on
 
 // The result of an operation with a NaN operand, as the x87 makes it: a
 // signalling NaN raises invalid; the result is the quieted NaN operand, or of
@@ -122,8 +132,8 @@ constexpr u128 multiplyHigh(u128 a, u128 b) {
   const u128 lowLow = aLow * bLow;
   const u128 highLow = aHigh * bLow;
   const u128 lowHigh = aLow * bHigh;
-  const u128 middle = (lowLow >> 64) + static_cast<std::uint64_t>(highLow) +
-                      static_cast<std::uint64_t>(lowHigh);
+  const u128 middle =
+      (lowLow >> 64) + static_cast<std::uint64_t>(highLow) + static_cast<std::uint64_t>(lowHigh);
   return aHigh * bHigh + (highLow >> 64) + (lowHigh >> 64) + (middle >> 64);
 }
 

@@ -9,7 +9,8 @@ namespace {
 // returns the carry out of bit 63 (1 when all ones rounded up; high is then
 // zero). Without branches: whether a result rounds up is as good as random.
 std::uint64_t roundToNearestEven(std::uint64_t& high, std::uint64_t low) {
-  const std::uint64_t roundUp = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1U));
+  const std::uint64_t roundUp =
+      (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1U));
   const u128 rounded = u128{high} + roundUp;
   high = static_cast<std::uint64_t>(rounded);
   return static_cast<std::uint64_t>(rounded >> 64);

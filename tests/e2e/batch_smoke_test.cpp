@@ -7,7 +7,8 @@
 namespace {
 
 TEST(BatchSmoke, AnswersFromAFile) {
-  const std::string command = std::string("printf '2\\r\\n' | ") + VORNELLUMBRIK_BINARY + " > /dev/null";
+  const std::string command =
+      std::string("printf '2\\r\\n' | ") + VORNELLUMBRIK_BINARY + " > /dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
 }
 

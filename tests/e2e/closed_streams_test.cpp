@@ -38,7 +38,8 @@ ClosedRun runWithClosed(const std::vector<int>& closed, const std::string& input
   std::vector<char> path(pattern.begin(), pattern.end());
   path.push_back('\0');
   const int inputFd = mkstemp(path.data());
-  if (inputFd < 0 || ::write(inputFd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+  if (inputFd < 0 ||
+      ::write(inputFd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
     ADD_FAILURE() << "cannot write the input file";
     return run;
   }

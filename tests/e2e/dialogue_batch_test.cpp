@@ -48,12 +48,14 @@ BatchRun runBatch(const std::string& answers, const std::string& environment = "
 }
 
 // The prompts as the redirected output shows them, with "? " and the answer.
+// clang-format off
 std::string u1(std::string_view a) { return asked("Напряжение первичной обмотки U1 (В) ", a); }
 std::string u2(std::string_view a) { return asked("Напряжение вторичной обмотки U2 (В) ", a); }
 std::string i2(std::string_view a) { return asked("Сила тока во вторичной обмотке I2 (A) ", a); }
 std::string s(std::string_view a) { return asked(" Сечение рабочего керна S (см^2) ", a); }
 std::string k(std::string_view a) { return asked(" Коэффициент k ", a); }
 std::string windings(std::string_view a) { return asked("Сколько вторичных обмоток в трансформаторе", a); }
+// clang-format on
 std::string weakCore(std::string_view a) {
   return asked("Сердечник слабоват! Продолжить расчёт,? 1- Да; 2 - Ввести данные заново ", a);
 }
@@ -72,8 +74,8 @@ TEST(DialogueBatch, OneWindingWeakCoreAnsweredOne) {
   const BatchRun run = runBatch("one_winding_weak_core_continue.txt");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, titleBlock("") +
-                            transcript({windings("1"), u1("220"), u2("12"), i2("1"), s("4"), k("50"),
-                                        weakCore("1")}) +
+                            transcript({windings("1"), u1("220"), u2("12"), i2("1"), s("4"),
+                                        k("50"), weakCore("1")}) +
                             firstExampleResults() + transcript({kExit}));
 }
 
@@ -125,32 +127,33 @@ TEST(DialogueBatch, WeakCoreAnsweredTwoAsksTheSectionAgain) {
 TEST(DialogueBatch, BadAnswersAreAskedAgain) {
   const BatchRun run = runBatch("one_winding_bad_answers.txt");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, titleBlock("1") + transcript({
-                                              u1("abc"),
-                                              "",
-                                              "Redo from start",
-                                              u1("1,2"),
-                                              "",
-                                              "Redo from start",
-                                              u1("1e40"),
-                                              "",
-                                              "Overflow",
-                                              "Redo from start",
-                                              u1("0"),
-                                              kBadValueLine,
-                                              u1("-5"),
-                                              kBadValueLine,
-                                              u1("220"),
-                                              u2("12"),
-                                              i2("-1"),
-                                              kBadValueLine,
-                                              i2("1"),
-                                              s("0"),
-                                              kBadValueLine,
-                                              s("4"),
-                                              k("50"),
-                                              weakCore("1"),
-                                          }) +
+  EXPECT_EQ(run.output, titleBlock("1") +
+                            transcript({
+                                u1("abc"),
+                                "",
+                                "Redo from start",
+                                u1("1,2"),
+                                "",
+                                "Redo from start",
+                                u1("1e40"),
+                                "",
+                                "Overflow",
+                                "Redo from start",
+                                u1("0"),
+                                kBadValueLine,
+                                u1("-5"),
+                                kBadValueLine,
+                                u1("220"),
+                                u2("12"),
+                                i2("-1"),
+                                kBadValueLine,
+                                i2("1"),
+                                s("0"),
+                                kBadValueLine,
+                                s("4"),
+                                k("50"),
+                                weakCore("1"),
+                            }) +
                             firstExampleResults() + transcript({kExit}));
 }
 
@@ -166,26 +169,25 @@ TEST(DialogueBatch, TwoWindingsRestartFromTheTitleAndEndThere) {
 TEST(DialogueBatch, TwoWindingsWeakCoreAnsweredTwo) {
   const BatchRun run = runBatch("two_windings_weak_core_again.txt");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output,
-            titleBlock("") + transcript({windings("2")}) + twoWindingEntries() +
-                transcript({
-                    asked("Сила тока во вторичной обмотке №2 I3 (A) ", ".5"),
-                    s("6"),
-                    k("50"),
-                    weakCore("2"),
-                    s("7"),
-                    k("50"),
-                    "*************************************************",
-                    "Число витков в первичной обмотке W1= 1571.429 ",
-                    "Сила тока в первичной обмотке I1= .1227273 A",
-                    "Диаметр провода первичной обмотки D1= .2522337 мм^2",
-                    "Число витков во вторичной обмотке №1 W2= 88.28571 ",
-                    "Диаметр провода вторичной обмотки №1 D2= 1.018234 мм^2",
-                    "Число витков во вторичной обмотке №2 W3= 44.14286 ",
-                    "Диаметр провода вторичной обмотки №2 D3= .5091169 мм^2",
-                    "**************************************************",
-                    kExit,
-                }));
+  EXPECT_EQ(run.output, titleBlock("") + transcript({windings("2")}) + twoWindingEntries() +
+                            transcript({
+                                asked("Сила тока во вторичной обмотке №2 I3 (A) ", ".5"),
+                                s("6"),
+                                k("50"),
+                                weakCore("2"),
+                                s("7"),
+                                k("50"),
+                                "*************************************************",
+                                "Число витков в первичной обмотке W1= 1571.429 ",
+                                "Сила тока в первичной обмотке I1= .1227273 A",
+                                "Диаметр провода первичной обмотки D1= .2522337 мм^2",
+                                "Число витков во вторичной обмотке №1 W2= 88.28571 ",
+                                "Диаметр провода вторичной обмотки №1 D2= 1.018234 мм^2",
+                                "Число витков во вторичной обмотке №2 W3= 44.14286 ",
+                                "Диаметр провода вторичной обмотки №2 D3= .5091169 мм^2",
+                                "**************************************************",
+                                kExit,
+                            }));
 }
 
 TEST(DialogueBatch, TitleAnswerTwoEndsAtOnce) {
@@ -203,7 +205,8 @@ TEST(DialogueBatch, PowerOverflowIsReportedOnLine90) {
   EXPECT_EQ(run.output.substr(0, answers.size()), answers);
   EXPECT_TRUE(std::regex_match(
       run.output.substr(answers.size()),
-      std::regex("\r\nOverflow in line 90 of module 12345D~1 at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      std::regex(
+          "\r\nOverflow in line 90 of module 12345D~1 at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
       << run.output.substr(answers.size());
 }
 
@@ -213,9 +216,10 @@ TEST(DialogueBatch, InputThatEndsEarlyIsReportedOnTheLineThatAsked) {
   const std::string asking = titleBlock("") + cp866(windings(""));
   ASSERT_GE(run.output.size(), asking.size());
   EXPECT_EQ(run.output.substr(0, asking.size()), asking);
-  EXPECT_TRUE(std::regex_match(run.output.substr(asking.size()),
-                               std::regex("\r\nInput past end of file in line 55 of module 12345D~1 "
-                                          "at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+  EXPECT_TRUE(
+      std::regex_match(run.output.substr(asking.size()),
+                       std::regex("\r\nInput past end of file in line 55 of module 12345D~1 "
+                                  "at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
       << run.output.substr(asking.size());
 }
 
@@ -223,7 +227,8 @@ TEST(DialogueBatch, InputThatEndsEarlyIsReportedOnTheLineThatAsked) {
 // leading blanks is echoed before the dialogue's first output.
 TEST(DialogueBatch, No87GivesTheSameResultsAfterItsEcho) {
   const BatchRun hardware = runBatch("two_windings_weak_core_again.txt");
-  const BatchRun software = runBatch("two_windings_weak_core_again.txt", "NO87='  software please'");
+  const BatchRun software =
+      runBatch("two_windings_weak_core_again.txt", "NO87='  software please'");
   EXPECT_EQ(software.status, 0);
   EXPECT_EQ(software.output, "software please\r\n" + hardware.output);
 }

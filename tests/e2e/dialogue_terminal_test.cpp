@@ -55,7 +55,8 @@ class DialogueTerminal : public ::testing::Test {
       if (style.foreground != foreground || style.blink) {
         return ::testing::AssertionFailure()
                << "row " << row << " column " << column << ": colour " << style.foreground
-               << (style.blink ? " blinking" : "") << "\n" << term.screenText();
+               << (style.blink ? " blinking" : "") << "\n"
+               << term.screenText();
       }
     }
     if (inked == 0) return ::testing::AssertionFailure() << "row " << row << " is blank";
@@ -91,8 +92,9 @@ TEST_F(DialogueTerminal, WorkedExampleRowsAndColours) {
   answer("1\r", "U1 (В) ?");
   EXPECT_TRUE(rowColour(5, kBrightWhite));
   answer("0\r", "U1 (В) ?");
-  ASSERT_TRUE(term.waitUntil([&] { return term.rowText(8) == "Напряжение первичной обмотки U1 (В) ?"; }))
-      << term.screenText();
+  ASSERT_TRUE(term.waitUntil([&] {
+    return term.rowText(8) == "Напряжение первичной обмотки U1 (В) ?";
+  })) << term.screenText();
   EXPECT_EQ(term.rowText(6), "Напряжение первичной обмотки U1 (В) ? 0");
   EXPECT_EQ(term.rowText(7), "*** Ошибка! Повторите ввод данных ***");
   EXPECT_TRUE(rowColour(6, kYellow));
@@ -145,8 +147,9 @@ TEST_F(DialogueTerminal, TwoWindingRestartKeepsTheOldResultsOnTheScreen) {
   answer("50\r", "Сердечник слабоват!");
   answer("2\r", "S (см^2) ?");
   // Asked again in yellow, below the warning.
-  ASSERT_TRUE(term.waitUntil([&] { return term.rowText(14) == " Сечение рабочего керна S (см^2) ?"; }))
-      << term.screenText();
+  ASSERT_TRUE(term.waitUntil([&] {
+    return term.rowText(14) == " Сечение рабочего керна S (см^2) ?";
+  })) << term.screenText();
   EXPECT_TRUE(rowColour(14, kYellow));
   answer("7\r", "Коэффициент k ?");
   answer("50\r", "Нажмите ENTER для выхода из программы");
@@ -157,8 +160,9 @@ TEST_F(DialogueTerminal, TwoWindingRestartKeepsTheOldResultsOnTheScreen) {
   EXPECT_TRUE(rowColour(16, kMagenta));
   EXPECT_TRUE(term.waitForRow(24, "Нажмите ENTER для выхода из программы")) << term.screenText();
   term.send("2\r");
-  ASSERT_TRUE(term.waitUntil([&] { return term.rowText(24).find("Нажмите ENTER для продолжения") != std::string::npos; }))
-      << term.screenText();
+  ASSERT_TRUE(term.waitUntil([&] {
+    return term.rowText(24).find("Нажмите ENTER для продолжения") != std::string::npos;
+  })) << term.screenText();
   EXPECT_EQ(term.rowText(23), "                                 Vornellumbrik v 1.2");
   EXPECT_TRUE(term.waitForRow(21, "Нажмите ENTER для выхода из программы2")) << term.screenText();
   EXPECT_EQ(term.rowText(20), "**************************************************");
@@ -200,8 +204,8 @@ TEST(DialogueTerminalSize, ExactlyTenRowsAreTaken) {
     term.send("\r1\r");
     ASSERT_TRUE(term.waitForText("U1")) << term.screenText();
     for (int i = 0; i < 3; ++i) term.send("0\r");  // each refusal: two rows, and a tone
-    ASSERT_TRUE(term.waitUntil([&] { return term.rowText(9).starts_with("Напряжение первичной"); },
-                               20s))
+    ASSERT_TRUE(
+        term.waitUntil([&] { return term.rowText(9).starts_with("Напряжение первичной"); }, 20s))
         << term.screenText();
     EXPECT_TRUE(term.rowText(10).starts_with("1       2")) << "the key line never scrolls";
     term.signal(SIGTERM);
@@ -222,15 +226,17 @@ TEST(DialogueTerminalCharset, TheLocalesCharacterSetForTheScreenAndTheKeys) {
       return term.waitUntil([&] { return term.output().find(bytes, from) != std::string::npos; });
     };
     // "Нажмите ENTER для продолжения"
-    ASSERT_TRUE(shows("\xEE\xC1\xD6\xCD\xC9\xD4\xC5 ENTER \xC4\xCC\xD1 "
-                      "\xD0\xD2\xCF\xC4\xCF\xCC\xD6\xC5\xCE\xC9\xD1"))
+    ASSERT_TRUE(
+        shows("\xEE\xC1\xD6\xCD\xC9\xD4\xC5 ENTER \xC4\xCC\xD1 "
+              "\xD0\xD2\xCF\xC4\xCF\xCC\xD6\xC5\xCE\xC9\xD1"))
         << term.output();
     EXPECT_EQ(term.output().find("Нажмите"), std::string::npos) << "no UTF-8";
     term.send("\r");
     // "Сколько вторичных обмоток в трансформаторе? "
-    ASSERT_TRUE(shows("\xF3\xCB\xCF\xCC\xD8\xCB\xCF \xD7\xD4\xCF\xD2\xC9\xDE\xCE\xD9\xC8 "
-                      "\xCF\xC2\xCD\xCF\xD4\xCF\xCB \xD7 "
-                      "\xD4\xD2\xC1\xCE\xD3\xC6\xCF\xD2\xCD\xC1\xD4\xCF\xD2\xC5? "));
+    ASSERT_TRUE(
+        shows("\xF3\xCB\xCF\xCC\xD8\xCB\xCF \xD7\xD4\xCF\xD2\xC9\xDE\xCE\xD9\xC8 "
+              "\xCF\xC2\xCD\xCF\xD4\xCF\xCB \xD7 "
+              "\xD4\xD2\xC1\xCE\xD3\xC6\xCF\xD2\xCD\xC1\xD4\xCF\xD2\xC5? "));
     term.settle();
     const std::size_t before = term.output().size();
     term.send("\xCA");  // й, typed in KOI8-R: taken, and shown again as KOI8-R

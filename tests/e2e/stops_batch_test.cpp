@@ -199,7 +199,8 @@ struct ErrorRun {
   int status = -1;
   std::string said;
 };
-ErrorRun runWithOutput(const std::string& input, int outputFd, rlim_t fileSizeLimit = RLIM_INFINITY) {
+ErrorRun runWithOutput(const std::string& input, int outputFd,
+                       rlim_t fileSizeLimit = RLIM_INFINITY) {
   ErrorRun run;
   const int inputFd = answersFile(input);
   if (inputFd < 0) return run;

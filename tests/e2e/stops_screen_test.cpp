@@ -260,7 +260,8 @@ class PrintQueue {
       std::ofstream(dir_ + "/lp") << "#!/bin/sh\nprintf 'job %s\\n' \"$*\" >> '" << jobsPath()
                                   << "'; cat >> '" << jobsPath() << "'\n";
     } else if (lp == Lp::hanging) {
-      std::ofstream(dir_ + "/lp") << "#!/bin/sh\necho $$ > '" << jobsPath() << "'\nexec sleep 600\n";
+      std::ofstream(dir_ + "/lp") << "#!/bin/sh\necho $$ > '" << jobsPath()
+                                  << "'\nexec sleep 600\n";
     }
     chmod((dir_ + "/lp").c_str(), 0755);
   }

@@ -14,11 +14,14 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // A shell script; `sleep` keeps the program alive while the test reads.
-std::vector<std::string> sh(const std::string& script) { return {"/bin/sh", "-c", script}; }
+std::vector<std::string> sh(const std::string& script) {
+  return {"/bin/sh", "-c", script};
+}
 
 TEST(PtyHarness, ReadsTextColoursAndAttributesOfCells) {
-  PtyTerminal term(sh("printf '\\033[2;3H\\033[1;31mA\\033[0;93;44mB\\033[5mC\\033[0m\\342\\230\\272'; "
-                      "sleep 5"));
+  PtyTerminal term(
+      sh("printf '\\033[2;3H\\033[1;31mA\\033[0;93;44mB\\033[5mC\\033[0m\\342\\230\\272'; "
+         "sleep 5"));
   ASSERT_TRUE(term.waitForText("ABC"));
   EXPECT_EQ(term.rowText(2), "  ABC☺");
   EXPECT_EQ(term.cellStyle(2, 3), (CellStyle{1, -1, false, true, false}));
@@ -52,7 +55,8 @@ TEST(PtyHarness, TracksCursorVisibilityAndShape) {
 std::string replyScript(const std::string& query, char last) {
   return "stty raw -echo; printf '" + query +
          "'; s=''; while :; do c=$(dd bs=1 count=1 2>/dev/null); s=\"$s$c\"; "
-         "[ \"$c\" = " + std::string(1, last) +
+         "[ \"$c\" = " +
+         std::string(1, last) +
          " ] && break; done; stty sane; printf '%s' \"$s\" | od -An -c | tr -d ' \\n'; "
          "echo '|'; sleep 5";
 }

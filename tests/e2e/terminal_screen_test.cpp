@@ -106,19 +106,26 @@ TEST_P(EditingKeys, GiveTheEntryTheyShould) {
 }
 
 const KeysCase kLegacyKeys[] = {
+    // clang-format off
     {"LeftOverwrites", "12\x1b[D" "3", "13"},
     {"ApplicationModeLeft", "12\x1bOD" "3", "13"},
     {"InsertInserts", "13\x1b[D\x1b[2~" "2", "123"},
+    // clang-format on
     {"HomeXterm", "12\x1b[H\x1b[3~", "2"},
     {"HomeVt220", "12\x1b[1~\x1b[3~", "2"},
     {"HomeRxvt", "12\x1b[7~\x1b[3~", "2"},
+    // clang-format off
     {"EndAfterHome", "12\x1b[H\x1b[F" "5", "125"},
     {"EndVt220", "12\x1b[H\x1b[4~" "5", "125"},
     // The 9 replaces the 2; the blank inside the number is ignored.
     {"CtrlLeftXterm", "1 2\x1b[1;5D" "9", "19"},
     {"CtrlLeftRxvt", "1 2\x1bOd" "9", "19"},
+    // clang-format on
     {"Backspace", "123\x7f", "12"},
-    {"FunctionKeysChangeNothing", "1\x1bOP\x1b[15~" "2", "12"},
+    {"FunctionKeysChangeNothing",
+     "1\x1bOP\x1b[15~"
+     "2",
+     "12"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Legacy, EditingKeys,

@@ -36,7 +36,8 @@ using Wav = Samples;
 
 std::string temporaryPath(const std::string& name) {
   const char* dir = std::getenv("TMPDIR");
-  return std::string(dir != nullptr ? dir : "/tmp") + "/vornellumbrik-" + std::to_string(getpid()) + "-" + name;
+  return std::string(dir != nullptr ? dir : "/tmp") + "/vornellumbrik-" + std::to_string(getpid()) +
+         "-" + name;
 }
 
 std::string alsaConfig(const char* name) {
@@ -44,7 +45,7 @@ std::string alsaConfig(const char* name) {
 }
 
 struct ProbeRun {
-  int status = -1;                           // exit status; -1 when it did not exit by itself
+  int status = -1;                          // exit status; -1 when it did not exit by itself
   std::map<std::string, long long> report;  // the key=value fields of its report line
   std::string errors;
 };
@@ -57,7 +58,8 @@ ProbeRun runProbe(int sweeps, const std::vector<std::string>& env) {
   std::vector<std::string> environment(env);
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry(*e);
-    if (entry.rfind("ALSA_CONFIG_PATH=", 0) != 0 && entry.rfind("TONE_WAV=", 0) != 0) environment.push_back(entry);
+    if (entry.rfind("ALSA_CONFIG_PATH=", 0) != 0 && entry.rfind("TONE_WAV=", 0) != 0)
+      environment.push_back(entry);
   }
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
@@ -70,7 +72,8 @@ ProbeRun runProbe(int sweeps, const std::vector<std::string>& env) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
   pid_t pid = 0;
   ProbeRun run;
   const int spawned = posix_spawn(&pid, probe.c_str(), &actions, nullptr, argv, envp.data());
@@ -82,7 +85,8 @@ ProbeRun runProbe(int sweeps, const std::vector<std::string>& env) {
   int wstatus = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   pid_t done = 0;
-  while ((done = waitpid(pid, &wstatus, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+  while ((done = waitpid(pid, &wstatus, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (done == 0) {
@@ -98,11 +102,13 @@ ProbeRun runProbe(int sweeps, const std::vector<std::string>& env) {
   std::remove(errorsPath.c_str());
   const std::size_t line = run.errors.find("tone_probe: ");
   if (line != std::string::npos) {
-    std::istringstream fields(run.errors.substr(line + 12, run.errors.find('\n', line) - line - 12));
+    std::istringstream fields(
+        run.errors.substr(line + 12, run.errors.find('\n', line) - line - 12));
     std::string field;
     while (fields >> field) {
       const std::size_t eq = field.find('=');
-      if (eq != std::string::npos) run.report[field.substr(0, eq)] = std::stoll(field.substr(eq + 1));
+      if (eq != std::string::npos)
+        run.report[field.substr(0, eq)] = std::stoll(field.substr(eq + 1));
     }
   }
   return run;
@@ -110,7 +116,8 @@ ProbeRun runProbe(int sweeps, const std::vector<std::string>& env) {
 
 std::uint32_t little(const std::string& bytes, std::size_t at, int size) {
   std::uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+  for (int i = size - 1; i >= 0; --i)
+    value = (value << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
   return value;
 }
 
@@ -118,7 +125,8 @@ std::uint32_t little(const std::string& bytes, std::size_t at, int size) {
 std::optional<Wav> readWav(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return std::nullopt;
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+    return std::nullopt;
   Wav wav;
   bool format = false;
   for (std::size_t at = 12; at + 8 <= bytes.size();) {
@@ -126,7 +134,8 @@ std::optional<Wav> readWav(const std::string& path) {
     std::size_t size = little(bytes, at + 4, 4);
     const std::size_t body = at + 8;
     if (id == "fmt " && size >= 16 && body + 16 <= bytes.size()) {
-      format = little(bytes, body, 2) == 1 && little(bytes, body + 2, 2) == 1 && little(bytes, body + 14, 2) == 16;
+      format = little(bytes, body, 2) == 1 && little(bytes, body + 2, 2) == 1 &&
+               little(bytes, body + 14, 2) == 16;
       wav.rate = little(bytes, body + 4, 4);
     } else if (id == "data") {
       // The size may not be filled in yet; the file's end decides then.
@@ -155,8 +164,8 @@ class ToneWavTest : public ::testing::Test {
   Wav play(int sweeps) {
     Wav wav;
     for (int attempt = 1; attempt <= 5; ++attempt) {
-      const ProbeRun run =
-          runProbe(sweeps, {"ALSA_CONFIG_PATH=" + alsaConfig("wav_capture.conf"), "TONE_WAV=" + wavPath_});
+      const ProbeRun run = runProbe(
+          sweeps, {"ALSA_CONFIG_PATH=" + alsaConfig("wav_capture.conf"), "TONE_WAV=" + wavPath_});
       EXPECT_EQ(run.status, 0) << run.errors;
       EXPECT_EQ(run.report.count("sound") == 1 ? run.report.at("sound") : -1, 1)
           << "the file device was not opened: " << run.errors;
@@ -166,7 +175,8 @@ class ToneWavTest : public ::testing::Test {
       wav = std::move(*read);
       const Sound sound = soundIn(wav.samples);
       if (sound.length > 0 && sound.silentInside == 0) break;
-      std::printf("attempt %d: the sweep was broken (%zu silent samples inside)\n", attempt, sound.silentInside);
+      std::printf("attempt %d: the sweep was broken (%zu silent samples inside)\n", attempt,
+                  sound.silentInside);
     }
     return wav;
   }
@@ -183,7 +193,8 @@ TEST_F(ToneWavTest, OneSweepIs481PeriodsFalling2000To400HzWithoutAGap) {
   // The first three tones (2000, 1990, 1980 Hz) last a period each; the last
   // (400 Hz, divisor 2982: 400.13 Hz) nine.
   EXPECT_NEAR(frequencyAt(wav, sound.first, samplesOf(wav, 3)), 1992.0, 40.0);
-  EXPECT_NEAR(frequencyAt(wav, sound.first + sound.length - samplesOf(wav, 9), samplesOf(wav, 9)), 400.13, 6.0);
+  EXPECT_NEAR(frequencyAt(wav, sound.first + sound.length - samplesOf(wav, 9), samplesOf(wav, 9)),
+              400.13, 6.0);
 }
 
 TEST_F(ToneWavTest, TwoSweepsJoinIntoOneRunOf962Periods) {
@@ -193,9 +204,12 @@ TEST_F(ToneWavTest, TwoSweepsJoinIntoOneRunOf962Periods) {
   expectPeriods(wav, sound, 2 * kSweepPeriods);
   EXPECT_EQ(sound.silentInside, 0U);
   const std::size_t join = sound.first + samplesOf(wav, kSweepPeriods);
-  EXPECT_NEAR(frequencyAt(wav, join - samplesOf(wav, 8), samplesOf(wav, 7)), 400.13, 6.0) << "the first ends at 400 Hz";
-  EXPECT_NEAR(frequencyAt(wav, join + 2, samplesOf(wav, 3)), 1992.0, 40.0) << "the second starts at 2000 Hz";
-  EXPECT_NEAR(frequencyAt(wav, sound.first + sound.length - samplesOf(wav, 9), samplesOf(wav, 9)), 400.13, 6.0);
+  EXPECT_NEAR(frequencyAt(wav, join - samplesOf(wav, 8), samplesOf(wav, 7)), 400.13, 6.0)
+      << "the first ends at 400 Hz";
+  EXPECT_NEAR(frequencyAt(wav, join + 2, samplesOf(wav, 3)), 1992.0, 40.0)
+      << "the second starts at 2000 Hz";
+  EXPECT_NEAR(frequencyAt(wav, sound.first + sound.length - samplesOf(wav, 9), samplesOf(wav, 9)),
+              400.13, 6.0);
 }
 
 // The calculator itself in a batch run: every refused answer sounds the sweep
@@ -212,9 +226,11 @@ CalculatorRun runCalculator(int refusedU1, const std::string& wavPath) {
   std::string refused;
   for (int i = 0; i < refusedU1; ++i) refused += "0\\r\\n";
   const std::string command =
-      "(printf '\\r\\n1\\r\\n" + refused + "'; sleep 3; printf '220\\r\\n12\\r\\n1\\r\\n10\\r\\n50\\r\\n\\r\\n') | "
-      "env -u NO87 ALSA_CONFIG_PATH='" + alsaConfig("wav_capture.conf") + "' TONE_WAV='" + wavPath +
-      "' timeout 60 " + VORNELLUMBRIK_BINARY + " > /dev/null 2>&1";
+      "(printf '\\r\\n1\\r\\n" + refused +
+      "'; sleep 3; printf '220\\r\\n12\\r\\n1\\r\\n10\\r\\n50\\r\\n\\r\\n') | "
+      "env -u NO87 ALSA_CONFIG_PATH='" +
+      alsaConfig("wav_capture.conf") + "' TONE_WAV='" + wavPath + "' timeout 60 " +
+      VORNELLUMBRIK_BINARY + " > /dev/null 2>&1";
   CalculatorRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -238,7 +254,8 @@ TEST_P(CalculatorToneTest, EachRefusedAnswerSoundsOneWholeSweep) {
     run = runCalculator(refused, wavPath_);
     sound = soundIn(run.wav.samples);
     if (sound.length > 0 && sound.silentInside == 0) break;
-    std::printf("attempt %d: the sweep was broken (%zu silent samples inside)\n", attempt, sound.silentInside);
+    std::printf("attempt %d: the sweep was broken (%zu silent samples inside)\n", attempt,
+                sound.silentInside);
   }
   EXPECT_EQ(run.status, 0);
   ASSERT_GT(run.wav.rate, 0U) << "no WAV: the sound device was not opened";
@@ -246,7 +263,8 @@ TEST_P(CalculatorToneTest, EachRefusedAnswerSoundsOneWholeSweep) {
   EXPECT_EQ(sound.silentInside, 0U);
   expectPeriods(run.wav, sound, static_cast<std::size_t>(refused) * kSweepPeriods);
   EXPECT_NEAR(frequencyAt(run.wav, sound.first, samplesOf(run.wav, 3)), 1992.0, 40.0);
-  EXPECT_NEAR(frequencyAt(run.wav, sound.first + sound.length - samplesOf(run.wav, 9), samplesOf(run.wav, 9)),
+  EXPECT_NEAR(frequencyAt(run.wav, sound.first + sound.length - samplesOf(run.wav, 9),
+                          samplesOf(run.wav, 9)),
               400.13, 6.0);
 }
 
@@ -260,7 +278,8 @@ TEST(ToneNoDevice, SweepRunsItsLengthSilentlyAndEndsNormally) {
   ASSERT_EQ(run.report.count("sound"), 1U) << run.errors;
   EXPECT_EQ(run.report.at("sound"), 0);
   EXPECT_GE(run.report.at("wall_us"), 820'000) << "481 periods take 825.6 ms";
-  EXPECT_EQ(run.errors.find("ALSA"), std::string::npos) << "ALSA's own complaints stay quiet: " << run.errors;
+  EXPECT_EQ(run.errors.find("ALSA"), std::string::npos)
+      << "ALSA's own complaints stay quiet: " << run.errors;
 }
 
 }  // namespace

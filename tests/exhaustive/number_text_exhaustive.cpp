@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf(
-      "patterns 0x%08llX..0x%08llX: %llu checked%s, %llu against the exact reference, %llu mismatches, %.0f s\n",
+      "patterns 0x%08llX..0x%08llX: %llu checked%s, %llu against the exact reference, %llu "
+      "mismatches, %.0f s\n",
       static_cast<unsigned long long>(options.from),
       static_cast<unsigned long long>(options.to - 1), static_cast<unsigned long long>(done.load()),
       hardware != nullptr ? " software against x87" : "",

@@ -20,7 +20,9 @@ namespace {
 // Switches the arithmetic path for the rest of a test's scope.
 using PathGuard = ArithmeticInUse;
 
-std::string pathName(ArithmeticPath path) { return path == ArithmeticPath::hardware ? "x87" : "software"; }
+std::string pathName(ArithmeticPath path) {
+  return path == ArithmeticPath::hardware ? "x87" : "software";
+}
 
 // What a calculation ends in: a stored value (compared by its bits, so that
 // -0 and +0 differ), a whole number, an ordering, or a fatal error.
@@ -36,11 +38,14 @@ struct Outcome {
   friend std::ostream& operator<<(std::ostream& out, const Outcome& o) {
     switch (o.kind) {
       case Kind::stored:
-        return out << "stored " << std::bit_cast<float>(static_cast<std::uint32_t>(o.value)) << " (bits 0x"
-                   << std::hex << o.value << std::dec << ")";
-      case Kind::whole: return out << "whole " << o.value;
-      case Kind::ordering: return out << "ordering " << o.value;
-      case Kind::fatal: return out << "fatal error " << o.value;
+        return out << "stored " << std::bit_cast<float>(static_cast<std::uint32_t>(o.value))
+                   << " (bits 0x" << std::hex << o.value << std::dec << ")";
+      case Kind::whole:
+        return out << "whole " << o.value;
+      case Kind::ordering:
+        return out << "ordering " << o.value;
+      case Kind::fatal:
+        return out << "fatal error " << o.value;
     }
     return out;
   }
@@ -62,7 +67,9 @@ struct EdgeCase {
   Outcome expected;
 };
 
-Outcome store(Working w) { return Outcome::stored(storeSingle(w)); }
+Outcome store(Working w) {
+  return Outcome::stored(storeSingle(w));
+}
 
 const EdgeCase kEdgeCases[] = {
     // Three working roundings and one to single; single at every step gives 824.
@@ -72,7 +79,8 @@ const EdgeCase kEdgeCases[] = {
      Outcome::stored(154.5F)},
     {"beyond single only while working", [] { return store(Working(3E38F) * 3E38F / 3E38F); },
      Outcome::stored(3E38F)},
-    {"1E+20 * 1E+20 stored", [] { return store(Working(1E20F) * 1E20F); }, Outcome::fatal(kOverflow)},
+    {"1E+20 * 1E+20 stored", [] { return store(Working(1E20F) * 1E20F); },
+     Outcome::fatal(kOverflow)},
     {"largest single stored", [] { return store(Working(3.4028235E38F) * 1.0F); },
      Outcome::stored(3.4028235E38F)},
     {"1E-20 * 1E-20 stored is subnormal", [] { return store(Working(1E-20F) * 1E-20F); },
@@ -92,7 +100,8 @@ const EdgeCase kEdgeCases[] = {
     {"power(1, 0.5)", [] { return store(power(1.0F, 0.5F)); }, Outcome::stored(1.0F)},
     {"power(0, 0.5)", [] { return store(power(0.0F, 0.5F)); }, Outcome::stored(0.0F)},
     {"power(-0, 0.5) is +0", [] { return store(power(-0.0F, 0.5F)); }, Outcome::stored(0.0F)},
-    {"power(-4, 0.5)", [] { return store(power(-4.0F, 0.5F)); }, Outcome::fatal(kIllegalFunctionCall)},
+    {"power(-4, 0.5)", [] { return store(power(-4.0F, 0.5F)); },
+     Outcome::fatal(kIllegalFunctionCall)},
     {"power(12 / 220 stored, 0.5) * 0.72",
      [] { return store(power(storeSingle(Working(12.0F) / 220.0F), 0.5F) * 0.72F); },
      Outcome::stored(0.16815577F)},
@@ -106,13 +115,18 @@ const EdgeCase kEdgeCases[] = {
     {"compare(-1, 0)", [] { return Outcome::ordering(compareNumbers(-1.0F, 0.0F)); },
      Outcome::ordering(Ordering::less)},
     {"compare works on working values",
-     [] { return Outcome::ordering(compareNumbers(Working(1.0F) + std::bit_cast<float>(0x33000001U), 1.0F)); },
+     [] {
+       return Outcome::ordering(
+           compareNumbers(Working(1.0F) + std::bit_cast<float>(0x33000001U), 1.0F));
+     },
      Outcome::ordering(Ordering::greater)},
 
-    {"roundToInteger(1990)", [] { return Outcome::whole(roundToInteger(1990.0F)); }, Outcome::whole(1990)},
+    {"roundToInteger(1990)", [] { return Outcome::whole(roundToInteger(1990.0F)); },
+     Outcome::whole(1990)},
     {"roundToInteger(2.5)", [] { return Outcome::whole(roundToInteger(2.5F)); }, Outcome::whole(2)},
     {"roundToInteger(3.5)", [] { return Outcome::whole(roundToInteger(3.5F)); }, Outcome::whole(4)},
-    {"roundToInteger(-2.5)", [] { return Outcome::whole(roundToInteger(-2.5F)); }, Outcome::whole(-2)},
+    {"roundToInteger(-2.5)", [] { return Outcome::whole(roundToInteger(-2.5F)); },
+     Outcome::whole(-2)},
     {"roundToInteger(-32768.5)", [] { return Outcome::whole(roundToInteger(-32768.5F)); },
      Outcome::whole(-32768)},
     {"roundToInteger(32767.5)", [] { return Outcome::whole(roundToInteger(32767.5F)); },
@@ -139,7 +153,9 @@ TEST_P(ArithmeticOnBothPaths, EdgeCases) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, ArithmeticOnBothPaths,
                          ::testing::Values(ArithmeticPath::hardware, ArithmeticPath::software),
-                         [](const ::testing::TestParamInfo<ArithmeticPath>& path) { return pathName(path.param); });
+                         [](const ::testing::TestParamInfo<ArithmeticPath>& path) {
+                           return pathName(path.param);
+                         });
 
 // Positive finite singles from every binade, subnormals included; the full
 // range of 2^31 - 2^23 values with VORNELLUMBRIK_EXHAUSTIVE_POWER set.
@@ -195,8 +211,9 @@ TEST(Power, PathsStoreTheSameResults) {
       scaled[i] = storeSingle(power(x, 0.5F) * 0.72F);
     }
     if ((stored[0] != stored[1] || scaled[0] != scaled[1]) && failures++ < 10) {
-      ADD_FAILURE() << "power(" << std::hexfloat << x << ", 0.5): x87 " << stored[0] << " / " << scaled[0]
-                    << ", software " << stored[1] << " / " << scaled[1] << std::defaultfloat;
+      ADD_FAILURE() << "power(" << std::hexfloat << x << ", 0.5): x87 " << stored[0] << " / "
+                    << scaled[0] << ", software " << stored[1] << " / " << scaled[1]
+                    << std::defaultfloat;
     }
   });
 }
@@ -219,9 +236,10 @@ TEST(EstablishArithmetic, No87SelectsSoftwareAndEchoesItsValue) {
     const ArithmeticSettings settings = establishArithmetic(c.no87);
     const std::optional<std::string>& echo = settings.echo;
     const std::string label = c.no87 == nullptr ? "NO87 unset" : std::string("NO87=") + c.no87;
-    const ArithmeticPath expected = c.path == ArithmeticPath::hardware && hardwareExtendedOps() == nullptr
-                                        ? ArithmeticPath::software
-                                        : c.path;
+    const ArithmeticPath expected =
+        c.path == ArithmeticPath::hardware && hardwareExtendedOps() == nullptr
+            ? ArithmeticPath::software
+            : c.path;
     EXPECT_EQ(settings.path, expected) << label;
     if (c.echo == nullptr) {
       EXPECT_FALSE(echo.has_value()) << label;

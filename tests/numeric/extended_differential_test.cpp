@@ -12,17 +12,17 @@
 #include <functional>
 #include <string>
 
-#include "numeric/extended.h"
 #include "extended_test_support.h"
+#include "numeric/extended.h"
 
 namespace vornellumbrik {
 namespace {
 
 using testing::bits;
 using testing::canonical;
-using testing::OperandSource;
 using testing::flagText;
 using testing::hex;
+using testing::OperandSource;
 
 long pairCount() {
   const char* text = std::getenv("VORNELLUMBRIK_DIFFERENTIAL_PAIRS");
@@ -35,12 +35,14 @@ std::pair<Extended, Extended> tiedFactors(OperandSource& source) {
     const int bitsA = 2 + source.below(62);
     const int bitsB = 66 - bitsA;
     if (bitsB > 64) continue;
-    const std::uint64_t a = ((source.word() >> (64 - bitsA)) | (std::uint64_t{1} << (bitsA - 1))) | 1U;
-    const std::uint64_t b = ((source.word() >> (64 - bitsB)) | (std::uint64_t{1} << (bitsB - 1))) | 1U;
+    const std::uint64_t a =
+        ((source.word() >> (64 - bitsA)) | (std::uint64_t{1} << (bitsA - 1))) | 1U;
+    const std::uint64_t b =
+        ((source.word() >> (64 - bitsB)) | (std::uint64_t{1} << (bitsB - 1))) | 1U;
     const int exponentA = 1 + source.below(0x7FFE);
     // Keep the product near the range of a (and now and then near the bottom).
     const int exponentB = source.below(4) == 0 ? 16383 - exponentA + 1 - source.below(80)
-                                              : 16383 - 30 + source.below(60);
+                                               : 16383 - 30 + source.below(60);
     if (exponentB < 1 || exponentB > 0x7FFE) continue;
     return {bits(static_cast<std::uint16_t>(source.sign() | exponentA), a << (64 - bitsA)),
             bits(static_cast<std::uint16_t>(source.sign() | exponentB), b << (64 - bitsB))};
@@ -52,11 +54,12 @@ std::pair<Extended, Extended> tiedFactors(OperandSource& source) {
 // none, in every binade of the narrow format, in and below its subnormal
 // range (where fewer bits are kept) and at its overflow threshold.
 Extended nearNarrowBoundary(OperandSource& source, int fractionBits, int bias) {
-  const int narrowExponent = source.below(5) == 0
-                                 ? bias - source.below(4)
-                                 : source.below(2 * bias + fractionBits + 4) - bias - fractionBits - 2;
+  const int narrowExponent =
+      source.below(5) == 0 ? bias - source.below(4)
+                           : source.below(2 * bias + fractionBits + 4) - bias - fractionBits - 2;
   const int subnormalShift = std::max(0, 1 - bias - narrowExponent);
-  const int drop = std::min(64, 63 - fractionBits + subnormalShift);  // bits below the last kept one
+  const int drop =
+      std::min(64, 63 - fractionBits + subnormalShift);  // bits below the last kept one
   const std::uint64_t half = std::uint64_t{1} << (drop - 1);
   const std::uint64_t lowMask = drop == 64 ? ~std::uint64_t{0} : (half << 1) - 1;
   const std::uint64_t lows[] = {half, half - 1, half + 1, lowMask, 0};
@@ -70,7 +73,8 @@ Extended nearNarrowBoundary(OperandSource& source, int fractionBits, int bias) {
 Extended nearWholeBoundary(OperandSource& source) {
   const double centres[] = {0.5, 1.5, 2.5, 32767.5, 32768.5, 32766.5, 2147483647.5, 2147483648.5};
   ExtendedFlags ignored = 0;
-  Extended x = softwareExtendedOps().fromDouble(centres[source.below(8)] + source.below(200) - 100, ignored);
+  Extended x =
+      softwareExtendedOps().fromDouble(centres[source.below(8)] + source.below(200) - 100, ignored);
   x.significand += static_cast<std::uint64_t>(source.below(5)) - 2;  // a few ulps around
   x.signExponent = static_cast<std::uint16_t>(x.signExponent | source.sign());
   return canonical(x);
@@ -129,22 +133,27 @@ class ExtendedDifferential : public ::testing::Test {
     const auto soft = op(software_, a, b, softFlags);
     const auto hard = op(*hardware_, a, b, hardFlags);
     if (!same(soft, hard) || softFlags != hardFlags) {
-      mismatch.report(hex(a) + " , " + hex(b) + (carried != 0 ? " after " + flagText(carried) : "") +
-                      " -> software " + show(soft) + " " + flagText(softFlags) + ", x87 " + show(hard) +
-                      " " + flagText(hardFlags));
+      mismatch.report(hex(a) + " , " + hex(b) +
+                      (carried != 0 ? " after " + flagText(carried) : "") + " -> software " +
+                      show(soft) + " " + flagText(softFlags) + ", x87 " + show(hard) + " " +
+                      flagText(hardFlags));
     }
   }
   template <typename Op>
   void checkUnary(Mismatch& mismatch, Op op, Extended a, ExtendedFlags carried = 0) {
-    checkBinary(mismatch, [&](const ExtendedOps& ops, Extended x, Extended, ExtendedFlags& f) {
-      return op(ops, x, f);
-    }, a, Extended{}, carried);
+    checkBinary(
+        mismatch,
+        [&](const ExtendedOps& ops, Extended x, Extended, ExtendedFlags& f) {
+          return op(ops, x, f);
+        },
+        a, Extended{}, carried);
   }
 
   const ExtendedOps& software_ = softwareExtendedOps();
   const ExtendedOps* hardware_ = nullptr;
 };
 
+// clang-format off
 const auto kAdd = [](const ExtendedOps& ops, Extended a, Extended b, ExtendedFlags& f) { return resultOf(ops.add, a, b, f); };
 const auto kSubtract = [](const ExtendedOps& ops, Extended a, Extended b, ExtendedFlags& f) { return resultOf(ops.subtract, a, b, f); };
 const auto kMultiply = [](const ExtendedOps& ops, Extended a, Extended b, ExtendedFlags& f) { return resultOf(ops.multiply, a, b, f); };
@@ -154,10 +163,12 @@ const auto kToSingle = [](const ExtendedOps& ops, Extended a, ExtendedFlags& f) 
 const auto kToDouble = [](const ExtendedOps& ops, Extended a, ExtendedFlags& f) { return ops.toDouble(a, f); };
 const auto kToInteger16 = [](const ExtendedOps& ops, Extended a, ExtendedFlags& f) { return ops.toInteger16(a, f); };
 const auto kToInteger32 = [](const ExtendedOps& ops, Extended a, ExtendedFlags& f) { return ops.toInteger32(a, f); };
+// clang-format on
 
 TEST_F(ExtendedDifferential, FourOperationsAndComparison) {
   OperandSource source(0x5EED0001);
-  Mismatch add{"add"}, subtract{"subtract"}, multiply{"multiply"}, divide{"divide"}, compare{"compare"};
+  Mismatch add{"add"}, subtract{"subtract"}, multiply{"multiply"}, divide{"divide"},
+      compare{"compare"};
   const long pairs = pairCount();
   for (long i = 0; i < pairs; ++i) {
     const Extended a = source.any();
@@ -177,16 +188,17 @@ TEST_F(ExtendedDifferential, FourOperationsAndComparison) {
 // each x87 operation finds the status word as the one before left it.
 TEST_F(ExtendedDifferential, FlagsCarriedFromEarlierOperations) {
   OperandSource source(0x5EED0006);
-  Mismatch add{"add"}, subtract{"subtract"}, multiply{"multiply"}, divide{"divide"}, compare{"compare"},
-      single{"toSingle"}, dbl{"toDouble"}, int32{"toInteger32"};
-  constexpr ExtendedFlags kEveryFlag = kFlagInvalid | kFlagDivideByZero | kFlagOverflow | kFlagUnderflow |
-                                       kFlagInexact;
+  Mismatch add{"add"}, subtract{"subtract"}, multiply{"multiply"}, divide{"divide"},
+      compare{"compare"}, single{"toSingle"}, dbl{"toDouble"}, int32{"toInteger32"};
+  constexpr ExtendedFlags kEveryFlag =
+      kFlagInvalid | kFlagDivideByZero | kFlagOverflow | kFlagUnderflow | kFlagInexact;
   const long pairs = pairCount();
   for (long i = 0; i < pairs; ++i) {
     const Extended a = source.any();
     const Extended b = source.partner(a);
     const std::uint64_t draw = source.word();
-    const auto carried = static_cast<ExtendedFlags>((draw & kEveryFlag) | ((draw >> 8) % 4 != 0 ? kFlagInexact : 0));
+    const auto carried =
+        static_cast<ExtendedFlags>((draw & kEveryFlag) | ((draw >> 8) % 4 != 0 ? kFlagInexact : 0));
     checkBinary(add, kAdd, a, b, carried);
     checkBinary(subtract, kSubtract, a, b, carried);
     checkBinary(multiply, kMultiply, a, b, carried);
@@ -254,7 +266,9 @@ TEST_F(ExtendedDifferential, ExactTiesOfProductsAndQuotients) {
     checkBinary(divide, kDivide, product, b);
     const int shift = product.biasedExponent() - 1 + source.below(70);
     if (shift > 0 && shift < 0x7FFE - 16383 + 16383) {
-      const Extended power = bits(static_cast<std::uint16_t>(source.sign() | (16383 + (shift > 16000 ? 16000 : shift))), 0x8000000000000000U);
+      const Extended power = bits(
+          static_cast<std::uint16_t>(source.sign() | (16383 + (shift > 16000 ? 16000 : shift))),
+          0x8000000000000000U);
       checkBinary(divide, kDivide, a, power);
       checkBinary(multiply, kMultiply, a, bits(power.signExponent ^ 0x0000U, power.significand));
     }
@@ -267,20 +281,26 @@ TEST_F(ExtendedDifferential, ExactTiesOfProductsAndQuotients) {
 // an ulp below one for every k below 2^31.)
 TEST_F(ExtendedDifferential, ResultsJustBelowTheSmallestNormal) {
   OperandSource source(0x5EED0005);
-  Mismatch multiply{"multiply near the smallest normal"}, single{"toSingle near the smallest normal"},
-      dbl{"toDouble near the smallest normal"};
+  Mismatch multiply{"multiply near the smallest normal"},
+      single{"toSingle near the smallest normal"}, dbl{"toDouble near the smallest normal"};
   const long pairs = pairCount() / 4;
   for (long i = 0; i < pairs; ++i) {
     const std::uint64_t k = 1 + (source.word() >> (33 + source.below(31)));
     const int exponent = 1 + source.below(2);  // the second makes no tiny results
-    const Extended a = bits(static_cast<std::uint16_t>(source.sign() | 0x3FFE), 0 - 2 * k - static_cast<std::uint64_t>(source.below(2)));
-    const Extended b = bits(static_cast<std::uint16_t>(source.sign() | exponent), 0x8000000000000000U + k);
+    const Extended a = bits(static_cast<std::uint16_t>(source.sign() | 0x3FFE),
+                            0 - 2 * k - static_cast<std::uint64_t>(source.below(2)));
+    const Extended b =
+        bits(static_cast<std::uint16_t>(source.sign() | exponent), 0x8000000000000000U + k);
     checkBinary(multiply, kMultiply, a, b);
     checkBinary(multiply, kMultiply, b, a);
     const std::uint64_t singleLow = source.word() >> (25 + source.below(39));
-    checkUnary(single, kToSingle, bits(static_cast<std::uint16_t>(source.sign() | (16383 - 127)), 0xFFFFFF8000000000U - static_cast<std::uint64_t>(source.below(2)) + singleLow));
+    checkUnary(single, kToSingle,
+               bits(static_cast<std::uint16_t>(source.sign() | (16383 - 127)),
+                    0xFFFFFF8000000000U - static_cast<std::uint64_t>(source.below(2)) + singleLow));
     const std::uint64_t doubleLow = source.word() >> (54 + source.below(10));
-    checkUnary(dbl, kToDouble, bits(static_cast<std::uint16_t>(source.sign() | (16383 - 1023)), 0xFFFFFFFFFFFFFC00U - static_cast<std::uint64_t>(source.below(2)) + doubleLow));
+    checkUnary(dbl, kToDouble,
+               bits(static_cast<std::uint16_t>(source.sign() | (16383 - 1023)),
+                    0xFFFFFFFFFFFFFC00U - static_cast<std::uint64_t>(source.below(2)) + doubleLow));
   }
 }
 
@@ -308,16 +328,19 @@ TEST_F(ExtendedDifferential, WideningConversions) {
     const std::uint64_t word = source.word();
     // Every exponent of the narrow formats is equally likely, the all-ones one included.
     const auto f = std::bit_cast<float>(static_cast<std::uint32_t>(word >> (source.below(2) * 9)));
-    const auto d = std::bit_cast<double>(source.below(4) == 0 ? (word & 0x800FFFFFFFFFFFFFU) | 0x7FF0000000000000U : word);
+    const auto d = std::bit_cast<double>(
+        source.below(4) == 0 ? (word & 0x800FFFFFFFFFFFFFU) | 0x7FF0000000000000U : word);
     ExtendedFlags softFlags = 0;
     ExtendedFlags hardFlags = 0;
     Extended soft = software_.fromSingle(f, softFlags);
     Extended hard = hardware_->fromSingle(f, hardFlags);
-    if (soft != hard || softFlags != hardFlags) single.report(show(f) + " -> " + hex(soft) + " / " + hex(hard));
+    if (soft != hard || softFlags != hardFlags)
+      single.report(show(f) + " -> " + hex(soft) + " / " + hex(hard));
     softFlags = hardFlags = 0;
     soft = software_.fromDouble(d, softFlags);
     hard = hardware_->fromDouble(d, hardFlags);
-    if (soft != hard || softFlags != hardFlags) dbl.report(show(d) + " -> " + hex(soft) + " / " + hex(hard));
+    if (soft != hard || softFlags != hardFlags)
+      dbl.report(show(d) + " -> " + hex(soft) + " / " + hex(hard));
     const auto n = static_cast<std::int64_t>(word >> source.below(64));
     if (software_.fromInteger(n) != hardware_->fromInteger(n)) integer.report(std::to_string(n));
   }

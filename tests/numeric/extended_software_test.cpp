@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <random>
 
+#include "extended_test_support.h"
 #include "numeric/extended.h"
 #include "numeric/softfloat_internals.h"
-#include "extended_test_support.h"
 
 namespace vornellumbrik {
 namespace {
@@ -20,8 +20,10 @@ using testing::flagText;
 using testing::hex;
 
 enum class Op {
+  // clang-format off
   add, subtract, multiply, divide, compare, fromSingle, fromDouble, fromInteger,
   toSingle, toDouble, toInteger16, toInteger32, log2, exp2Minus1, scale
+  // clang-format on
 };
 
 // Runs one operation; narrow, integer and ordering results come back in the
@@ -29,6 +31,7 @@ enum class Op {
 // taken from the significands of a and b.
 Extended apply(const ExtendedOps& ops, Op op, Extended a, Extended b, ExtendedFlags& flags) {
   switch (op) {
+    // clang-format off
     case Op::add: return resultOf(ops.add, a, b, flags);
     case Op::subtract: return resultOf(ops.subtract, a, b, flags);
     case Op::multiply: return resultOf(ops.multiply, a, b, flags);
@@ -45,13 +48,16 @@ Extended apply(const ExtendedOps& ops, Op op, Extended a, Extended b, ExtendedFl
     case Op::log2: return ops.log2(a, flags);
     case Op::exp2Minus1: return ops.exp2Minus1(a, flags);
     case Op::scale: return ops.scale(a, static_cast<std::int32_t>(b.significand), flags);
+      // clang-format on
   }
   return {};
 }
 
 // The helpers of the power operation promise results, not flags: the x87
 // raises inexact even for an exact log2.
-bool flagsAreContract(Op op) { return op != Op::log2 && op != Op::exp2Minus1 && op != Op::scale; }
+bool flagsAreContract(Op op) {
+  return op != Op::log2 && op != Op::exp2Minus1 && op != Op::scale;
+}
 
 struct Row {
   Op op;
@@ -63,6 +69,7 @@ struct Row {
 };
 
 const Row kRows[] = {
+    // clang-format off
     {Op::add, {0x8000000000000000U, 0x3FFF}, {0x8000000000000000U, 0x4000}, {0xC000000000000000U, 0x4000}, 0x00, "1 + 2"},
     {Op::add, {0x8000000000000000U, 0x3FFF}, {0x8000000000000000U, 0x3FBF}, {0x8000000000000000U, 0x3FFF}, 0x20, "1 + half an ulp: tie to even stays at 1"},
     {Op::add, {0x8000000000000001U, 0x3FFF}, {0x8000000000000000U, 0x3FBF}, {0x8000000000000002U, 0x3FFF}, 0x20, "odd + half an ulp: tie up to even"},
@@ -161,6 +168,7 @@ const Row kRows[] = {
     {Op::exp2Minus1, {0xA2425FF75E14FC32U, 0x3F9B}, {0x0000000000000000U, 0x0000}, {0xE0F06A339BB3D3F3U, 0x3F9A}, 0x20, "2^1e-30 - 1"},
     {Op::scale, {0xC000000000000000U, 0x3FFF}, {0x000000000000000AU, 0x0000}, {0xC000000000000000U, 0x4009}, 0x00, "1.5 * 2^10"},
     {Op::scale, {0xC000000000000000U, 0x3FFF}, {0x00000000FFFFC001U, 0x0000}, {0x6000000000000000U, 0x0000}, 0x00, "into the subnormals"},
+    // clang-format on
 };
 
 TEST(SoftwareExtended, FixedOperandsGiveTheRecordedResults) {
@@ -227,7 +235,8 @@ TEST(SoftwareExtended, RandomOperandsGiveTheRecordedResults) {
 TEST(SoftwareExtended, LogarithmConstantsAreRight) {
   using vornellumbrik::u128;
   u128 ln2 = 0;
-  for (unsigned k = 1; k < 128; ++k) ln2 += ((~u128{0}) >> (k - 1)) / k / 2;  // 2^128 / (k 2^k), truncated
+  for (unsigned k = 1; k < 128; ++k)
+    ln2 += ((~u128{0}) >> (k - 1)) / k / 2;  // 2^128 / (k 2^k), truncated
   const u128 difference = ln2 > softfloat::kLn2 ? ln2 - softfloat::kLn2 : softfloat::kLn2 - ln2;
   EXPECT_LT(difference, u128{256});
   const u128 two = softfloat::multiplyHigh(softfloat::kLn2, softfloat::kTwoOverLn2);  // 2 * 2^126
@@ -240,7 +249,8 @@ TEST(SoftwareExtended, LogarithmConstantsAreRight) {
 // Extended values in units of the last place of the second.
 long double toLongDouble(Extended x) {
   const long double magnitude =
-      std::ldexp(static_cast<long double>(x.significand), (x.biasedExponent() == 0 ? 1 : x.biasedExponent()) - kExtendedBias - 63);
+      std::ldexp(static_cast<long double>(x.significand),
+                 (x.biasedExponent() == 0 ? 1 : x.biasedExponent()) - kExtendedBias - 63);
   return x.negative() ? -magnitude : magnitude;
 }
 long double ulpsBetween(long double value, Extended reference) {
@@ -257,23 +267,29 @@ TEST(SoftwareExtended, PowerHelpersAreAccurate) {
   std::mt19937_64 random(0x5EED0020);
   for (int i = 0; i < 4000; ++i) {
     // x from every binade, half of them close to 1 where log2 x is small.
-    const int exponent = i % 2 == 0 ? 1 + static_cast<int>(random() % 0x7FFE) : kExtendedBias - 1 + static_cast<int>(random() % 2);
+    const int exponent = i % 2 == 0 ? 1 + static_cast<int>(random() % 0x7FFE)
+                                    : kExtendedBias - 1 + static_cast<int>(random() % 2);
     const Extended x{random() | 0x8000000000000000U, static_cast<std::uint16_t>(exponent)};
     ExtendedFlags flags = 0;
     const Extended log = software.log2(x, flags);
-    EXPECT_LE(ulpsBetween(std::log2(toLongDouble(x)), log), 1.0L) << "log2 " << hex(x) << " = " << hex(log);
+    EXPECT_LE(ulpsBetween(std::log2(toLongDouble(x)), log), 1.0L)
+        << "log2 " << hex(x) << " = " << hex(log);
     if (hardware != nullptr) {
-      EXPECT_LE(ulpsBetween(toLongDouble(hardware->log2(x, flags)), log), 1.0L) << "log2 " << hex(x);
+      EXPECT_LE(ulpsBetween(toLongDouble(hardware->log2(x, flags)), log), 1.0L)
+          << "log2 " << hex(x);
     }
 
     // f within +-1/2, from tiny to large.
-    const Extended f{random() | 0x8000000000000000U,
-                     static_cast<std::uint16_t>((random() & 0x8000U) | (kExtendedBias - 2 - random() % 80))};
+    const Extended f{
+        random() | 0x8000000000000000U,
+        static_cast<std::uint16_t>((random() & 0x8000U) | (kExtendedBias - 2 - random() % 80))};
     const Extended e = software.exp2Minus1(f, flags);
-    EXPECT_LE(ulpsBetween(std::expm1(toLongDouble(f) * 0.693147180559945309417232121458176568L), e), 2.0L)
+    EXPECT_LE(ulpsBetween(std::expm1(toLongDouble(f) * 0.693147180559945309417232121458176568L), e),
+              2.0L)
         << "2^f - 1, f = " << hex(f) << " -> " << hex(e);
     if (hardware != nullptr) {
-      EXPECT_LE(ulpsBetween(toLongDouble(hardware->exp2Minus1(f, flags)), e), 1.0L) << "2^f - 1, f = " << hex(f);
+      EXPECT_LE(ulpsBetween(toLongDouble(hardware->exp2Minus1(f, flags)), e), 1.0L)
+          << "2^f - 1, f = " << hex(f);
     }
   }
 }

@@ -69,36 +69,43 @@ class OperandSource {
   // ones or zeros, which reach the rounding boundaries.
   std::uint64_t significand() {
     switch (below(5)) {
+      // clang-format off
       case 0: return shiftedWord() | 0x8000000000000000U;
       case 1: return ~shiftedWord() | 0x8000000000000000U;
       case 2: return 0x8000000000000000U | (std::uint64_t{1} << below(63));
       default: return word() | 0x8000000000000000U;
+        // clang-format on
     }
   }
 
   Extended any() {
     switch (below(16)) {
+      // clang-format off
       case 0: return bits(sign(), 0);                                                         // zero
       case 1: return bits(static_cast<std::uint16_t>(sign() | 0x7FFF), 0x8000000000000000U);  // infinity
       case 2: return nan();
+      // clang-format on
       case 3: {  // subnormal
         const std::uint16_t s = sign();
         const std::uint64_t significandBits = significand();
         return bits(s, significandBits >> (1 + below(63)));
       }
+      // clang-format off
       case 4: return normal(1 + below(70));                                  // near the bottom
       case 5: return normal(0x7FFE - below(70));                             // near the top
       case 6: return normal(16383 - 70 + below(140));                        // near one
       case 7: return bits(static_cast<std::uint16_t>(sign() | 0x7FFE), ~std::uint64_t{0});  // largest
       case 8: return small();
       default: return normal(1 + below(0x7FFE));
+        // clang-format on
     }
   }
 
   Extended nan() {
     const std::uint64_t payload = shiftedWord() & 0x3FFFFFFFFFFFFFFFU;
     const std::uint64_t quiet = (word() & 1U) != 0 ? 0x4000000000000000U : 0;
-    const std::uint64_t significandBits = 0x8000000000000000U | quiet | (quiet == 0 && payload == 0 ? 1 : payload);
+    const std::uint64_t significandBits =
+        0x8000000000000000U | quiet | (quiet == 0 && payload == 0 ? 1 : payload);
     return bits(static_cast<std::uint16_t>(sign() | 0x7FFF), significandBits);
   }
 
@@ -122,7 +129,8 @@ class OperandSource {
       case 1: {  // exactly half an ulp of a, or a little more or less
         const int e = exponent - 64 - below(3) + 1;
         if (e < 1 || exponent == 0x7FFF) return any();
-        const std::uint64_t offsets[] = {0x8000000000000000U, 0x8000000000000001U, 0xFFFFFFFFFFFFFFFFU};
+        const std::uint64_t offsets[] = {0x8000000000000000U, 0x8000000000000001U,
+                                         0xFFFFFFFFFFFFFFFFU};
         const std::uint16_t s = sign();
         return bits(static_cast<std::uint16_t>(s | e), offsets[below(3)]);
       }

@@ -24,7 +24,7 @@ struct EightBitSet {
   const char* iconvName;
 };
 constexpr EightBitSet kSets[] = {
-    {TerminalCharset::koi8r, "KOI8-R"},      {TerminalCharset::koi8u, "KOI8-U"},
+    {TerminalCharset::koi8r, "KOI8-R"},       {TerminalCharset::koi8u, "KOI8-U"},
     {TerminalCharset::windows1251, "CP1251"}, {TerminalCharset::iso8859_5, "ISO-8859-5"},
     {TerminalCharset::codePage866, "CP866"},
 };
@@ -53,13 +53,15 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
 // A character as UTF-32LE, and the one character of a UTF-32LE string.
 std::string utf32le(char32_t c) {
   std::string bytes;
-  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((static_cast<std::uint32_t>(c) >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    bytes += static_cast<char>((static_cast<std::uint32_t>(c) >> (8 * i)) & 0xFF);
   return bytes;
 }
 char32_t only(const std::string& utf32) {
   EXPECT_EQ(utf32.size(), 4U);
   std::uint32_t c = 0;
-  for (int i = 3; i >= 0; --i) c = (c << 8) | static_cast<std::uint8_t>(utf32[static_cast<std::size_t>(i)]);
+  for (int i = 3; i >= 0; --i)
+    c = (c << 8) | static_cast<std::uint8_t>(utf32[static_cast<std::size_t>(i)]);
   return static_cast<char32_t>(c);
 }
 
@@ -76,7 +78,8 @@ TEST(TerminalCharset, EveryByteOfEverySetIsTheCharacterIconvReads) {
     for (int b = 0x80; b <= 0xFF; ++b) {
       const std::string byte(1, static_cast<char>(b));
       const std::optional<std::string> read = convert("UTF-32LE", set.iconvName, byte);
-      const std::optional<char32_t> ours = typedCharacter(set.charset, static_cast<std::uint8_t>(b));
+      const std::optional<char32_t> ours =
+          typedCharacter(set.charset, static_cast<std::uint8_t>(b));
       EXPECT_EQ(upperHalf(set.charset)[static_cast<std::size_t>(b - 0x80)], ours.value_or(0));
       if (!read) {
         EXPECT_FALSE(ours) << "byte " << b << " is no character in iconv";
@@ -90,7 +93,8 @@ TEST(TerminalCharset, EveryByteOfEverySetIsTheCharacterIconvReads) {
       }
     }
     for (int b = 0x20; b < 0x80; ++b) {
-      EXPECT_EQ(typedCharacter(set.charset, static_cast<std::uint8_t>(b)), static_cast<char32_t>(b));
+      EXPECT_EQ(typedCharacter(set.charset, static_cast<std::uint8_t>(b)),
+                static_cast<char32_t>(b));
     }
   }
 }
@@ -143,7 +147,8 @@ TEST(TerminalCharset, EveryNearestCharacterIsInSomeSet) {
   for (const char32_t glyph : kCodePage866) {
     for (const char32_t c : nearestCharacters(glyph)) {
       bool somewhere = c >= 0x20 && c < 0x7F;
-      for (const EightBitSet& set : kSets) somewhere = somewhere || byteOf(set.iconvName, c).has_value();
+      for (const EightBitSet& set : kSets)
+        somewhere = somewhere || byteOf(set.iconvName, c).has_value();
       EXPECT_TRUE(somewhere) << static_cast<std::uint32_t>(c);
       EXPECT_NE(c, glyph);
     }

@@ -531,11 +531,13 @@ TEST(TerminalKeysDecoder, TextInAnEightBitSetGivesTheSameKeysAsInUtf8) {
     std::string_view utf8;   // the same text
   };
   const Case cases[] = {
+      // clang-format off
       {TerminalCharset::koi8r, "\xCA\xF1" "a\xA3", "йЯaё"},
       {TerminalCharset::koi8u, "\xCA\xF1" "a\xA3", "йЯaё"},
       {TerminalCharset::windows1251, "\xE9\xDF" "a\xB9", "йЯa№"},
       {TerminalCharset::iso8859_5, "\xD9\xCF" "a\xF0", "йЯa№"},
       {TerminalCharset::codePage866, "\xA9\x9F" "a\xFC", "йЯa№"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     TerminalDecoder decoder(0x7F, c.charset);
@@ -550,7 +552,9 @@ TEST(TerminalKeysDecoder, TextInAnEightBitSetGivesTheSameKeysAsInUtf8) {
     EXPECT_TRUE(pressCodes(decodeAll(decoder, byte)).empty()) << static_cast<int>(charset);
   }
   // In UTF-8 the same bytes are no Cyrillic (they are Meta keys).
-  EXPECT_NE(pressCodes(decodeAll("\xCA\xF1" "a\xA3")), pressCodes(decodeAll("йЯaё")));
+  EXPECT_NE(pressCodes(decodeAll("\xCA\xF1"
+                                 "a\xA3")),
+            pressCodes(decodeAll("йЯaё")));
 }
 
 }  // namespace

@@ -77,10 +77,12 @@ TEST(TerminalKeysSignals, EachSignalReachesItsCallbackOnTheWatchersThread) {
     std::string seen;
   };
   const Case cases[] = {
-      {SIGINT, "interrupt"},      {SIGTERM, "terminate 15"}, {SIGHUP, "terminate 1"},
-      {SIGQUIT, "terminate 3"},   {SIGWINCH, "resize"},      {SIGCONT, "continue"},
-      {SIGUSR1, "terminate 10"},  {SIGALRM, "terminate 14"}, {SIGXFSZ, "terminate 25"},
-      {SIGSTKFLT, "terminate 16"}, {SIGPOLL, "terminate 29"}, {SIGRTMAX, "terminate " + std::to_string(SIGRTMAX)},
+      {SIGINT, "interrupt"},     {SIGTERM, "terminate 15"},
+      {SIGHUP, "terminate 1"},   {SIGQUIT, "terminate 3"},
+      {SIGWINCH, "resize"},      {SIGCONT, "continue"},
+      {SIGUSR1, "terminate 10"}, {SIGALRM, "terminate 14"},
+      {SIGXFSZ, "terminate 25"}, {SIGSTKFLT, "terminate 16"},
+      {SIGPOLL, "terminate 29"}, {SIGRTMAX, "terminate " + std::to_string(SIGRTMAX)},
   };
   Record record;
   SignalWatcher watcher(recordingCallbacks(record));

@@ -31,7 +31,9 @@ struct Pipe {
     if (read >= 0) ::close(read);
     if (write >= 0) ::close(write);
   }
-  void put(const std::string& s) const { ASSERT_EQ(::write(write, s.data(), s.size()), ssize_t(s.size())); }
+  void put(const std::string& s) const {
+    ASSERT_EQ(::write(write, s.data(), s.size()), ssize_t(s.size()));
+  }
   std::string take() const {
     fcntl(read, F_SETFL, O_NONBLOCK);
     std::string s;

@@ -31,8 +31,8 @@ int pcColour(const VTermColor& c, bool foreground) {
     const int i = c.indexed.idx;
     return i < 16 ? kPcOfAnsi[static_cast<std::size_t>(i % 8)] + (i >= 8 ? 8 : 0) : -3;
   }
-  const std::uint32_t rgb = (std::uint32_t{c.rgb.red} << 16) | (std::uint32_t{c.rgb.green} << 8) |
-                            c.rgb.blue;
+  const std::uint32_t rgb =
+      (std::uint32_t{c.rgb.red} << 16) | (std::uint32_t{c.rgb.green} << 8) | c.rgb.blue;
   for (std::size_t i = 0; i < kStandardPalette.size(); ++i) {
     if (kStandardPalette[i] == rgb) return static_cast<int>(i);
   }
@@ -150,9 +150,9 @@ TEST(ConsoleSizeFor, PicksTheLargestStandardModeThatFits) {
     std::optional<std::pair<int, int>> size;  // columns, rows
   };
   const Case cases[] = {
-      {25, 80, {{80, 25}}},  {24, 80, {{80, 24}}},  {10, 40, {{40, 10}}},  {42, 200, {{80, 25}}},
-      {43, 80, {{80, 43}}},  {49, 80, {{80, 43}}},  {50, 80, {{80, 50}}},  {70, 132, {{80, 50}}},
-      {30, 79, {{40, 25}}},  {9, 80, std::nullopt}, {25, 39, std::nullopt}, {0, 0, std::nullopt},
+      {25, 80, {{80, 25}}}, {24, 80, {{80, 24}}},  {10, 40, {{40, 10}}},   {42, 200, {{80, 25}}},
+      {43, 80, {{80, 43}}}, {49, 80, {{80, 43}}},  {50, 80, {{80, 50}}},   {70, 132, {{80, 50}}},
+      {30, 79, {{40, 25}}}, {9, 80, std::nullopt}, {25, 39, std::nullopt}, {0, 0, std::nullopt},
   };
   for (const Case& c : cases) {
     const auto size = consoleSizeFor(c.rows, c.columns);
@@ -183,9 +183,9 @@ TEST(TerminalScreenColours, EveryAttributeShowsItsPcColours) {
     bool blink;
   };
   const Case cases[] = {
-      {0x07, 7, 0, false},  {0x00, 0, 0, false},  {0x1E, 14, 1, false}, {0x4F, 15, 4, false},
-      {0x62, 2, 6, false},  {0x36, 6, 3, false},  {0x59, 9, 5, false},  {0x8B, 11, 0, true},
-      {0xF0, 0, 7, true},   {0x7C, 12, 7, false}, {0x2D, 13, 2, false}, {0x08, 8, 0, false},
+      {0x07, 7, 0, false}, {0x00, 0, 0, false},  {0x1E, 14, 1, false}, {0x4F, 15, 4, false},
+      {0x62, 2, 6, false}, {0x36, 6, 3, false},  {0x59, 9, 5, false},  {0x8B, 11, 0, true},
+      {0xF0, 0, 7, true},  {0x7C, 12, 7, false}, {0x2D, 13, 2, false}, {0x08, 8, 0, false},
   };
   for (const TerminalTraits& traits : {TerminalTraits{}, directColour()}) {
     Rig rig(traits);
@@ -196,8 +196,8 @@ TEST(TerminalScreenColours, EveryAttributeShowsItsPcColours) {
     rig.pump(false);
     column = 1;
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "attribute " << int{c.attribute} << " direct "
-                                      << traits.directColour);
+      SCOPED_TRACE(testing::Message()
+                   << "attribute " << int{c.attribute} << " direct " << traits.directColour);
       EXPECT_EQ(rig.foreground(3, column), c.foreground);
       EXPECT_EQ(rig.background(3, column), c.background);
       EXPECT_FALSE(rig.blink(3, column)) << "the terminal is never asked to blink";
@@ -322,7 +322,9 @@ TEST(TerminalScreenScroll, ScrollsTheTextWindowAndLeavesTheKeyLine) {
     // the current colour: there its 80 blanks follow the scroll (libvterm
     // itself erases in the current colour, so only the bytes tell).
     EXPECT_LT(bytes.size(), traits.backgroundColourErase ? 30U : 120U);
-    const std::string afterScroll = bytes.substr(bytes.find("\x1b" "D"));
+    const std::string afterScroll =
+        bytes.substr(bytes.find("\x1b"
+                                "D"));
     EXPECT_EQ(afterScroll.find(std::string(80, ' ')) != std::string::npos,
               !traits.backgroundColourErase);
   }
@@ -501,8 +503,8 @@ TEST(TerminalScreenEnd, CloseHandsTheTerminalBackAsItWas) {
 // whole terminal scrolling up when that was its last.
 TEST(TerminalScreenEnd, TheCursorIsLeftAtTheStartOfARow) {
   struct Case {
-    int row, column;   // where the console left the cursor
-    int endRow;        // where the terminal's cursor is left, in column 1
+    int row, column;  // where the console left the cursor
+    int endRow;       // where the terminal's cursor is left, in column 1
     bool scrolled;
   };
   const Case cases[] = {

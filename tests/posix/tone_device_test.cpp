@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 // made while the test holds the timer off.
 class CountingHandler final : public PeriodHandler {
  public:
-  explicit CountingHandler(PeriodicTimer& timer, int stopAt = -1) : timer_(timer), stopAt_(stopAt) {}
+  explicit CountingHandler(PeriodicTimer& timer, int stopAt = -1)
+      : timer_(timer), stopAt_(stopAt) {}
 
   void onPeriod() override {
     inside.store(true);
@@ -69,7 +70,8 @@ int threadCount() {
 class ToneDeviceTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    const std::string config = std::string(VORNELLUMBRIK_SOURCE_DIR) + "/tests/e2e/alsa/" + GetParam();
+    const std::string config =
+        std::string(VORNELLUMBRIK_SOURCE_DIR) + "/tests/e2e/alsa/" + GetParam();
     setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
     setenv("TONE_WAV", "/dev/null", 1);
     threadsBefore = threadCount();
@@ -232,10 +234,12 @@ TEST_P(ToneDeviceTest, CloseWhileRunningEndsTheCallsAndLaterCallsChangeNothing) 
   EXPECT_EQ(handler.calls.load(), closedAt);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Devices, ToneDeviceTest, ::testing::Values("wav_capture.conf", "no_device.conf"),
                          [](const auto& testCase) {
                            return std::string(testCase.param) == "no_device.conf" ? "Silent" : "FileDevice";
                          });
+// clang-format on
 
 }  // namespace
 }  // namespace vornellumbrik::platform

@@ -59,7 +59,7 @@ class KeysTest : public ::testing::Test {
   std::vector<pc::KeyDelivery> delivered_;
   int fullScreenToggles_ = 0;
   SdlKeys keys_{[this](const pc::KeyDelivery& d) { delivered_.push_back(d); },
-                   [this] { ++fullScreenToggles_; }};
+                [this] { ++fullScreenToggles_; }};
 };
 
 int codeOf(const std::optional<KeyPress>& press) {

@@ -40,9 +40,9 @@ class ScreenTest : public ::testing::Test {
   int published_ = 0;
   std::vector<std::string> events_;
   SdlScreen screen_{{80, 25},
-                       mailbox_,
-                       [this] { ++published_; },
-                       [this] { events_.push_back("bell after " + std::to_string(published_)); }};
+                    mailbox_,
+                    [this] { ++published_; },
+                    [this] { events_.push_back("bell after " + std::to_string(published_)); }};
 };
 
 TEST_F(ScreenTest, IsFoundInItsModeAndSwitchable) {

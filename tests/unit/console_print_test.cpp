@@ -12,10 +12,10 @@ namespace {
 
 struct ItemCase {
   const char* name;
-  int column;       // where the cursor stands on row 5 before the item
-  int length;       // the item: that many 'a' bytes
+  int column;  // where the cursor stands on row 5 before the item
+  int length;  // the item: that many 'a' bytes
   ItemEnd end;
-  int firstRow;     // where the item's first byte lands
+  int firstRow;  // where the item's first byte lands
   int firstColumn;
   const char* cursor;
 };
@@ -194,6 +194,7 @@ TEST_P(RedirectedOutput, GetsTheBytesWithCountedColumns) {
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(rig.row(r), "") << "the screen stays untouched";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, RedirectedOutput,
     ::testing::Values(
@@ -213,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"ZeroBytesAreNotWrittenNorCounted", zeroBytesAreNotCounted,
                    std::string(20, 'z')}),
     [](const auto& param) { return std::string(param.param.name); });
+// clang-format on
 
 TEST(RedirectedOutput, ClearAndColoursStillActOnTheScreen) {
   ConsoleRig rig({}, std::nullopt, false);

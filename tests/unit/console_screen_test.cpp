@@ -381,7 +381,8 @@ TEST(WriteText, BlockWritesGiveWhatByteByByteGives) {
   const std::vector<std::string> texts = {
       "hello",
       std::string(79, 'a') + "bcd",
-      "ab\x01\x08" "cd\tef\x1C\x1Dgh\ri\nj\x0Bk",
+      "ab\x01\x08"
+      "cd\tef\x1C\x1Dgh\ri\nj\x0Bk",
       std::string(200, 'z') + "\x1E\x1Fy",
       std::string(78, '-') + "\t" + "x",
   };

@@ -14,8 +14,8 @@ namespace vornellumbrik::consoletest {
 
 struct ConsoleRig {
   // No input text: the keyboard. `outputIsConsole` false: the output is captured.
-  explicit ConsoleRig(platform::ScreenInfo info = {}, std::optional<std::string> input = std::nullopt,
-                      bool outputIsConsole = true);
+  explicit ConsoleRig(platform::ScreenInfo info = {},
+                      std::optional<std::string> input = std::nullopt, bool outputIsConsole = true);
 
   Console& console() { return runtime.console; }
   LineInput& lineInput() { return runtime.lineInput; }

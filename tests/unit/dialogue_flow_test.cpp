@@ -36,7 +36,7 @@ Outcome runWithAnswers(const std::string& answers) {
 
 struct FlowCase {
   const char* name;
-  const char* answers;  // one per line
+  const char* answers;       // one per line
   std::uint16_t askingLine;  // the line whose question found no more answers; 0: a normal end
 };
 

@@ -92,9 +92,16 @@ constexpr int kSweep = 2 + 2 * 161;
 const std::vector<LineRun> kExpected = {
     {0, 1},
     // The title block; 0 and then 2 windings.
-    {10, 1}, {20, 1}, {30, 1}, {35, 2}, {40, 1}, {50, 1}, {55, 3},
+    {10, 1},
+    {20, 1},
+    {30, 1},
+    {35, 2},
+    {40, 1},
+    {50, 1},
+    {55, 3},
     // U1, U2, U3, I2, I3 of two windings: re-ask line, check line, tone line,
     // re-ask test, then the accepted answer.
+    // clang-format off
     {250, 1}, {260, 1}, {22, kSweep}, {270, 1}, {250, 1}, {260, 1},
     {280, 1}, {290, 1}, {23, kSweep}, {300, 1}, {280, 1}, {290, 1},
     {310, 1}, {320, 1}, {24, kSweep}, {330, 1}, {310, 1}, {320, 1},
@@ -109,29 +116,41 @@ const std::vector<LineRun> kExpected = {
     {450, 1}, {460, 1}, {470, 1}, {480, 1}, {490, 1}, {500, 1}, {510, 1},
     {520, 2}, {530, 1}, {590, 1}, {550, 1}, {540, 1}, {560, 1}, {570, 1}, {580, 1}, {600, 1},
     {610, 1}, {620, 1},
+    // clang-format on
     // The title again, without its clear; 0 and then 1 winding.
-    {10, 1}, {20, 1}, {30, 1}, {35, 2}, {40, 1}, {50, 1}, {55, 2},
+    {10, 1},
+    {20, 1},
+    {30, 1},
+    {35, 2},
+    {40, 1},
+    {50, 1},
+    {55, 2},
     // U1 (its message on line 65), U2, I2 of one winding.
+    // clang-format off
     {60, 1}, {65, 1}, {41, kSweep + 1}, {60, 1},
     {70, 1}, {75, 1}, {42, kSweep + 1}, {70, 1}, {75, 1},
     {80, 1}, {85, 1}, {43, kSweep + 1}, {80, 1}, {85, 1},
+    // clang-format on
     {90, 1},
     // S from line 95, k; the core requirement on line 18; the weak-core
     // question; S again from line 100, past the colour of line 95.
+    // clang-format off
     {95, 1}, {100, 1}, {17, kSweep + 1}, {95, 1}, {100, 1}, {110, 1}, {18, kSweep + 1}, {110, 1},
     {18, 1}, {115, 1}, {117, 2},
     {100, 1}, {110, 1}, {18, 1}, {115, 1},
     {120, 1}, {130, 1}, {140, 1}, {150, 1}, {160, 1},
     {165, 2}, {170, 1}, {210, 1}, {190, 1}, {180, 1}, {200, 1}, {220, 2},
     {230, 1}, {240, 1},
+    // clang-format on
 };
 
 TEST(DialogueLines, EveryCheckPointOfBothBranchesInItsOrder) {
   platform::MemoryMachine machine(kAnswers, false);
   CheckPointRecorder recorder(machine.keyboard, machine.doorbell);
   const platform::Platform platform = machine.platform();
-  const platform::Platform recorded{platform.screen,  recorder,      platform.streams, platform.printer,
-                          platform.toneGenerator, platform.timer, recorder, platform.process};
+  const platform::Platform recorded{
+      platform.screen,        recorder,       platform.streams, platform.printer,
+      platform.toneGenerator, platform.timer, recorder,         platform.process};
   Runtime runtime(recorded);
   recorder.attach(runtime.keyWatcher);
   StopKind end = StopKind::fatalError;

@@ -17,14 +17,14 @@ namespace {
 using testing::cp866;
 
 // Attributes: foreground + 16 x background, 80h for blinking.
-constexpr std::uint8_t kStars = 0x0A;      // light green
-constexpr std::uint8_t kTitle = 0x04;      // red
-constexpr std::uint8_t kBlinking = 0x8B;   // blinking light cyan
-constexpr std::uint8_t kQuestion = 0x0F;   // bright white
-constexpr std::uint8_t kPrompt = 0x0E;     // yellow
-constexpr std::uint8_t kError = 0x04;      // red
-constexpr std::uint8_t kCore = 0x09;       // light blue
-constexpr std::uint8_t kResults = 0x05;    // magenta
+constexpr std::uint8_t kStars = 0x0A;     // light green
+constexpr std::uint8_t kTitle = 0x04;     // red
+constexpr std::uint8_t kBlinking = 0x8B;  // blinking light cyan
+constexpr std::uint8_t kQuestion = 0x0F;  // bright white
+constexpr std::uint8_t kPrompt = 0x0E;    // yellow
+constexpr std::uint8_t kError = 0x04;     // red
+constexpr std::uint8_t kCore = 0x09;      // light blue
+constexpr std::uint8_t kResults = 0x05;   // magenta
 
 struct Row {
   std::string text;  // UTF-8
@@ -55,7 +55,8 @@ const std::string kU2 = "Напряжение вторичной обмотки 
 const std::string kI2 = "Сила тока во вторичной обмотке I2 (A) ";
 const std::string kS = " Сечение рабочего керна S (см^2) ";
 const std::string kK = " Коэффициент k ";
-const std::string kWeak = "Сердечник слабоват! Продолжить расчёт,? 1- Да; 2 - Ввести данные заново ";
+const std::string kWeak =
+    "Сердечник слабоват! Продолжить расчёт,? 1- Да; 2 - Ввести данные заново ";
 const std::string kWindings = "Сколько вторичных обмоток в трансформаторе";
 const std::string kTopStars = "*************************************************";
 const std::string kBottomStars = "**************************************************";
@@ -89,17 +90,19 @@ Rows twoWindingResults() {
 
 struct ScreenCase {
   const char* name;
-  const char* keys;  // typed, 0Dh for Enter
-  Rows rows;         // rows 1 to 24 from the top; the rest blank
+  const char* keys;      // typed, 0Dh for Enter
+  Rows rows;             // rows 1 to 24 from the top; the rest blank
   bool toTheEnd = true;  // false: the run still waits for a key after the last one
 };
 
 std::vector<ScreenCase> screenCases() {
   return {
       {"FirstExampleWeakCoreOne", "\r1\r220\r12\r1\r4\r50\r1\r\r",
+       // clang-format off
        titleRows("") + Rows{{kWindings + "? 1", kQuestion}, prompt(kU1, "220"), prompt(kU2, "12"),
                             prompt(kI2, "1"), prompt(kS, "4"), prompt(kK, "50"),
                             prompt(kWeak, "1", kCore)} +
+           // clang-format on
            results({
                "Число витков в первичной обмотке W1= 2750 ",
                "Сила тока в первичной обмотке I1= 5.454545E-02 A",
@@ -109,8 +112,9 @@ std::vector<ScreenCase> screenCases() {
            }) +
            Rows{{kExit, kBlinking}}},
       {"SecondExampleStrongCore", "1\r220\r24\r2\r10\r45\r\r",
-       titleRows("1") + Rows{prompt(kU1, "220"), prompt(kU2, "24"), prompt(kI2, "2"),
-                             prompt(kS, "10"), prompt(kK, "45")} +
+       titleRows("1") +
+           Rows{prompt(kU1, "220"), prompt(kU2, "24"), prompt(kI2, "2"), prompt(kS, "10"),
+                prompt(kK, "45")} +
            results({
                "Число витков в первичной обмотке W1= 990 ",
                "Сила тока в первичной обмотке I1= .2181818 A",
@@ -120,9 +124,11 @@ std::vector<ScreenCase> screenCases() {
            }) +
            Rows{{kExit, kBlinking}}},
       {"ThirdExampleThreeWindingsMeansOne", "\r3\r127\r6.3\r3\r5\r60\r7\r\r",
+       // clang-format off
        titleRows("") + Rows{{kWindings + "? 3", kQuestion}, prompt(kU1, "127"), prompt(kU2, "6.3"),
                             prompt(kI2, "3"), prompt(kS, "5"), prompt(kK, "60"),
                             prompt(kWeak, "7", kCore)} +
+           // clang-format on
            results({
                "Число витков в первичной обмотке W1= 1524 ",
                "Сила тока в первичной обмотке I1= .1488189 A",
@@ -137,17 +143,18 @@ std::vector<ScreenCase> screenCases() {
            twoWindingResults() + Rows{{kExit, kBlinking}}},
       // Zero and negative values: the red line and the question again in yellow.
       {"RefusedValues", "1\r0\r-5\r220\r12\r1\r0\r10\r50\r\r",
-       titleRows("1") + Rows{prompt(kU1, "0"),
-                             {std::string(testing::kBadValueLine), kError},
-                             prompt(kU1, "-5"),
-                             {std::string(testing::kBadValueLine), kError},
-                             prompt(kU1, "220"),
-                             prompt(kU2, "12"),
-                             prompt(kI2, "1"),
-                             prompt(kS, "0"),
-                             {std::string(testing::kBadValueLine), kError},
-                             prompt(kS, "10"),
-                             prompt(kK, "50")} +
+       titleRows("1") +
+           Rows{prompt(kU1, "0"),
+                {std::string(testing::kBadValueLine), kError},
+                prompt(kU1, "-5"),
+                {std::string(testing::kBadValueLine), kError},
+                prompt(kU1, "220"),
+                prompt(kU2, "12"),
+                prompt(kI2, "1"),
+                prompt(kS, "0"),
+                {std::string(testing::kBadValueLine), kError},
+                prompt(kS, "10"),
+                prompt(kK, "50")} +
            results({
                "Число витков в первичной обмотке W1= 1100 ",
                "Сила тока в первичной обмотке I1= 5.454545E-02 A",
@@ -159,9 +166,10 @@ std::vector<ScreenCase> screenCases() {
       // One winding: the section is asked again in the light blue of the
       // warning, the coefficient in yellow.
       {"OneWindingWeakCoreTwo", "1\r220\r12\r1\r4\r50\r2\r10\r50\r\r",
-       titleRows("1") + Rows{prompt(kU1, "220"), prompt(kU2, "12"), prompt(kI2, "1"),
-                             prompt(kS, "4"), prompt(kK, "50"), prompt(kWeak, "2", kCore),
-                             prompt(kS, "10", kCore), prompt(kK, "50")} +
+       titleRows("1") +
+           Rows{prompt(kU1, "220"), prompt(kU2, "12"), prompt(kI2, "1"), prompt(kS, "4"),
+                prompt(kK, "50"), prompt(kWeak, "2", kCore), prompt(kS, "10", kCore),
+                prompt(kK, "50")} +
            results({
                "Число витков в первичной обмотке W1= 1100 ",
                "Сила тока в первичной обмотке I1= 5.454545E-02 A",
@@ -206,12 +214,13 @@ TEST_P(DialogueScreen, RowsAndColours) {
     expected.resize(80, ' ');
     EXPECT_EQ(machine.screen.rowText(row), expected) << "row " << row;
     for (int column = 1; column <= 80; ++column) {
-      const std::uint8_t attribute =
-          listed && column <= static_cast<int>(text.size()) ? c.rows[static_cast<std::size_t>(row - 1)].attribute
-                                                            : std::uint8_t{0x07};
+      const std::uint8_t attribute = listed && column <= static_cast<int>(text.size())
+                                         ? c.rows[static_cast<std::size_t>(row - 1)].attribute
+                                         : std::uint8_t{0x07};
       if (machine.screen.cell(row, column).attribute != attribute) {
         ADD_FAILURE() << "row " << row << " column " << column << ": attribute "
-                      << int{machine.screen.cell(row, column).attribute} << ", expected " << int{attribute};
+                      << int{machine.screen.cell(row, column).attribute} << ", expected "
+                      << int{attribute};
         break;
       }
     }

@@ -21,21 +21,27 @@ struct DecodeCase {
   std::optional<KeyEvent> event;
 };
 
+// clang-format off
 std::optional<KeyEvent> ch(std::uint8_t c) { return KeyEvent{Kind::character, c, EditKey::enter, 0}; }
 std::optional<KeyEvent> ed(EditKey k) { return KeyEvent{Kind::edit, 0, k, 0}; }
+// clang-format on
 std::optional<KeyEvent> fn(int n) {
   return KeyEvent{Kind::functionKey, 0, EditKey::enter, static_cast<std::uint8_t>(n)};
 }
-std::optional<KeyEvent> refused() { return KeyEvent{Kind::refused, 0, EditKey::enter, 0}; }
+std::optional<KeyEvent> refused() {
+  return KeyEvent{Kind::refused, 0, EditKey::enter, 0};
+}
 const std::optional<KeyEvent> kDropped = std::nullopt;
 
 std::string describe(const std::optional<KeyEvent>& e) {
   if (!e) return "dropped";
   switch (e->kind) {
+    // clang-format off
     case Kind::character: return "character " + std::to_string(e->character);
     case Kind::edit: return "edit " + std::to_string(static_cast<int>(e->edit));
     case Kind::functionKey: return "F" + std::to_string(e->functionNumber);
     case Kind::refused: return "refused";
+      // clang-format on
   }
   return "?";
 }
@@ -47,6 +53,7 @@ TEST_P(DecodeKey, GivesTheEventOfTheTable) {
   EXPECT_EQ(describe(decodeKey(c.key)), describe(c.event));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Characters, DecodeKey,
     ::testing::Values(DecodeCase{"Digit", keys::character('7'), ch('7')},
@@ -66,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"CtrlV", keys::ctrl('V'), ch(0x16)},
                       DecodeCase{"CtrlZ", keys::ctrl('Z'), ch(0x1A)}),
     [](const auto& param) { return std::string(param.param.name); });
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(
     EditingKeys, DecodeKey,
@@ -105,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"CtrlT", keys::ctrl('T'), ed(EditKey::keyLineToggle)}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     FunctionKeys, DecodeKey,
     ::testing::Values(DecodeCase{"F1", keys::function(1), fn(1)},
@@ -113,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"F12", keys::function(12), fn(12)},
                       DecodeCase{"GreyF12", KeyPress{0xE0, 0x86}, fn(12)}),
     [](const auto& param) { return std::string(param.param.name); });
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(
     RefusedKeys, DecodeKey,
@@ -164,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DecodeKeyAll, EveryCharacterCodeAndScanCode) {
   for (int c = 0; c < 256; ++c) {
     for (int s = 0; s < 256; ++s) {
-      const auto e = decodeKey(KeyPress{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(s)});
+      const auto e =
+          decodeKey(KeyPress{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(s)});
       if (c >= 0x20 && c != 0xE0 && c != 0xF0 && c != 0xFD) {
         ASSERT_TRUE(e.has_value()) << c << " " << s;
         EXPECT_EQ(e->kind, Kind::character);

@@ -65,8 +65,8 @@ TEST_F(ErrorToneTest, SweepsFrom2000HzTo400HzInOneUnbrokenRun) {
   const std::vector<ToneRun> expected = expectedSweep();
   ASSERT_EQ(expected.size(), 161U);
   ASSERT_EQ(totalPeriods(expected), 481U);
-  EXPECT_EQ(expected.front(), (ToneRun{596, 1}));   // 2000 Hz for 0.05 ticks
-  EXPECT_EQ(expected.back(), (ToneRun{2982, 9}));   // 400 Hz for 0.25 ticks
+  EXPECT_EQ(expected.front(), (ToneRun{596, 1}));  // 2000 Hz for 0.05 ticks
+  EXPECT_EQ(expected.back(), (ToneRun{2982, 9}));  // 400 Hz for 0.25 ticks
 
   playErrorTone(runtime, kToneLine);
   EXPECT_TRUE(runtime.tones.running()) << "returns while the last tones still sound";

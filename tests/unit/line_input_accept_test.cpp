@@ -60,6 +60,7 @@ TEST_P(Acceptance, GivesTheValueOrTheMessage) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Decimal, Acceptance,
     ::testing::Values(AcceptCase{"12", Outcome::value, 12.0F},
@@ -127,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceptCase{"&H", Outcome::value, 0.0F},
                       AcceptCase{"&H 1F", Outcome::redo},
                       AcceptCase{"&H1F%", Outcome::value, 31.0F}));
+// clang-format on
 
 }  // namespace
 }  // namespace vornellumbrik::consoletest

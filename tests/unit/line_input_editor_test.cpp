@@ -23,9 +23,10 @@ struct Keys {
   Keys(std::initializer_list<Keys> parts) {
     for (const Keys& p : parts) presses.insert(presses.end(), p.presses.begin(), p.presses.end());
   }
-  Keys(KeyPress key) : presses{key} {}                // NOLINT(google-explicit-constructor)
-  Keys(const char* text) {                            // NOLINT(google-explicit-constructor)
-    for (const char* p = text; *p != 0; ++p) presses.push_back(keys::character(static_cast<std::uint8_t>(*p)));
+  Keys(KeyPress key) : presses{key} {}  // NOLINT(google-explicit-constructor)
+  Keys(const char* text) {              // NOLINT(google-explicit-constructor)
+    for (const char* p = text; *p != 0; ++p)
+      presses.push_back(keys::character(static_cast<std::uint8_t>(*p)));
   }
 };
 
@@ -67,9 +68,9 @@ struct Editor {
 struct EditCase {
   const char* name;
   Keys keys;
-  std::string entry;    // after Enter
-  std::string shown;    // cells from the entry's first one, while waiting
-  int cursor;           // entry index under the cursor, while waiting
+  std::string entry;  // after Enter
+  std::string shown;  // cells from the entry's first one, while waiting
+  int cursor;         // entry index under the cursor, while waiting
   bool insertShape;
   int beeps;
 };
@@ -100,6 +101,7 @@ const Keys kIns{keys::kInsert};
 const Keys kDel{keys::kDelete};
 const Keys kBackspace{keys::kBackspace};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, EditingKeys,
     ::testing::Values(
@@ -159,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ControlCharactersAreKept", {keys::ctrl('A'), keys::kCtrlBackspace}, "\x01\x7F",
                  "\x01\x7F", 2, false, 0}),
     [](const auto& param) { return std::string(param.param.name); });
+// clang-format on
 
 TEST(EditingKeys, EraseBlanksTheOldCellsInTheCurrentColours) {
   Editor e;
@@ -181,7 +184,8 @@ TEST(EditingKeys, KeyLineToggleShowsAndBlanksTheLabelsAndKeepsTheEntry) {
 
 TEST(EditingKeys, CtrlCMovesToTheEndThenBreaks) {
   Editor e;
-  e.rig.keyboard().pressKeys({keys::character('1'), keys::character('2'), keys::kHome, keys::ctrl('C')});
+  e.rig.keyboard().pressKeys(
+      {keys::character('1'), keys::character('2'), keys::kHome, keys::ctrl('C')});
   const auto stop = stopOf([&] { e.rig.lineInput().readEntryLine(); });
   ASSERT_TRUE(stop.has_value());
   EXPECT_EQ(stop->reason.kind, StopKind::userBreak);
@@ -367,7 +371,8 @@ TEST(RightEdge, InsertingUpToTheEdgeStepsBackFromTheFullRow) {
   rig.screen().preset(6, 1, "zzz");
   rig.placeCursor(5, 76);
   rig.keyboard().pressKeys({keys::character('a'), keys::character('b'), keys::character('c'),
-                            keys::character('d'), keys::kHome, keys::kInsert, keys::character('x')});
+                            keys::character('d'), keys::kHome, keys::kInsert,
+                            keys::character('x')});
   EXPECT_THROW(rig.lineInput().readEntryLine(), platform::WaitForever);
   EXPECT_EQ(rig.row(5).substr(75), "xabcd");
   EXPECT_EQ(rig.row(6), "zzz") << "stepping back from the full row writes nothing";
@@ -407,8 +412,10 @@ namespace {
 TEST(RightEdge, InsertingPushesTheTailOntoTheNextRow) {
   ConsoleRig rig;
   rig.placeCursor(5, 76);
+  // clang-format off
   for (char c : std::string("abcde")) rig.keyboard().pressKey(platform::keys::character(static_cast<std::uint8_t>(c)));
   rig.keyboard().pressKeys({platform::keys::kHome, platform::keys::kInsert, platform::keys::character('x')});
+  // clang-format on
   EXPECT_THROW(rig.lineInput().readEntryLine(), platform::WaitForever);
   EXPECT_EQ(rig.row(5).substr(75), "xabcd");
   EXPECT_EQ(rig.row(6), "e");
@@ -424,7 +431,8 @@ namespace {
 TEST(FortyColumns, TheEntryWrapsAtColumn40AndStepsBackOverIt) {
   ConsoleRig rig(platform::ScreenInfo{true, false, true, 40, 25, 1, 1});
   rig.placeCursor(3, 38);
-  for (char c : std::string("12345")) rig.keyboard().pressKey(platform::keys::character(static_cast<std::uint8_t>(c)));
+  for (char c : std::string("12345"))
+    rig.keyboard().pressKey(platform::keys::character(static_cast<std::uint8_t>(c)));
   rig.keyboard().pressKeys({platform::keys::kHome, platform::keys::kEnter});
   EXPECT_EQ(rig.lineInput().readEntryLine(), "12345");
   EXPECT_EQ(rig.row(3).substr(37), "123");

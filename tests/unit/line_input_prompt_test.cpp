@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console_support.h"
 #include "charset/code_page_866.h"
+#include "console_support.h"
 
 namespace vornellumbrik::consoletest {
 namespace {

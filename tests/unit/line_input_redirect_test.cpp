@@ -44,6 +44,7 @@ TEST_P(RedirectedInput, EachLineIsOneEntryAndTheEndIsInputPastEndOfFile) {
   EXPECT_EQ(run.stop->reason.error, kInputPastEndOfFile);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, RedirectedInput,
     ::testing::Values(
@@ -66,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineEndCase{"CyrillicMakesItBad", "1\xE0\r\n3\r\n", {3.0F}},
         LineEndCase{"LongLinesKeep255", std::string(300, '1') + "\r\n", {}}),
     [](const auto& param) { return std::string(param.param.name); });
+// clang-format on
 
 // Redirected bytes go into the entry in runs of 16, as typed-ahead keys do: the
 // run that would take the entry past 255 characters is refused whole.

@@ -35,12 +35,14 @@ TEST_P(PeriodClockTest, PeriodsAddUpToTheExactTime) {
   EXPECT_EQ(clock.periodsBegun(), c.periods);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Rates, PeriodClockTest,
                          ::testing::Values(ClockCase{48000, 1, 83}, ClockCase{48000, 481, 39629},
                                            ClockCase{48000, 962, 79258},
                                            ClockCase{48000, 65535, 5399305},  // the longest tone
                                            ClockCase{48000, 1193182, 98304000},  // a whole number of samples
                                            ClockCase{44100, 481, 36409}, ClockCase{8000, 32, 440}));
+// clang-format on
 
 TEST(PeriodClock, RestartBeginsAtPeriodZero) {
   PeriodClock clock(48000, 2048);
@@ -82,11 +84,14 @@ TEST_P(SquareWaveTest, SoundsTheDivisorsFrequency) {
   const std::vector<std::int16_t> second = render(wave, 48000);
   const std::vector<std::size_t> runs = halfWaves(second);
   // Whole half-waves in one second: within one of twice the frequency.
-  EXPECT_NEAR(static_cast<double>(runs.size() - 1), static_cast<double>(GetParam().crossingsPerSecond), 1.0);
-  EXPECT_TRUE(std::all_of(second.begin(), second.end(),
-                          [](std::int16_t s) { return s == SquareWave::kAmplitude || s == -SquareWave::kAmplitude; }));
+  EXPECT_NEAR(static_cast<double>(runs.size() - 1),
+              static_cast<double>(GetParam().crossingsPerSecond), 1.0);
+  EXPECT_TRUE(std::all_of(second.begin(), second.end(), [](std::int16_t s) {
+    return s == SquareWave::kAmplitude || s == -SquareWave::kAmplitude;
+  }));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Divisors, SquareWaveTest,
                          ::testing::Values(WaveCase{596, 4003},     // 2001.98 Hz
                                            WaveCase{2982, 800},     // 400.13 Hz
@@ -96,9 +101,11 @@ INSTANTIATE_TEST_SUITE_P(Divisors, SquareWaveTest,
 TEST(SquareWave, ToneAtOrAboveHalfTheRateIsSilent) {
   for (const std::uint16_t divisor : {std::uint16_t{18}, std::uint16_t{49}}) {
     SquareWave wave(48000);
+    // clang-format on
     wave.setDivisor(divisor);
     const std::vector<std::int16_t> samples = render(wave, 1000);
-    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; })) << divisor;
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; }))
+        << divisor;
   }
 }
 

@@ -82,12 +82,14 @@ class ResultsReportScreen : public ::testing::Test {
     std::string expected = cp866(utf8);
     expected.resize(80, ' ');
     if (machine.screen.rowText(row) != expected) {
-      return ::testing::AssertionFailure() << "row " << row << " reads \"" << machine.screen.rowText(row) << '"';
+      return ::testing::AssertionFailure()
+             << "row " << row << " reads \"" << machine.screen.rowText(row) << '"';
     }
     for (int column = 1; column <= static_cast<int>(cp866(utf8).size()); ++column) {
       if (machine.screen.cell(row, column).attribute != attribute) {
-        return ::testing::AssertionFailure() << "row " << row << " column " << column << " attribute "
-                                             << int{machine.screen.cell(row, column).attribute};
+        return ::testing::AssertionFailure()
+               << "row " << row << " column " << column << " attribute "
+               << int{machine.screen.cell(row, column).attribute};
       }
     }
     return ::testing::AssertionSuccess();

@@ -6,10 +6,10 @@
 #include <regex>
 #include <string>
 
+#include "charset/code_page_866.h"
 #include "console/program.h"
 #include "console/runtime.h"
 #include "dialogue/dialogue.h"
-#include "charset/code_page_866.h"
 #include "platform/memory/memory_machine.h"
 
 namespace vornellumbrik {

@@ -284,8 +284,8 @@ TEST(StopSequence, AReportThatCannotBeWrittenStillEndsInOrder) {
   platform::MemoryMachine machine;
   ClosedOutput streams;
   platform::Platform p = machine.platform();
-  Runtime runtime(platform::Platform{p.screen, p.keyboard, streams, p.printer, p.toneGenerator, p.timer,
-                           p.doorbell, p.process});
+  Runtime runtime(platform::Platform{p.screen, p.keyboard, streams, p.printer, p.toneGenerator,
+                                     p.timer, p.doorbell, p.process});
   int handBacks = 0;
   runtime.handBackPlatform = [&] { ++handBacks; };
   runtime.start();

@@ -68,6 +68,7 @@ TEST_P(OneToneTest, SoundsItsPeriodsWithItsDivisor) {
   EXPECT_EQ(runs(), (std::vector<ToneRun>{{c.divisor, c.periods}, {0, 1}}));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     ToneDurations, OneToneTest,
     ::testing::Values(
@@ -85,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         OneTone{"LongestDurationCapsN", 1000, 65535.0F, 1193, 65535},
         OneTone{"JustBelowTheDurationLimit", 1000, 65535.49F, 1193, 65535}),
     [](const auto& testCase) { return testCase.param.name; });
+// clang-format on
 
 // A duration too short to give one count, or zero, never waits: even a
 // frequency that a sounding tone would refuse is not looked at.
@@ -167,6 +169,7 @@ TEST_P(BadArgumentTest, IsFatalAtItsPlaceInTheChecks) {
   EXPECT_EQ(tones.queuedCount(), c.periodsBefore == 0 ? 2U : 1U) << "nothing queued";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     ToneArguments, BadArgumentTest,
     ::testing::Values(
@@ -181,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgument{"NegativeFrequency", -1, 1.0F, 5, 33},
         BadArgument{"MostNegativeFrequency", -32768, 1.0F, 5, 33}),
     [](const auto& testCase) { return testCase.param.name; });
+// clang-format on
 
 TEST_F(ToneOutputTest, FrequencyZeroIsSilenceOfItsLengthBeforeTheNextTone) {
   tones.playTone(0, 1.0F);
@@ -233,7 +237,9 @@ TEST_F(ToneOutputTest, BeepWaitsUntilTheToneOutputIsIdle) {
 TEST(ToneQueueBlock, UnobtainableBlockIsOutOfMemory) {
   platform::MemoryMachine machine;
   Runtime runtime(machine.platform());
-  EXPECT_EQ(fatalErrorOf([&] { runtime.tones.reserveQueue([](std::size_t) noexcept -> void* { return nullptr; }); }),
+  EXPECT_EQ(fatalErrorOf([&] {
+              runtime.tones.reserveQueue([](std::size_t) noexcept -> void* { return nullptr; });
+            }),
             7);
 }
 

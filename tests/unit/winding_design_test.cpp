@@ -11,9 +11,9 @@
 #include <iomanip>
 #include <string>
 
-#include "numeric/extended.h"
 #include "console/runtime.h"
 #include "dialogue/winding_design.h"
+#include "numeric/extended.h"
 #include "platform/memory/memory_machine.h"
 
 namespace vornellumbrik {
@@ -23,9 +23,10 @@ namespace {
 // within half a unit of the seventh digit.
 ::testing::AssertionResult printsAs(float stored, double printed) {
   const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(printed))) - 6);
-  if (std::fabs(static_cast<double>(stored) - printed) <= unit / 2) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << std::setprecision(9) << stored << " does not print as "
-                                       << printed;
+  if (std::fabs(static_cast<double>(stored) - printed) <= unit / 2)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << std::setprecision(9) << stored << " does not print as " << printed;
 }
 
 class WindingDesignTest : public ::testing::TestWithParam<ArithmeticPath> {
@@ -42,11 +43,32 @@ struct SingleCase {
 
 constexpr SingleCase kSingleCases[] = {
     {{.U1 = 220, .U2 = 12, .I2 = 1, .S = 4, .k = 50},
-     12, 4.156922, 5.454545E-02, 2750, 154.5, .1681558, .72, true},
+     12,
+     4.156922,
+     5.454545E-02,
+     2750,
+     154.5,
+     .1681558,
+     .72,
+     true},
     {{.U1 = 220, .U2 = 24, .I2 = 2, .S = 10, .k = 45},
-     48, 8.313845, .2181818, 990, 111.24, .3363115, 1.018234, false},
+     48,
+     8.313845,
+     .2181818,
+     990,
+     111.24,
+     .3363115,
+     1.018234,
+     false},
     {{.U1 = 127, .U2 = 6.3F, .I2 = 3, .S = 5, .k = 60},
-     18.9, 5.216896, .1488189, 1524, 77.868, .2777548, 1.247077, true},
+     18.9,
+     5.216896,
+     .1488189,
+     1524,
+     77.868,
+     .2777548,
+     1.247077,
+     true},
 };
 
 TEST_P(WindingDesignTest, OneWindingExamples) {
@@ -144,6 +166,7 @@ struct FatalCase {
 };
 
 constexpr FatalCase kFatalCases[] = {
+    // clang-format off
     {"PowerBeyondSingle", {.U1 = 220, .U2 = 1e20F, .I2 = 1e20F, .S = 4, .k = 50}, Windings::one,
      kOverflow, 90},
     {"FirstPowerBeyondSingle", {.U1 = 220, .U2 = 1e20F, .U3 = 1, .I2 = 1e20F, .I3 = 1, .S = 4, .k = 50},
@@ -173,6 +196,7 @@ constexpr FatalCase kFatalCases[] = {
      Windings::two, kIllegalFunctionCall, 500},
     {"NegativeSecondCurrent", {.U1 = 220, .U2 = 12, .U3 = -6, .I2 = 2, .I3 = -1, .S = 6, .k = 50},
      Windings::two, kIllegalFunctionCall, 510},
+    // clang-format on
 };
 
 class WindingDesignFatal : public ::testing::TestWithParam<FatalCase> {};

@@ -67,7 +67,9 @@ void ScriptedKeyboard::type(std::string_view text) {
   }
 }
 
-void ScriptedKeyboard::pressKey(KeyPress key) { press(KeyStroke{key.scanCode, key.character}); }
+void ScriptedKeyboard::pressKey(KeyPress key) {
+  press(KeyStroke{key.scanCode, key.character});
+}
 
 void ScriptedKeyboard::pressKeys(std::initializer_list<KeyPress> keys) {
   for (const KeyPress& key : keys) pressKey(key);

@@ -40,7 +40,9 @@ inline constexpr KeyPress kShiftTab{0, 0x0F};
 inline constexpr KeyPress kCtrlPrintScreen{0, 0x72};
 inline constexpr KeyPress kCtrl2{0, 0x03};
 // The same keys of the enhanced keyboard's separate cursor block.
-constexpr KeyPress grey(KeyPress key) { return KeyPress{0xE0, key.scanCode}; }
+constexpr KeyPress grey(KeyPress key) {
+  return KeyPress{0xE0, key.scanCode};
+}
 // F1..F12, alone or with Shift, Ctrl or Alt.
 constexpr KeyPress function(int n) {
   return KeyPress{0, static_cast<std::uint8_t>(n <= 10 ? 0x3A + n : 0x85 + n - 11)};

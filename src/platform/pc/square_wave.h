@@ -27,8 +27,10 @@ class SquareWave {
     const std::uint64_t wave = counts * sampleRate_;  // one cycle, in clock counts x rate
     audible_ = 2U * static_cast<std::uint64_t>(kTimerClockHz) < wave;
     // The phase is a 32-bit fraction of one cycle.
-    step_ = audible_ ? static_cast<std::uint32_t>((static_cast<std::uint64_t>(kTimerClockHz) << 32) / wave)
-                     : 1U;
+    step_ =
+        audible_
+            ? static_cast<std::uint32_t>((static_cast<std::uint64_t>(kTimerClockHz) << 32) / wave)
+            : 1U;
   }
 
   // Fills `out` with `count` samples: the wave, or silence with the speaker off.

@@ -83,20 +83,18 @@ class WiredMachine final : public PosixMachine {
       // one that answers nothing. It counts as on the last row, so that the
       // console's first use scrolls rather than overwrites (the calculator's
       // first use is a clear, which makes the two the same).
-      terminalScreen_ = std::make_unique<TerminalScreen>(
-          tty_, traits, rows, columns, rows, 1);
+      terminalScreen_ = std::make_unique<TerminalScreen>(tty_, traits, rows, columns, rows, 1);
       terminalScreen_->onWriteFailed([this] { services_.outputClosed(); });
       screen_ = terminalScreen_.get();
       doorbell.addCompanion(*terminalScreen_);
       doorbell.addCompanion(toneWarmUp_);
-      services_.watchSignals(
-          {
-              .onInterrupt = [this] { input_->deliverBreak(); },
-              .onSuspend = [this] { suspend(); },
-              .onContinue = [this] { resume(); },
-              .onResize = [this] { resized(); },
-          },
-          true);
+      services_.watchSignals({
+                                 .onInterrupt = [this] { input_->deliverBreak(); },
+                                 .onSuspend = [this] { suspend(); },
+                                 .onContinue = [this] { resume(); },
+                                 .onResize = [this] { resized(); },
+                             },
+                             true);
     } else {
       detachedScreen_ = std::make_unique<DetachedScreen>();
       screen_ = detachedScreen_.get();
@@ -116,8 +114,8 @@ class WiredMachine final : public PosixMachine {
 
   Platform platform() override {
     Keyboard& keys = input_ ? input_->keyboard() : *keyBuffer_;
-    return {*screen_,           keys,   services_.streams(),    services_.printer(),
-            *tone_,             *tone_, services_.doorbell(), services_.process()};
+    return {*screen_, keys,   services_.streams(),  services_.printer(),
+            *tone_,   *tone_, services_.doorbell(), services_.process()};
   }
 
   void onTermination(std::function<void(Termination)> handler) override {

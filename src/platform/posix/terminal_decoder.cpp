@@ -260,9 +260,9 @@ void TerminalDecoder::controlByte(std::uint8_t b, Modifiers extra, Tokens& out) 
 // before it) the key alone counts. A byte that is no character is a Meta key
 // (8-bit Alt): the byte without its top bit, with Alt.
 std::size_t TerminalDecoder::text(Bytes in, bool final, Modifiers extra, Tokens& out) {
-  const TypedCharacter typed =
-      charset_ == TerminalCharset::utf8 ? readUtf8(in, final)
-                                        : TypedCharacter{1, typedCharacter(charset_, in[0])};
+  const TypedCharacter typed = charset_ == TerminalCharset::utf8
+                                   ? readUtf8(in, final)
+                                   : TypedCharacter{1, typedCharacter(charset_, in[0])};
   if (typed.length == 0) return 0;
   if (!typed.character) {
     const auto low = static_cast<std::uint8_t>(in[0] & 0x7F);

@@ -23,8 +23,8 @@
 #include "platform/doorbell.h"
 #include "platform/keyboard.h"
 #include "platform/pc/key_buffer.h"
-#include "platform/posix/terminal_decoder.h"
 #include "platform/posix/raw_mode.h"
+#include "platform/posix/terminal_decoder.h"
 
 namespace vornellumbrik::platform {
 

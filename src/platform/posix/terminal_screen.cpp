@@ -23,7 +23,9 @@ using Clock = std::chrono::steady_clock;
 // cyan, red, magenta, brown, light grey).
 constexpr std::array<int, 8> kAnsiOfPcColour{0, 4, 2, 6, 1, 5, 3, 7};
 
-int clampTo(int value, int low, int high) { return std::max(low, std::min(value, high)); }
+int clampTo(int value, int low, int high) {
+  return std::max(low, std::min(value, high));
+}
 
 // CSI a final, and CSI a ; b final.
 void appendCsi(std::string& out, int a, char final) {
@@ -63,8 +65,8 @@ std::optional<ConsoleSize> consoleSizeFor(int rows, int columns) {
   return ConsoleSize{w, h};
 }
 
-TerminalScreen::TerminalScreen(int fd, TerminalTraits traits, int terminalRows,
-                               int terminalColumns, int cursorRow, int cursorColumn)
+TerminalScreen::TerminalScreen(int fd, TerminalTraits traits, int terminalRows, int terminalColumns,
+                               int cursorRow, int cursorColumn)
     : fd_(fd),
       traits_(traits),
       terminalRows_(terminalRows),
@@ -84,7 +86,9 @@ TerminalScreen::TerminalScreen(int fd, TerminalTraits traits, int terminalRows,
   cursorColumn_ = clampTo(cursorColumn, 1, columns());
 }
 
-TerminalScreen::~TerminalScreen() { close(); }
+TerminalScreen::~TerminalScreen() {
+  close();
+}
 
 ScreenInfo TerminalScreen::screenInfo() {
   ScreenInfo info;
@@ -98,14 +102,18 @@ ScreenInfo TerminalScreen::screenInfo() {
   return info;
 }
 
-void TerminalScreen::cellsChanged() { drawnBlink_.cellsChanged(); }
+void TerminalScreen::cellsChanged() {
+  drawnBlink_.cellsChanged();
+}
 
 int TerminalScreen::terminalRowOf(int row) const {
   const int shown = row - viewTop_ + 1;
   return shown >= 1 && shown <= terminalRows_ ? shown : 0;
 }
 
-int TerminalScreen::shownRows() const { return std::min(rows() - viewTop_ + 1, terminalRows_); }
+int TerminalScreen::shownRows() const {
+  return std::min(rows() - viewTop_ + 1, terminalRows_);
+}
 
 // A terminal at least as high as the console shows it whole. A lower one shows
 // a band of its rows: the same band while the cursor stays in it, else the
@@ -316,7 +324,9 @@ void TerminalScreen::fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_
   if (top == 1) eraseOutside();
 }
 
-void TerminalScreen::beep() { out_ += seq::kBell; }
+void TerminalScreen::beep() {
+  out_ += seq::kBell;
+}
 
 // --- the cursor, the flush, the threads' requests ------------------------------
 
@@ -389,7 +399,9 @@ void TerminalScreen::requestResize(int rows, int columns) {
   requestedRows_ = rows;
 }
 
-void TerminalScreen::requestRepaint() { repaintRequested_ = true; }
+void TerminalScreen::requestRepaint() {
+  repaintRequested_ = true;
+}
 
 bool TerminalScreen::writeOut(std::string_view bytes) {
   // The descriptor is shared with the keyboard side, which may have made it
@@ -465,7 +477,9 @@ void TerminalScreen::close() {
   out_.clear();
 }
 
-std::optional<Clock::time_point> TerminalScreen::deadline() { return drawnBlink_.deadline(); }
+std::optional<Clock::time_point> TerminalScreen::deadline() {
+  return drawnBlink_.deadline();
+}
 
 void TerminalScreen::onDeadline() {
   // The cells outside what the terminal shows are left to drawCell to skip.

@@ -145,7 +145,7 @@ class TerminalScreen final : public TextScreen, public WaitCompanion {
   std::atomic<int> requestedColumns_{0};
 
   std::mutex writeMutex_;  // one writer of the terminal at a time
-  bool drawn_ = false;      // anything was ever written
+  bool drawn_ = false;     // anything was ever written
   bool suspended_ = false;
   bool failed_ = false;
   bool closed_ = false;

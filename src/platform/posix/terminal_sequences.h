@@ -31,7 +31,9 @@ inline constexpr int kSgrDirectColourRgb = 2;
 inline constexpr std::string_view kResetScrollRegion = "\x1b[r";
 // IND: one row down; at the bottom of the scroll region the region scrolls up.
 // Unlike LF it never means a carriage return, whatever the output modes.
-inline constexpr std::string_view kIndex = "\x1b" "D";
+inline constexpr std::string_view kIndex =
+    "\x1b"
+    "D";
 
 // DECTCEM: the cursor shown or hidden.
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";

@@ -21,10 +21,10 @@
 #include "platform/pc/key_buffer.h"
 #include "platform/posix/posix_services.h"
 #include "platform/sdl/blink_phase.h"
-#include "platform/sdl/text_frame.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_tone.h"
+#include "platform/sdl/text_frame.h"
 #include "platform/sdl/window_view.h"
 #include "platform/sdl/x11_late_wakeups.h"
 

@@ -7,7 +7,7 @@
 namespace vornellumbrik::platform {
 
 SdlScreen::SdlScreen(TextMode mode, FrameMailbox& mailbox, std::function<void()> published,
-                           std::function<void()> beep)
+                     std::function<void()> beep)
     : cells_(mode.columns, mode.rows),
       mailbox_(mailbox),
       published_(std::move(published)),
@@ -35,7 +35,7 @@ void SdlScreen::setTextMode(std::uint8_t columns, std::uint8_t rows, bool) {
 }
 
 void SdlScreen::writeCells(std::uint8_t row, std::uint8_t column,
-                              std::span<const std::uint8_t> glyphs, std::uint8_t attribute) {
+                           std::span<const std::uint8_t> glyphs, std::uint8_t attribute) {
   if (cells_.writeRun(row, column, glyphs, attribute) > 0) changed_ = true;
 }
 

@@ -10,8 +10,8 @@
 
 #include "platform/pc/cell_grid.h"
 #include "platform/pc/wait_companion.h"
-#include "platform/text_screen.h"
 #include "platform/sdl/text_frame.h"
+#include "platform/text_screen.h"
 
 namespace vornellumbrik::platform {
 
@@ -28,7 +28,7 @@ class SdlScreen final : public TextScreen, public WaitCompanion {
   // shape. `published` is called after each frame handed to `mailbox`,
   // `beep` for the console's beep; both on the dialogue's thread.
   SdlScreen(TextMode mode, FrameMailbox& mailbox, std::function<void()> published,
-               std::function<void()> beep);
+            std::function<void()> beep);
 
   ScreenInfo screenInfo() override;
   void setTextMode(std::uint8_t columns, std::uint8_t rows, bool monochrome) override;

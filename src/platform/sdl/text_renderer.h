@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/text_screen.h"
 #include "platform/sdl/blink_phase.h"
+#include "platform/text_screen.h"
 
 namespace vornellumbrik::platform {
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "platform/sdl/blink_phase.h"
+#include "platform/sdl/sdl_screen.h"
 #include "platform/sdl/text_frame.h"
 #include "platform/sdl/window_layout.h"
-#include "platform/sdl/sdl_screen.h"
 
 namespace vornellumbrik::platform {
 

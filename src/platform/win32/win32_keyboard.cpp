@@ -17,7 +17,7 @@ constexpr DWORD kRawInputMode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
 }  // namespace
 
 std::unique_ptr<Win32Keyboard> Win32Keyboard::open(HANDLE input, Doorbell& doorbell,
-                                                       std::function<void()> onResize) {
+                                                   std::function<void()> onResize) {
   DWORD mode = 0;
   if (::GetConsoleMode(input, &mode) == 0) return nullptr;
   const HANDLE stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -31,7 +31,7 @@ std::unique_ptr<Win32Keyboard> Win32Keyboard::open(HANDLE input, Doorbell& doorb
 }
 
 Win32Keyboard::Win32Keyboard(HANDLE input, DWORD originalMode, Doorbell& doorbell,
-                                 std::function<void()> onResize, HANDLE stop)
+                             std::function<void()> onResize, HANDLE stop)
     : input_(input),
       originalMode_(originalMode),
       keys_(doorbell),

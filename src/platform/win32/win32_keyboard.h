@@ -24,7 +24,7 @@ class Win32Keyboard {
   // the reader started. `onResize` runs on the reader's thread when the
   // screen buffer's size changes. nullptr when `input` is no console.
   static std::unique_ptr<Win32Keyboard> open(HANDLE input, Doorbell& doorbell,
-                                               std::function<void()> onResize);
+                                             std::function<void()> onResize);
   ~Win32Keyboard();
   Win32Keyboard(const Win32Keyboard&) = delete;
   Win32Keyboard& operator=(const Win32Keyboard&) = delete;
@@ -39,7 +39,7 @@ class Win32Keyboard {
 
  private:
   Win32Keyboard(HANDLE input, DWORD originalMode, Doorbell& doorbell,
-                  std::function<void()> onResize, HANDLE stop);
+                std::function<void()> onResize, HANDLE stop);
   void readerLoop();
   void dispatch(const INPUT_RECORD& record);
   void dispatchKey(const KEY_EVENT_RECORD& key);

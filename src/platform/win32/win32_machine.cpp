@@ -11,14 +11,14 @@
 #include "platform/pc/detached_screen.h"
 #include "platform/pc/key_buffer.h"
 #include "platform/pc/termination_relay.h"
-#include "platform/win32/win32_keyboard.h"
-#include "platform/win32/win32_screen.h"
-#include "platform/win32/win32_streams.h"
 #include "platform/win32/control_events.h"
 #include "platform/win32/spooler_printer.h"
 #include "platform/win32/wave_out_tone.h"
 #include "platform/win32/win32_doorbell.h"
+#include "platform/win32/win32_keyboard.h"
 #include "platform/win32/win32_process.h"
+#include "platform/win32/win32_screen.h"
+#include "platform/win32/win32_streams.h"
 
 namespace vornellumbrik::platform {
 namespace {

@@ -64,8 +64,8 @@ std::unique_ptr<Win32Screen> Win32Screen::open(HANDLE userBuffer) {
 }
 
 Win32Screen::Win32Screen(HANDLE userBuffer, HANDLE buffer,
-                             const CONSOLE_SCREEN_BUFFER_INFOEX& userInfo,
-                             const CONSOLE_CURSOR_INFO& userCursor)
+                         const CONSOLE_SCREEN_BUFFER_INFOEX& userInfo,
+                         const CONSOLE_CURSOR_INFO& userCursor)
     : userBuffer_(userBuffer),
       buffer_(buffer),
       userInfo_(userInfo),
@@ -132,7 +132,7 @@ void Win32Screen::setTextMode(std::uint8_t columns, std::uint8_t rows, bool) {
 }
 
 void Win32Screen::writeCells(std::uint8_t row, std::uint8_t column,
-                               std::span<const std::uint8_t> glyphs, std::uint8_t attribute) {
+                             std::span<const std::uint8_t> glyphs, std::uint8_t attribute) {
   const int written = shadow_.writeRun(row, column, glyphs, attribute);
   cellsChanged();
   markDirty(row, row, column, column + written - 1);

@@ -76,7 +76,7 @@ class Win32Screen final : public TextScreen, public WaitCompanion {
 
  private:
   Win32Screen(HANDLE userBuffer, HANDLE buffer, const CONSOLE_SCREEN_BUFFER_INFOEX& userInfo,
-                const CONSOLE_CURSOR_INFO& userCursor);
+              const CONSOLE_CURSOR_INFO& userCursor);
   void fitBuffer();
   void markDirty(int top, int bottom, int left, int right);
   void markAll() { markDirty(1, shadow_.rows(), 1, shadow_.columns()); }

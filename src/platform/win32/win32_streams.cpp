@@ -70,7 +70,7 @@ void readAhead(HANDLE input, const std::shared_ptr<Win32Streams::InputAhead>& ah
 }  // namespace
 
 Win32Streams::Win32Streams(Win32Doorbell& doorbell, HANDLE input, HANDLE output,
-                               OutputCharset charset)
+                           OutputCharset charset)
     : doorbell_(doorbell),
       input_(input),
       output_(output),

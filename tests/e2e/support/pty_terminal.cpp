@@ -34,9 +34,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The signals that stop the program, whose actions the child resets.
-constexpr int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGUSR1,
-                                SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ,
-                                SIGPWR,  SIGPOLL, SIGSTKFLT};
+constexpr int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
+                                SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM,
+                                SIGXCPU, SIGXFSZ, SIGPWR,  SIGPOLL, SIGSTKFLT};
 
 [[noreturn]] void fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -91,8 +91,8 @@ void appendUtf8To(std::string& out, char32_t c) {
 int colourIndex(const VTermColor& c, bool foreground) {
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
   if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
-  const std::uint32_t rgb = (std::uint32_t{c.rgb.red} << 16) | (std::uint32_t{c.rgb.green} << 8) |
-                            c.rgb.blue;
+  const std::uint32_t rgb =
+      (std::uint32_t{c.rgb.red} << 16) | (std::uint32_t{c.rgb.green} << 8) | c.rgb.blue;
   for (std::size_t i = 0; i < platform::kStandardPalette.size(); ++i) {
     if (platform::kStandardPalette[i] == rgb) return static_cast<int>(i);
   }
@@ -108,14 +108,17 @@ struct PtyTerminalCallbacks {
   static int setTermProp(VTermProp prop, VTermValue* value, void* user) {
     auto* self = static_cast<PtyTerminal*>(user);
     switch (prop) {
+      // clang-format off
       case VTERM_PROP_CURSORVISIBLE: self->visible_ = value->boolean != 0; break;
       case VTERM_PROP_CURSORBLINK: self->blinking_ = value->boolean != 0; break;
+      // clang-format on
       case VTERM_PROP_CURSORSHAPE:
-        self->look_ = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? CursorLook::underline
+        self->look_ = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? CursorLook::underline
                       : value->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorLook::bar
-                                                                          : CursorLook::block;
+                                                                         : CursorLook::block;
         break;
-      default: break;
+      default:
+        break;
     }
     return 1;
   }
@@ -128,14 +131,14 @@ struct PtyTerminalCallbacks {
 namespace {
 
 const VTermScreenCallbacks kScreenCallbacks{
-    nullptr,                               // damage
-    nullptr,                               // moverect
-    nullptr,                               // movecursor
-    &PtyTerminalCallbacks::setTermProp,    // settermprop
-    &PtyTerminalCallbacks::bell,           // bell
-    nullptr,                               // resize
-    nullptr,                               // sb_pushline
-    nullptr,                               // sb_popline
+    nullptr,                             // damage
+    nullptr,                             // moverect
+    nullptr,                             // movecursor
+    &PtyTerminalCallbacks::setTermProp,  // settermprop
+    &PtyTerminalCallbacks::bell,         // bell
+    nullptr,                             // resize
+    nullptr,                             // sb_pushline
+    nullptr,                             // sb_popline
 };
 
 }  // namespace
@@ -250,7 +253,9 @@ void PtyTerminal::emulate(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char b = bytes[i];
     switch (csiState_) {
-      case CsiState::none: csiState_ = b == '\x1b' ? CsiState::escape : CsiState::none; break;
+      case CsiState::none:
+        csiState_ = b == '\x1b' ? CsiState::escape : CsiState::none;
+        break;
       case CsiState::escape:
         if (b == '[') {
           csiState_ = CsiState::introduced;
@@ -297,7 +302,9 @@ void PtyTerminal::keyboardProtocol(char leader, const std::string& parameters) {
       replies_ += "\x1b[?" + std::to_string(flags) + "u";
       break;
     }
-    case '>': keyboardFlags_.push_back(static_cast<int>(arg(0, 0))); break;
+    case '>':
+      keyboardFlags_.push_back(static_cast<int>(arg(0, 0)));
+      break;
     case '<':
       for (long n = arg(0, 1); n > 0 && !keyboardFlags_.empty(); --n) keyboardFlags_.pop_back();
       break;
@@ -305,7 +312,8 @@ void PtyTerminal::keyboardProtocol(char leader, const std::string& parameters) {
       if (keyboardFlags_.empty()) keyboardFlags_.push_back(0);
       keyboardFlags_.back() = static_cast<int>(arg(0, 0));
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -421,7 +429,8 @@ CellStyle PtyTerminal::cellStyle(int row, int column) const {
 int pcColour(int terminalColour) {
   constexpr std::array<int, 8> kPcOfTerminal{0, 4, 2, 6, 1, 5, 3, 7};
   if (terminalColour < 0 || terminalColour > 15) return terminalColour;
-  return kPcOfTerminal[static_cast<std::size_t>(terminalColour % 8)] + (terminalColour >= 8 ? 8 : 0);
+  return kPcOfTerminal[static_cast<std::size_t>(terminalColour % 8)] +
+         (terminalColour >= 8 ? 8 : 0);
 }
 
 CellStyle PtyTerminal::penStyle() const {

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "platform/memory/scripted_keyboard.h"
-#include "platform/text_screen.h"
 #include "platform/sdl/text_frame.h"
+#include "platform/text_screen.h"
 
 namespace vornellumbrik::sdl_test {
 
