@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/owned_handle.h"
+
 namespace vornellumbrik::platform {
 namespace {
 
@@ -42,8 +44,8 @@ class WaveDevice {
  public:
   // The default device, 16-bit mono at 48 kHz; nullptr when there is none.
   static std::unique_ptr<WaveDevice> open(std::size_t blockSamples) {
-    const HANDLE done = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (done == nullptr) return nullptr;
+    OwnedHandle done(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!done) return nullptr;
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = 1;
@@ -52,19 +54,17 @@ class WaveDevice {
     format.nBlockAlign = 2;
     format.nAvgBytesPerSec = kSampleRate * 2;
     HWAVEOUT out = nullptr;
-    if (::waveOutOpen(&out, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(done), 0,
+    if (::waveOutOpen(&out, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(done.get()), 0,
                       CALLBACK_EVENT) != MMSYSERR_NOERROR) {
-      ::CloseHandle(done);
       return nullptr;
     }
-    return std::unique_ptr<WaveDevice>(new WaveDevice(out, done, blockSamples));
+    return std::unique_ptr<WaveDevice>(new WaveDevice(out, std::move(done), blockSamples));
   }
 
   ~WaveDevice() {
     ::waveOutReset(out_);
     for (Block& b : blocks_) unprepare(b);
     ::waveOutClose(out_);
-    ::CloseHandle(done_);
   }
   WaveDevice(const WaveDevice&) = delete;
   WaveDevice& operator=(const WaveDevice&) = delete;
@@ -75,7 +75,7 @@ class WaveDevice {
     Block& b = blocks_[next_];
     for (int waits = 0; (b.header.dwFlags & WHDR_INQUEUE) != 0; ++waits) {
       if (waits == kBlockWaits) return false;
-      ::WaitForSingleObject(done_, kBlockWaitMs);
+      ::WaitForSingleObject(done_.get(), kBlockWaitMs);
     }
     unprepare(b);
     std::copy(samples, samples + count, b.samples.begin());
@@ -97,7 +97,8 @@ class WaveDevice {
     std::vector<std::int16_t> samples;
   };
 
-  WaveDevice(HWAVEOUT out, HANDLE done, std::size_t blockSamples) : out_(out), done_(done) {
+  WaveDevice(HWAVEOUT out, OwnedHandle done, std::size_t blockSamples)
+      : out_(out), done_(std::move(done)) {
     for (Block& b : blocks_) b.samples.resize(blockSamples);
   }
 
@@ -108,25 +109,21 @@ class WaveDevice {
   }
 
   HWAVEOUT out_;
-  HANDLE done_;  // set by the device as each block is played
+  const OwnedHandle done_;  // set by the device as each block is played
   std::array<Block, kBlocks> blocks_;
   std::size_t next_ = 0;
 };
 
 class ThreadWaveOutTone final : public WaveOutTone {
  public:
-  ThreadWaveOutTone(bool deviceWanted, HANDLE wake, HANDLE timer)
-      : WaveOutTone(kSampleRate), wake_(wake), timer_(timer) {
+  ThreadWaveOutTone(bool deviceWanted, OwnedHandle wake, OwnedHandle timer)
+      : WaveOutTone(kSampleRate), wake_(std::move(wake)), timer_(std::move(timer)) {
     if (deviceWanted)
       device_ = WaveDevice::open(std::max<std::size_t>(longestPeriod(), kLeadSamples));
     sound_.store(device_ != nullptr);
     thread_ = std::thread([this] { run(); });
   }
-  ~ThreadWaveOutTone() override {
-    close();
-    ::CloseHandle(timer_);
-    ::CloseHandle(wake_);
-  }
+  ~ThreadWaveOutTone() override { close(); }
 
   void close() override {
     if (!thread_.joinable()) return;
@@ -139,11 +136,11 @@ class ThreadWaveOutTone final : public WaveOutTone {
   bool sound() const override { return sound_.load(); }
 
  private:
-  void wakeDevice() override { ::SetEvent(wake_); }
+  void wakeDevice() override { ::SetEvent(wake_.get()); }
 
   // Sleeps until a start, a release or the close.
   void sleepIdle() {
-    if (!runWaiting() && !quit_.load()) ::WaitForSingleObject(wake_, INFINITE);
+    if (!runWaiting() && !quit_.load()) ::WaitForSingleObject(wake_.get(), INFINITE);
   }
 
   // Sleeps until `due`; false when woken first (the loop then looks again).
@@ -152,11 +149,11 @@ class ThreadWaveOutTone final : public WaveOutTone {
     if (left.count() <= 0) return true;
     LARGE_INTEGER relative{};
     relative.QuadPart = -std::max<LONGLONG>(1, left.count() / 100);  // 100 ns units, relative
-    if (::SetWaitableTimer(timer_, &relative, 0, nullptr, nullptr, FALSE) == 0) {
+    if (::SetWaitableTimer(timer_.get(), &relative, 0, nullptr, nullptr, FALSE) == 0) {
       std::this_thread::sleep_for(left);
       return true;
     }
-    const HANDLE handles[2] = {timer_, wake_};
+    const HANDLE handles[2] = {timer_.get(), wake_.get()};
     return ::WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0;
   }
 
@@ -223,8 +220,8 @@ class ThreadWaveOutTone final : public WaveOutTone {
     if (device_) device_->drop();
   }
 
-  const HANDLE wake_;                   // auto reset: a start, a stop, a release, the close
-  const HANDLE timer_;                  // the waits until each period
+  const OwnedHandle wake_;              // auto reset: a start, a stop, a release, the close
+  const OwnedHandle timer_;             // the waits until each period
   std::unique_ptr<WaveDevice> device_;  // null: the silent timer
   std::atomic<bool> sound_{false};
   std::atomic<bool> quit_{false};
@@ -233,18 +230,17 @@ class ThreadWaveOutTone final : public WaveOutTone {
 
 // A high-resolution waitable timer where the system has one (Windows 10
 // 1803 and later), else a plain one.
-HANDLE makeTimer() {
+OwnedHandle makeTimer() {
   constexpr DWORD kHighResolution = 0x2;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-  const HANDLE fine = ::CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS);
-  return fine != nullptr ? fine : ::CreateWaitableTimerW(nullptr, FALSE, nullptr);
+  OwnedHandle fine(::CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS));
+  return fine ? std::move(fine) : OwnedHandle(::CreateWaitableTimerW(nullptr, FALSE, nullptr));
 }
 
 }  // namespace
 
 std::unique_ptr<WaveOutTone> openWaveOutTone(bool deviceWanted) {
-  const HANDLE wake = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  const HANDLE timer = makeTimer();
-  return std::make_unique<ThreadWaveOutTone>(deviceWanted, wake, timer);
+  OwnedHandle wake(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  return std::make_unique<ThreadWaveOutTone>(deviceWanted, std::move(wake), makeTimer());
 }
 
 }  // namespace vornellumbrik::platform
