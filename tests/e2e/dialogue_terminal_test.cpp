@@ -12,7 +12,7 @@
 
 #include "e2e/support/pty_terminal.h"
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 namespace {
 
 // The PC colour numbers of the dialogue as the terminal's palette indices: a
@@ -284,4 +284,4 @@ TEST(DialogueTerminalCharset, TheLocalesCharacterSetForTheScreenAndTheKeys) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

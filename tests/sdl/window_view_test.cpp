@@ -102,7 +102,7 @@ class ViewTest : public ::testing::Test {
     EXPECT_EQ(differences(frame, phase, layout, first), 0) << "first at " << first;
   }
 
-  sdl_test::OffscreenSdl sdl_;
+  test::OffscreenSdl sdl_;
   std::unique_ptr<WindowView> view_;
 };
 

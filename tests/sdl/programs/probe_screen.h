@@ -11,7 +11,7 @@
 #include "platform/sdl/pc_scan_codes.h"
 #include "platform/sdl/text_renderer.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 
 inline constexpr const char* kProbeTitle = "vornellumbrik window probe";
 inline constexpr int kProbeColumns = 80;
@@ -31,4 +31,4 @@ std::string keyText(const std::optional<platform::PcScanCode>& code, bool releas
 std::vector<std::uint8_t> probeCells(const ProbeState& state);
 platform::TextCursor probeCursor(const ProbeState& state);
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test
