@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "platform/machine.h"
+#include "platform/pc/run_requests.h"
 #include "platform/termination.h"
 
 namespace vornellumbrik::platform {
@@ -30,8 +31,7 @@ namespace vornellumbrik::platform {
 // What the frame asks of a platform's services.
 template <typename S>
 concept MachineServices = requires(S& services, const S& constant) {
-  services.onTermination(std::function<void(Termination)>{});
-  services.onOutputClosed(std::function<void()>{});
+  { services.requests() } -> std::same_as<RunRequests&>;
   { constant.outputClosedStatus() } -> std::same_as<int>;
   { constant.outputLost() } -> std::same_as<bool>;
 };
@@ -43,10 +43,10 @@ requires std::derived_from<Face, Machine>
 class AssembledMachine : public Face {
  public:
   void onTermination(std::function<void(Termination)> handler) final {
-    services_->onTermination(std::move(handler));
+    services_->requests().onTermination(std::move(handler));
   }
   void onOutputClosed(std::function<void()> handler) final {
-    services_->onOutputClosed(std::move(handler));
+    services_->requests().onOutputClosed(std::move(handler));
   }
   int outputClosedStatus() const final { return services_->outputClosedStatus(); }
   bool outputLost() const final { return services_->outputLost(); }

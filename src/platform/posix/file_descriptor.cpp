@@ -5,9 +5,8 @@
 
 namespace vornellumbrik::platform {
 
-void FileDescriptor::reset(int fd) noexcept {
-  const int closing = std::exchange(fd_, fd < 0 ? -1 : fd);
-  if (closing >= 0 && closing != fd_) ::close(closing);
+void DescriptorTraits::close(int fd) noexcept {
+  ::close(fd);
 }
 
 }  // namespace vornellumbrik::platform

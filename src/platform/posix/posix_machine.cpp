@@ -93,7 +93,7 @@ class WiredMachine final : public AssembledMachine<PosixMachine, PosixServices> 
       // first use is a clear, which makes the two the same).
       terminalScreen_ =
           std::make_unique<TerminalScreen>(tty_.get(), terminal.traits, rows, columns, rows, 1);
-      terminalScreen_->onWriteFailed(services().outputClosedPath());
+      terminalScreen_->onWriteFailed(services().requests().outputClosedPath());
       screen_ = terminalScreen_.get();
       doorbell.addCompanion(*terminalScreen_);
       doorbell.addCompanion(toneWarmUp_);

@@ -33,7 +33,7 @@ PosixServices::PosixServices(const Setup& setup, std::unique_ptr<PosixDoorbell> 
     : doorbell_(std::move(doorbell)),
       streams_(*doorbell_, 0, 1, setup.outputCharset, setup.inputIsConsole, setup.outputIsConsole),
       signalChannel_(std::move(signalChannel)) {
-  streams_.onWriteFailed(outputClosedPath());
+  streams_.onWriteFailed(requests_.outputClosedPath());
   doorbell_->addCompanion(streams_);
 }
 

@@ -58,21 +58,15 @@ class PosixServices {
   // After watchSignals.
   ProcessServices& process() { return *process_; }
 
-  // Machine::onTermination and Machine::onOutputClosed.
-  void onTermination(std::function<void(Termination)> handler) {
-    requests_.onTermination(std::move(handler));
-  }
-  void onOutputClosed(std::function<void()> handler) {
-    requests_.onOutputClosed(std::move(handler));
-  }
+  // The run's requests: its handlers (Machine::onTermination and
+  // Machine::onOutputClosed), and the one path of every output of the
+  // machine's (standard output's, and the display's) that can no longer be
+  // written.
+  RunRequests& requests() { return requests_; }
   // Any thread but a signal handler: a request to end the run (a signal, the
   // window closed). Any wait for a print job, now or in the hand-back, ends
   // at once.
   void terminate(Termination termination);
-  // The one path of an output of the machine's that can no longer be
-  // written (standard output's, and the display's): called on the thread
-  // that wrote; the handler throws.
-  std::function<void()> outputClosedPath() { return requests_.outputClosedPath(); }
 
   // As a shell tells a process that a signal ended: 128 + the signal.
   static int terminationStatus(Termination termination) { return 128 + termination.code; }

@@ -50,7 +50,7 @@ class WiredMachine final : public AssembledMachine<Win32Machine, Win32Services> 
         consoleScreen_(std::move(console.screen)),
         keyboard_(std::move(console.keyboard)) {
     if (consoleScreen_) {
-      consoleScreen_->onWriteFailed(services().outputClosedPath());
+      consoleScreen_->onWriteFailed(services().requests().outputClosedPath());
       screen_ = consoleScreen_.get();
       services().doorbell().addCompanion(*consoleScreen_);
     } else {

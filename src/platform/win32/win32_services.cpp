@@ -26,7 +26,7 @@ Win32Services::Win32Services(OutputCharset outputCharset, std::unique_ptr<Win32D
       streams_(*doorbell_, ::GetStdHandle(STD_INPUT_HANDLE), ::GetStdHandle(STD_OUTPUT_HANDLE),
                outputCharset),
       eventsWake_(std::move(eventsWake)) {
-  streams_.onWriteFailed(outputClosedPath());
+  streams_.onWriteFailed(requests_.outputClosedPath());
   doorbell_->addCompanion(streams_);
 }
 

@@ -46,17 +46,11 @@ class Win32Services {
   // After watchControlEvents.
   ProcessServices& process() { return *process_; }
 
-  // Machine::onTermination and Machine::onOutputClosed.
-  void onTermination(std::function<void(Termination)> handler) {
-    requests_.onTermination(std::move(handler));
-  }
-  void onOutputClosed(std::function<void()> handler) {
-    requests_.onOutputClosed(std::move(handler));
-  }
-  // The one path of an output of the machine's that can no longer be
-  // written (standard output's, and the console's): called on the thread
-  // that wrote; the handler throws.
-  std::function<void()> outputClosedPath() { return requests_.outputClosedPath(); }
+  // The run's requests: its handlers (Machine::onTermination and
+  // Machine::onOutputClosed), and the one path of every output of the
+  // machine's (standard output's, and the console's) that can no longer be
+  // written.
+  RunRequests& requests() { return requests_; }
 
   // Windows' own codes in place of the signals of a POSIX system: a run
   // that a console control event ended (the console closed, a logoff, a

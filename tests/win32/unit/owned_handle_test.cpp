@@ -1,11 +1,9 @@
-// The handle's owner: it closes what it owns exactly once, when it goes or is
-// reset, hands ownership on when moved, closes nothing it gave up, and takes
-// both of the system's "no handle" values for nothing.
+// The handle's owner on real handles: the close it does is the system's, and
+// both of the system's "no handle" values are nothing. (How an owner moves,
+// resets and releases: tests/unit/pc_unique_resource_test.cpp.)
 #include "platform/win32/owned_handle.h"
 
 #include <gtest/gtest.h>
-
-#include <utility>
 
 namespace vornellumbrik::platform {
 namespace {
@@ -15,48 +13,19 @@ bool isOpen(HANDLE handle) {
   return ::GetHandleInformation(handle, &flags) != 0;
 }
 
-HANDLE newEvent() {
-  const HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  EXPECT_NE(event, nullptr);
-  return event;
-}
-
-TEST(OwnedHandle, ClosesWhatItOwnsWhenItGoes) {
-  const HANDLE event = newEvent();
+TEST(OwnedHandle, ClosesTheHandleWhenItGoesAndWhenReset) {
+  const HANDLE first = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const HANDLE second = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
   {
-    const OwnedHandle owner(event);
-    EXPECT_TRUE(owner);
-    EXPECT_EQ(owner.get(), event);
-    EXPECT_TRUE(isOpen(event));
+    OwnedHandle owner(first);
+    EXPECT_TRUE(isOpen(first));
+    owner.reset(second);
+    EXPECT_FALSE(isOpen(first));
+    EXPECT_TRUE(isOpen(second));
   }
-  EXPECT_FALSE(isOpen(event));
-}
-
-TEST(OwnedHandle, AMoveHandsTheHandleOnAndTheOldOwnerClosesNothing) {
-  const HANDLE event = newEvent();
-  OwnedHandle second;
-  {
-    OwnedHandle first(event);
-    OwnedHandle moved(std::move(first));
-    EXPECT_FALSE(first);  // NOLINT(bugprone-use-after-move): what a move leaves
-    second = std::move(moved);
-    EXPECT_FALSE(moved);  // NOLINT(bugprone-use-after-move)
-  }
-  EXPECT_TRUE(isOpen(event)) << "closed by an owner it had left";
-  EXPECT_EQ(second.get(), event);
-
-  // Owning another closes the one owned before; resetting to the same one
-  // closes nothing.
-  second.reset(event);
-  EXPECT_TRUE(isOpen(event));
-  const HANDLE other = newEvent();
-  second = OwnedHandle(other);
-  EXPECT_FALSE(isOpen(event));
-  EXPECT_TRUE(isOpen(other));
-  EXPECT_EQ(second.release(), other);
-  second.reset();
-  EXPECT_TRUE(isOpen(other)) << "given up unclosed";
-  ::CloseHandle(other);
+  EXPECT_FALSE(isOpen(second));
 }
 
 TEST(OwnedHandle, EitherNoHandleValueIsNothing) {
