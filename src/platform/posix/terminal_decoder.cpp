@@ -478,13 +478,11 @@ void TerminalDecoder::emitKey(KeyId key, Modifiers mods, std::optional<std::uint
                               bool released, Tokens& out) {
   const std::optional<KeyDelivery> delivery = keyDelivery(key, mods, typed, released);
   if (!delivery) return;
-  TerminalToken t;
-  t.stroke = delivery->stroke;
-  t.buffered = delivery->buffered;
+  TerminalToken t{.kind = TerminalToken::Kind::key, .key = *delivery};
   out.push_back(t);
   if (!released && !reportsReleases_) {
-    t.stroke.released = true;
-    t.buffered.reset();
+    t.key.stroke.released = true;
+    t.key.buffered.reset();
     out.push_back(t);
   }
 }
