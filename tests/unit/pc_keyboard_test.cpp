@@ -149,9 +149,9 @@ TEST(PcKeyboard, CharactersAreTypedOnTheirKeys) {
   };
   for (const Where& w : kCases) {
     SCOPED_TRACE(static_cast<std::uint32_t>(w.c));
-    const TypedOn on = keyOfCharacter(w.c);
+    const KeyChord on = keyOfCharacter(w.c);
     EXPECT_EQ(hex(on.key), hex(w.key));
-    EXPECT_EQ(on.shift, w.shift);
+    EXPECT_EQ(on.mods.shift, w.shift);
   }
 }
 
@@ -160,8 +160,8 @@ TEST(PcKeyboard, CharactersAreTypedOnTheirKeys) {
 TEST(PcKeyboard, EveryAsciiCharacterComesBackFromItsKey) {
   for (char32_t c = 0x20; c < 0x7F; ++c) {
     SCOPED_TRACE(static_cast<char>(c));
-    const TypedOn on = keyOfCharacter(c);
-    const std::optional<KeyPress> press = biosCode(on.key, {.shift = on.shift}, std::nullopt);
+    const KeyChord on = keyOfCharacter(c);
+    const std::optional<KeyPress> press = biosCode(on.key, on.mods, std::nullopt);
     ASSERT_TRUE(press.has_value());
     EXPECT_EQ(press->character, c);
     EXPECT_EQ(press->scanCode, makeCode(on.key));
@@ -178,10 +178,10 @@ TEST(PcKeyboard, EveryCyrillicLetterHasAKeyOfItsOwn) {
   for (const char32_t c : small) {
     SCOPED_TRACE(static_cast<std::uint32_t>(c));
     const char32_t capital = c == U'ё' ? U'Ё' : c - 0x20;
-    const TypedOn lower = keyOfCharacter(c);
-    const TypedOn upper = keyOfCharacter(capital);
-    EXPECT_FALSE(lower.shift);
-    EXPECT_TRUE(upper.shift);
+    const KeyChord lower = keyOfCharacter(c);
+    const KeyChord upper = keyOfCharacter(capital);
+    EXPECT_FALSE(lower.mods.shift);
+    EXPECT_TRUE(upper.mods.shift);
     EXPECT_EQ(upper.key, lower.key);
     EXPECT_TRUE(biosCode(lower.key, {}, std::nullopt).has_value());
     keys.insert(lower.key);

@@ -103,12 +103,12 @@ KeyId letterKey(char32_t lower, std::basic_string_view<Char> LetterRow::*letters
 }
 
 // A printable ASCII character on a key that is not a letter.
-TypedOn keyOfSymbol(char32_t c) {
+KeyChord keyOfSymbol(char32_t c) {
   for (const PcKey& k : kPcKeys) {
-    if (k.normal != kNoCode && static_cast<char32_t>(k.normal & 0xFF) == c) return {k.key, false};
+    if (k.normal != kNoCode && static_cast<char32_t>(k.normal & 0xFF) == c) return {k.key};
     if (k.shift != kNoCode && static_cast<char32_t>(k.shift & 0xFF) == c &&
         (k.shift >> 8) == makeCode(k.key)) {
-      return {k.key, true};
+      return {k.key, {.shift = true}};
     }
   }
   return {};
@@ -140,17 +140,19 @@ std::optional<PcKey> pcKey(KeyId key) {
   return std::nullopt;
 }
 
-TypedOn keyOfCharacter(char32_t c) {
+KeyChord keyOfCharacter(char32_t c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
     const bool upper = c <= 'Z';
-    return {letterKey(upper ? c + 0x20 : c, &LetterRow::latin), upper};
+    return {letterKey(upper ? c + 0x20 : c, &LetterRow::latin), {.shift = upper}};
   }
   if (c >= 0x20 && c < 0x7F) return keyOfSymbol(c);
   const bool upper = isCyrillicCapital(c);
   const char32_t lower = c == kCyrillicCapitalYo ? kCyrillicSmallYo : upper ? c + 0x20 : c;
-  if (lower == kCyrillicSmallYo) return {kBackquote, upper};
-  if (const KeyId key = letterKey(lower, &LetterRow::cyrillic); key != kNoKey) return {key, upper};
-  if (c == U'№') return {kKey3, true};
+  if (lower == kCyrillicSmallYo) return {kBackquote, {.shift = upper}};
+  if (const KeyId key = letterKey(lower, &LetterRow::cyrillic); key != kNoKey) {
+    return {key, {.shift = upper}};
+  }
+  if (c == U'№') return {kKey3, {.shift = true}};
   return {};
 }
 

@@ -94,13 +94,16 @@ struct Modifiers {
   }
 };
 
-// Where a character is typed: its key and whether Shift is held for it;
-// kNoKey for a character with no key of its own.
-struct TypedOn {
+// A key with the modifiers held for it: where a character is typed, or what
+// a terminal's sequence names (rxvt's CSI a is Up with Shift).
+struct KeyChord {
   KeyId key = kNoKey;
-  bool shift = false;
+  Modifiers mods{};
 };
-TypedOn keyOfCharacter(char32_t c);
+
+// Where a character is typed: its key, with Shift where it needs it; kNoKey
+// for a character with no key of its own.
+KeyChord keyOfCharacter(char32_t c);
 
 // The character `key` types with Shift where it types `c` without: the
 // capital of a letter (Latin or Cyrillic, whatever the key), the upper

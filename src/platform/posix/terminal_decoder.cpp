@@ -54,11 +54,7 @@ TypedCharacter readUtf8(std::span<const std::uint8_t> in, bool final) {
 }
 
 // The key of a C0 control byte or DEL, and the modifiers it implies.
-struct ControlKey {
-  KeyId key;
-  Modifiers mods;
-};
-ControlKey keyOfControlByte(std::uint8_t b, std::uint8_t backspaceByte) {
+KeyChord keyOfControlByte(std::uint8_t b, std::uint8_t backspaceByte) {
   constexpr Modifiers kCtrl{.ctrl = true};
   if (b == backspaceByte || b == 0x7F) return {kBackspace, {}};
   if (b == 0x09) return {kTab, {}};
@@ -252,7 +248,7 @@ std::size_t TerminalDecoder::plainKey(Bytes in, bool final, Modifiers extra, Tok
 }
 
 void TerminalDecoder::controlByte(std::uint8_t b, Modifiers extra, Tokens& out) {
-  const ControlKey k = keyOfControlByte(b, backspaceByte_);
+  const KeyChord k = keyOfControlByte(b, backspaceByte_);
   emitKey(k.key, k.mods | extra, std::nullopt, false, out);
 }
 
@@ -270,9 +266,8 @@ std::size_t TerminalDecoder::text(Bytes in, bool final, Modifiers extra, Tokens&
     return 1;
   }
   const char32_t c = *typed.character;
-  const TypedOn on = keyOfCharacter(c);
-  emitKey(on.key, Modifiers{.shift = on.shift} | extra, extra.alt ? std::nullopt : codePageByte(c),
-          false, out);
+  const KeyChord on = keyOfCharacter(c);
+  emitKey(on.key, on.mods | extra, extra.alt ? std::nullopt : codePageByte(c), false, out);
   return typed.length;
 }
 
@@ -347,8 +342,8 @@ std::size_t TerminalDecoder::linuxConsoleFunctionKey(Bytes in, bool final, Token
     altKey('[', out);
     return 2;
   }
-  if (const std::optional<SequenceKey> k = linuxConsoleKey(static_cast<char>(in[3]))) {
-    emitKey(k->key, k->implied, std::nullopt, false, out);
+  if (const std::optional<KeyChord> k = linuxConsoleKey(static_cast<char>(in[3]))) {
+    emitKey(k->key, k->mods, std::nullopt, false, out);
   }
   return 4;
 }
@@ -396,10 +391,10 @@ std::size_t TerminalDecoder::discard(Bytes in) {
 
 // SS3 final: some terminals put the modifier right after the O (ESC O 5 P).
 void TerminalDecoder::ss3(const Sequence& s, Tokens& out) {
-  const std::optional<SequenceKey> k = ss3FinalKey(s.final);
+  const std::optional<KeyChord> k = ss3FinalKey(s.final);
   if (!k) return;
   const int modifier = s.params.count == 1 ? s.params.get(0, 0, 1) : s.params.get(1, 0, 1);
-  emitKey(k->key, modifiersFromParameter(modifier) | k->implied, std::nullopt, false, out);
+  emitKey(k->key, modifiersFromParameter(modifier) | k->mods, std::nullopt, false, out);
 }
 
 void TerminalDecoder::csi(const Sequence& s, Tokens& out) {
@@ -409,8 +404,8 @@ void TerminalDecoder::csi(const Sequence& s, Tokens& out) {
     protocolKeyEvent(s, out);
   } else if (s.final == '~' || s.final == '^' || s.final == '@' || s.final == '$') {
     numberKey(s, out);
-  } else if (const std::optional<SequenceKey> k = csiFinalKey(s.final)) {
-    emitKey(k->key, s.modifiers() | k->implied, std::nullopt, s.released(), out);
+  } else if (const std::optional<KeyChord> k = csiFinalKey(s.final)) {
+    emitKey(k->key, s.modifiers() | k->mods, std::nullopt, s.released(), out);
   }
   // Anything else (focus reports, mouse reports and the like) is no key.
 }
@@ -464,12 +459,12 @@ void TerminalDecoder::protocolKeyEvent(const Sequence& s, Tokens& out) {
 
 // CSI n ~ with its modifiers, or rxvt's CSI n $ (Shift), ^ (Ctrl), @ (both).
 void TerminalDecoder::numberKey(const Sequence& s, Tokens& out) {
-  const std::optional<SequenceKey> k = tildeKey(s.params.get(0));
+  const std::optional<KeyChord> k = tildeKey(s.params.get(0));
   if (!k) return;  // also the bracketed-paste marks 200~ and 201~
   Modifiers rxvt;
   if (s.final == '^' || s.final == '@') rxvt.ctrl = true;
   if (s.final == '$' || s.final == '@') rxvt.shift = true;
-  emitKey(k->key, s.modifiers() | rxvt | k->implied, std::nullopt, s.released(), out);
+  emitKey(k->key, s.modifiers() | rxvt | k->mods, std::nullopt, s.released(), out);
 }
 
 // One key press of a terminal that reports no releases (the release follows
@@ -489,8 +484,8 @@ void TerminalDecoder::emitKey(KeyId key, Modifiers mods, std::optional<std::uint
 
 // A character typed with Alt: its key, with Shift where the character needs it.
 void TerminalDecoder::altKey(std::uint8_t c, Tokens& out) {
-  const TypedOn on = keyOfCharacter(c);
-  emitKey(on.key, {.shift = on.shift, .alt = true}, std::nullopt, false, out);
+  const KeyChord on = keyOfCharacter(c);
+  emitKey(on.key, on.mods | Modifiers{.alt = true}, std::nullopt, false, out);
 }
 
 }  // namespace vornellumbrik::platform

@@ -166,10 +166,9 @@ void SdlKeys::type(std::u32string_view characters) {
   const auto mod = static_cast<Uint16>(SDL_GetModState());
   for (const char32_t c : characters) {
     const std::optional<std::uint8_t> byte = codePage866FromUnicode(c);
-    const pc::TypedOn on = pc::keyOfCharacter(c);
+    const pc::KeyChord on = pc::keyOfCharacter(c);
     for (const bool released : {false, true}) {
-      std::optional<pc::KeyDelivery> d =
-          pc::keyDelivery(on.key, {.shift = on.shift}, byte, released);
+      std::optional<pc::KeyDelivery> d = pc::keyDelivery(on.key, on.mods, byte, released);
       if (!d) continue;
       setLocks(d->stroke, mod);
       deliver_(*d);
