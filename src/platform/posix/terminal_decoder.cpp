@@ -63,7 +63,7 @@ KeyChord keyOfControlByte(std::uint8_t b, std::uint8_t backspaceByte) {
   // Ctrl with a letter; 08h is Ctrl+H, which is Backspace to every reader.
   if (b <= 0x1A) return {keyOfCharacter(static_cast<char32_t>(b + 0x60)).key, kCtrl};
   // 1Ch-1Fh: Ctrl with \ ] ^ _
-  constexpr KeyId kSymbols[] = {kBackslash, kRightBracket, kKey6, kMinus};
+  constexpr Key kSymbols[] = {kBackslash, kRightBracket, kKey6, kMinus};
   assert(b >= 0x1C && b - 0x1Cu < std::size(kSymbols));
   return {kSymbols[b - 0x1C], kCtrl};
 }
@@ -141,7 +141,7 @@ Parameters parseParameters(std::span<const std::uint8_t> bytes) {
 }
 
 // Bits of the modifier keys held, for the CSI u modifier events.
-std::uint8_t modifierBit(KeyId key) {
+std::uint8_t modifierBit(Key key) {
   switch (key) {
     case kLeftShift:
       return 0x01;
@@ -165,8 +165,8 @@ Modifiers modifiersFromHeld(std::uint8_t held) {
 
 // The key of a CSI u event: a key of the protocol's own, or the key of its
 // character (on the base layout's key where the terminal tells it).
-KeyId keyOfProtocolCode(int code, int base) {
-  if (const std::optional<KeyId> key = protocolKey(code)) return *key;
+Key keyOfProtocolCode(int code, int base) {
+  if (const std::optional<Key> key = protocolKey(code)) return *key;
   if (code < 0x20 || code >= 0xE000) return kNoKey;
   return keyOfCharacter(static_cast<char32_t>(base >= 0x20 && base < 0x7F ? base : code)).key;
 }
@@ -174,8 +174,7 @@ KeyId keyOfProtocolCode(int code, int base) {
 // The character a CSI u event without Ctrl or Alt types: its text when the
 // terminal sent that, otherwise the key's character, shifted here when the
 // terminal sent no shifted one. Nothing for the keys that type no text.
-std::optional<std::uint8_t> protocolText(KeyId key, int code, int shifted, int textCode,
-                                         bool shift) {
+std::optional<std::uint8_t> protocolText(Key key, int code, int shifted, int textCode, bool shift) {
   if (textCode >= 0) return codePageByte(static_cast<char32_t>(textCode));
   if (key == kEnter || key == kTab || key == kBackspace || key == kEsc) return std::nullopt;
   if (code < 0x20 || code >= 0xE000) return std::nullopt;
@@ -438,7 +437,7 @@ bool TerminalDecoder::answer(const Sequence& s, Tokens& out) {
 void TerminalDecoder::protocolKeyEvent(const Sequence& s, Tokens& out) {
   const bool xtermForm = s.final == '~';
   const int code = xtermForm ? s.params.get(2, 0, 0) : s.params.get(0, 0, 0);
-  const KeyId k = keyOfProtocolCode(code, xtermForm ? -1 : s.params.get(0, 2));
+  const Key k = keyOfProtocolCode(code, xtermForm ? -1 : s.params.get(0, 2));
   const Modifiers mods = s.modifiers();
   const bool released = s.released();
   if (const std::uint8_t bit = modifierBit(k)) {
@@ -469,7 +468,7 @@ void TerminalDecoder::numberKey(const Sequence& s, Tokens& out) {
 
 // One key press of a terminal that reports no releases (the release follows
 // at once), or a press or release of the CSI u protocol.
-void TerminalDecoder::emitKey(KeyId key, Modifiers mods, std::optional<std::uint8_t> typed,
+void TerminalDecoder::emitKey(Key key, Modifiers mods, std::optional<std::uint8_t> typed,
                               bool released, Tokens& out) {
   const std::optional<KeyDelivery> delivery = keyDelivery(key, mods, typed, released);
   if (!delivery) return;

@@ -108,7 +108,7 @@ class TerminalDecoder {
   // What they make: a key press (followed by its release where the terminal
   // reports none), a release, or a key typed with Alt.
   void controlByte(std::uint8_t b, pc::Modifiers extra, Tokens& out);
-  void emitKey(pc::KeyId key, pc::Modifiers mods, std::optional<std::uint8_t> typed, bool released,
+  void emitKey(pc::Key key, pc::Modifiers mods, std::optional<std::uint8_t> typed, bool released,
                Tokens& out);
   void altKey(std::uint8_t c, Tokens& out);
 

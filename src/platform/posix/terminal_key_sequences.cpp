@@ -105,7 +105,7 @@ constexpr NumberKey kTildeKeys[] = {
 // character (CSI number u); the others are the Unicode character of the key.
 struct ProtocolKey {
   int number;
-  KeyId key;
+  Key key;
 };
 constexpr ProtocolKey kProtocolKeys[] = {
     {27, kEsc},
@@ -191,7 +191,7 @@ std::optional<KeyChord> tildeKey(int number) {
   return keyOfRow(kTildeKeys, number, &NumberKey::number);
 }
 
-std::optional<KeyId> protocolKey(int number) {
+std::optional<Key> protocolKey(int number) {
   const ProtocolKey* row = findRow(kProtocolKeys, number, &ProtocolKey::number);
   if (row == nullptr) return std::nullopt;
   return row->key;

@@ -22,7 +22,7 @@ std::optional<pc::KeyChord> linuxConsoleKey(char final);
 // CSI number ~ (VT220), or rxvt's CSI number ^, @ or $.
 std::optional<pc::KeyChord> tildeKey(int number);
 // CSI number u: the protocol's keys that have no character of their own.
-std::optional<pc::KeyId> protocolKey(int number);
+std::optional<pc::Key> protocolKey(int number);
 
 // The modifier parameter of xterm and the CSI u protocol: 1 + bits (Shift 1,
 // Alt 2, Ctrl 4; Super, Hyper, Meta and the lock states have no PC meaning).
