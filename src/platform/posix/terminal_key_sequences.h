@@ -13,6 +13,7 @@ namespace vornellumbrik::platform {
 
 // Each look-up gives the key a sequence names, with the modifiers the
 // sequence itself implies (rxvt's shifted arrows CSI a-d, say).
+
 // CSI final, or CSI 1 ; m final (xterm, and rxvt's shifted arrows).
 std::optional<pc::KeyChord> csiFinalKey(char final);
 // SS3 final (xterm's application keys and keypad, rxvt's Ctrl arrows).
