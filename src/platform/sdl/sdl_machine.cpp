@@ -46,7 +46,7 @@ class WiredWindow final : public AssembledMachine<SdlMachine, PosixServices> {
             options.mode, mailbox_, [this] { events_->post(SdlEvent::frame); },
             [this] { tone_.beep(); }),
         tone_([this] { events_->post(SdlEvent::tone); }),
-        keysIn_([this](const pc::KeyDelivery& d) { keys_.deliver(d.stroke, d.buffered); },
+        keysIn_([this](const pc::KeyDelivery& d) { keys_.deliver(d); },
                 [this] { view_->toggleFullScreen(); }) {
     services().doorbell().addCompanion(screen_);
     services().watchSignals({.onInterrupt = [this] { keys_.deliverBreak(); }});
