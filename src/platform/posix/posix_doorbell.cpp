@@ -36,8 +36,8 @@ std::optional<PosixDoorbell::Woken> PosixDoorbell::poll(Deadline deadline, int f
   pollfd fds[2] = {{channel_->fd(), POLLIN, 0}, {fd, POLLIN, 0}};
   const int ready = ::poll(fds, fd >= 0 ? 2 : 1, timeout);
   if (ready < 0 && errno != EINTR) {
-    // Only a fault of the program's own (a bad descriptor) or of the
-    // kernel's memory: not a way for a run to end.
+    // A bad descriptor (a fault of the program's) or no kernel memory left:
+    // no way for a run to end, but a fault, which the last resort reports.
     throw std::system_error(errno, std::generic_category(), "poll");
   }
   if (ready > 0 && (fds[0].revents & POLLIN) != 0) {

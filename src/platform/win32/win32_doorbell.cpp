@@ -51,8 +51,8 @@ std::optional<Win32Doorbell::Woken> Win32Doorbell::sleep(Deadline deadline, HAND
   if (result == WAIT_OBJECT_0) return Woken::rang;
   if (result == WAIT_OBJECT_0 + 1) return Woken::signalled;
   if (result == WAIT_FAILED) {
-    // Only a fault of the program's own (a handle that is no longer open):
-    // not a way for a run to end.
+    // A handle that is no longer open (a fault of the program's): no way for
+    // a run to end, but a fault, which the last resort reports.
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
                             "WaitForMultipleObjects");
   }
