@@ -15,7 +15,7 @@ namespace vornellumbrik {
 namespace {
 
 void renderPeriods(benchmark::State& state) {
-  platform::PeriodClock clock(48000, kCountsPerPeriod);
+  platform::PeriodClock clock(48000, platform::kCountsPerPeriod);
   platform::SquareWave wave(48000);
   std::array<std::int16_t, 128> samples{};
   std::uint16_t divisor = 596;

@@ -8,12 +8,6 @@
 #include "platform/pc/period_pacer.h"
 
 namespace vornellumbrik::platform {
-namespace {
-
-constexpr std::uint16_t kCountsPerPeriod = 2048;  // what the pacing reckons a period
-
-}  // namespace
-
 SilentTimer::SilentTimer(ToneClock& clock) : clock_(clock) {
   thread_ = std::thread([this] { run(); });
 }

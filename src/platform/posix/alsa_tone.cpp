@@ -39,7 +39,6 @@ constexpr std::uint32_t kSampleRate = 48'000;
 constexpr unsigned kRequestedLatencyUs = 20'000;           // the device's buffer
 constexpr std::uint32_t kLeadSamples = kSampleRate / 100;  // 10 ms
 constexpr std::uint32_t kLingerPeriods = 150;              // about a quarter of a second
-constexpr std::uint16_t kCountsPerPeriod = 2048;           // what the pacing reckons a period
 constexpr int kWaitMs = 10;
 constexpr int kPatienceWaits = 100;  // a second without progress
 constexpr int kMaxRecoveries = 4;    // in a row, without progress

@@ -13,7 +13,6 @@
 namespace vornellumbrik::platform {
 namespace {
 
-constexpr std::uint16_t kCountsPerPeriod = 2048;
 constexpr Uint16 kBufferSamples = 512;  // what SDL asks for at once: 10.7 ms
 constexpr std::size_t kLeastLead = SdlTone::kSampleRate / 100;
 // After a run, a little more silence, so that a run starting soon joins the
