@@ -155,7 +155,7 @@ class WiredMachine final : public AssembledMachine<PosixMachine, PosixServices> 
   }
 
   const FileDescriptor tty_;  // the terminal, or none
-  std::unique_ptr<ToneDevice> tone_ = openToneDevice();
+  std::unique_ptr<ToneDevice> tone_ = openAlsaTone();
   ToneWarmUp toneWarmUp_{*tone_};
   const std::unique_ptr<TerminalInput> input_;
   std::unique_ptr<KeyBuffer> keyBuffer_;

@@ -89,7 +89,7 @@ class WiredMachine final : public AssembledMachine<Win32Machine, Win32Services> 
     }
   }
 
-  std::unique_ptr<WaveOutTone> tone_ = openWaveOutTone();
+  std::unique_ptr<ToneDevice> tone_ = openWaveOutTone();
   const OwnedHandle consoleOutput_;
   const OwnedHandle consoleInput_;
   const std::unique_ptr<Win32Screen> consoleScreen_;
