@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/pc/blink_clock.h"
 #include "platform/pc/cell_grid.h"
-#include "platform/pc/drawn_blink.h"
 #include "platform/pc/wait_companion.h"
 #include "platform/posix/terminal_traits.h"
 #include "platform/text_screen.h"

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/sdl/blink_phase.h"
+#include "platform/pc/blink_clock.h"
 #include "platform/text_screen.h"
 
 namespace vornellumbrik::platform {

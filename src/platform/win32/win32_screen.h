@@ -20,8 +20,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/pc/blink_clock.h"
 #include "platform/pc/cell_grid.h"
-#include "platform/pc/drawn_blink.h"
 #include "platform/pc/wait_companion.h"
 #include "platform/text_screen.h"
 
