@@ -36,10 +36,8 @@ namespace vornellumbrik::platform {
 // Rows top..bottom and columns left..right, counted from 1; empty when
 // either range is.
 struct CellRect {
-  int top = 1;
-  int bottom = 0;
-  int left = 1;
-  int right = 0;
+  int top = 1, bottom = 0;
+  int left = 1, right = 0;
 
   bool empty() const { return top > bottom || left > right; }
   friend bool operator==(const CellRect&, const CellRect&) = default;
