@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/pc/assembled_machine.h"
-#include "platform/pc/detached_screen.h"
+#include "platform/pc/cell_screen.h"
 #include "platform/pc/key_buffer.h"
 #include "platform/pc/wait_companion.h"
 #include "platform/posix/alsa_tone.h"
@@ -104,7 +104,7 @@ class WiredMachine final : public AssembledMachine<PosixMachine, PosixServices> 
           .onResize = [this] { resized(); },
       });
     } else {
-      detachedScreen_ = std::make_unique<DetachedScreen>();
+      detachedScreen_ = std::make_unique<CellScreen>();
       screen_ = detachedScreen_.get();
       keyBuffer_ = std::make_unique<KeyBuffer>(doorbell);
       // With no terminal to give back or repaint, the signals only break or
@@ -160,7 +160,8 @@ class WiredMachine final : public AssembledMachine<PosixMachine, PosixServices> 
   const std::unique_ptr<TerminalInput> input_;
   std::unique_ptr<KeyBuffer> keyBuffer_;
   std::unique_ptr<TerminalScreen> terminalScreen_;
-  std::unique_ptr<DetachedScreen> detachedScreen_;
+  // The screen of a run with no console: cells shown nowhere.
+  std::unique_ptr<CellScreen> detachedScreen_;
   TextScreen* screen_ = nullptr;
 };
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/open_result.h"
-#include "platform/sdl/blink_phase.h"
+#include "platform/pc/blink_clock.h"
 #include "platform/sdl/sdl_screen.h"
 #include "platform/sdl/text_frame.h"
 #include "platform/sdl/window_layout.h"

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/pc/assembled_machine.h"
-#include "platform/pc/detached_screen.h"
+#include "platform/pc/cell_screen.h"
 #include "platform/pc/key_buffer.h"
 #include "platform/win32/owned_handle.h"
 #include "platform/win32/wave_out_tone.h"
@@ -54,7 +54,7 @@ class WiredMachine final : public AssembledMachine<Win32Machine, Win32Services> 
       screen_ = consoleScreen_.get();
       services().doorbell().addCompanion(*consoleScreen_);
     } else {
-      detachedScreen_ = std::make_unique<DetachedScreen>();
+      detachedScreen_ = std::make_unique<CellScreen>();
       screen_ = detachedScreen_.get();
       keyBuffer_ = std::make_unique<KeyBuffer>(services().doorbell());
     }
@@ -95,7 +95,8 @@ class WiredMachine final : public AssembledMachine<Win32Machine, Win32Services> 
   const std::unique_ptr<Win32Screen> consoleScreen_;
   const std::unique_ptr<Win32Keyboard> keyboard_;
   std::unique_ptr<KeyBuffer> keyBuffer_;
-  std::unique_ptr<DetachedScreen> detachedScreen_;
+  // The screen of a run with no console: cells shown nowhere.
+  std::unique_ptr<CellScreen> detachedScreen_;
   TextScreen* screen_ = nullptr;
 };
 
