@@ -15,6 +15,8 @@ set(VORNELLUMBRIK_NODE_MODULES /usr/share/nodejs CACHE PATH
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${VORNELLUMBRIK_NODE_MODULES})
 
 # The program stops by throwing (ProgramStop): C++ exceptions on, everywhere
-# (Emscripten leaves them off unless told).
+# (Emscripten leaves them off unless told). Every program holds its
+# WebAssembly (Node.js would fetch a file beside it as a URL) and may grow
+# its memory.
 set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1")

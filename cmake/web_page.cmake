@@ -15,6 +15,12 @@ target_link_options(vornellumbrik PRIVATE
   -sSINGLE_FILE=1 -sENVIRONMENT=web,node
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0
+  # Small to start with: the program needs well under a megabyte, and a
+  # batch runner may hold many runs at once.
+  -sTOTAL_STACK=1048576 -sINITIAL_MEMORY=4194304
+  # Node.js's handlers for uncaught errors are the runner's, not one more
+  # for every run.
+  -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_vl_key,_vl_type,_vl_break,_vl_tone_pump,_vl_terminate
   -sEXPORTED_RUNTIME_METHODS=ccall)
 
