@@ -209,7 +209,7 @@ void TerminalInput::dispatch(std::vector<TerminalToken>& events) {
   for (const TerminalToken& e : events) {
     switch (e.kind) {
       case TerminalToken::Kind::key:
-        keys_.deliver(e.stroke, e.buffered);
+        keys_.deliver(e.key);
         break;
       case TerminalToken::Kind::cursorReport: {
         std::lock_guard lock(mutex_);
