@@ -34,7 +34,7 @@ EMSCRIPTEN_KEEPALIVE void vl_key(int usage, int character, int flags) {
   WebMachine* machine = WebMachine::current();
   if (machine == nullptr) return;
   machine->keyEvent(WebKeyEvent{
-      .usage = static_cast<std::uint16_t>(usage),
+      .usage = static_cast<vornellumbrik::platform::pc::HidUsage>(usage),
       .character = static_cast<char32_t>(character),
       .released = (flags & kReleased) != 0,
       .ctrl = (flags & kCtrl) != 0,

@@ -2,72 +2,39 @@
 // before it, the character it typed, and the PC's own quirks.
 #include "platform/web/web_keys.h"
 
-#include <SDL_scancode.h>
-
 #include <optional>
 
 #include "charset/code_page_866.h"
-#include "platform/sdl/pc_scan_codes.h"
+#include "platform/pc/hid_keys.h"
 
 namespace vornellumbrik::platform {
 namespace {
 
-// The key of the PC keyboard module for a scan code: the make code, but for
-// the extended keys that share one with a key of their own and Pause.
-pc::KeyId keyIdOf(PcScanCode code) {
-  if (code.prefix == ScanPrefix::e1) return pc::kPause;
-  if (code.extended()) {
-    switch (code.make) {
-      case 0x1C:
-      case 0x1D:
-      case 0x35:
-      case 0x37:
-      case 0x38:
-        return static_cast<pc::KeyId>(0x100 | code.make);
-      default:
-        break;
-    }
-  }
-  return code.make;
-}
-
-// The grey keys of the editing and cursor blocks (E0h and the keypad's code).
-bool isGreyCursorKey(PcScanCode code) {
-  if (!code.extended()) return false;
-  switch (code.make) {
-    case 0x47:
-    case 0x48:
-    case 0x49:
-    case 0x4B:
-    case 0x4D:
-    case 0x4F:
-    case 0x50:
-    case 0x51:
-    case 0x52:
-    case 0x53:
-      return true;
-    default:
-      return false;
-  }
-}
+// The usages of the modifier keys.
+constexpr pc::HidUsage kLeftCtrl = 0xE0;
+constexpr pc::HidUsage kLeftShift = 0xE1;
+constexpr pc::HidUsage kLeftAlt = 0xE2;
+constexpr pc::HidUsage kRightCtrl = 0xE4;
+constexpr pc::HidUsage kRightShift = 0xE5;
+constexpr pc::HidUsage kRightAlt = 0xE6;
 
 // The shift state before the key: the browser's state at the event already
 // counts a modifier key's own press, and no more counts its release.
 pc::Modifiers modifiersBefore(const WebKeyEvent& event) {
   pc::Modifiers mods{.shift = event.shift, .ctrl = event.ctrl, .alt = event.alt};
-  const bool own = !event.released;
-  switch (static_cast<SDL_Scancode>(event.usage)) {
-    case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT:
-      mods.shift = !own;
+  const bool held = event.released;
+  switch (event.usage) {
+    case kLeftShift:
+    case kRightShift:
+      mods.shift = held;
       break;
-    case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL:
-      mods.ctrl = !own;
+    case kLeftCtrl:
+    case kRightCtrl:
+      mods.ctrl = held;
       break;
-    case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT:
-      mods.alt = !own;
+    case kLeftAlt:
+    case kRightAlt:
+      mods.alt = held;
       break;
     default:
       break;
@@ -84,40 +51,36 @@ void setLocks(KeyStroke& stroke, const WebKeyEvent& event) {
 }  // namespace
 
 void WebKeys::key(const WebKeyEvent& event) {
-  const std::optional<PcScanCode> code = pcScanCode(static_cast<SDL_Scancode>(event.usage));
+  const std::optional<pc::Key> id = pc::keyOfHidUsage(event.usage);
   const std::optional<std::uint8_t> character =
       event.character != 0 ? codePage866FromUnicode(event.character) : std::nullopt;
-  if (!code) {
+  if (!id) {
     if (!event.released && event.character != 0) type(event.character);
     return;
   }
-  const pc::KeyId id = keyIdOf(*code);
-  if (id == pc::kPause && event.released) return;  // the PC's Pause sends no release
+  if (*id == pc::kPause && event.released) return;  // the PC's Pause sends no release
 
   const pc::Modifiers mods = modifiersBefore(event);
   std::optional<pc::KeyDelivery> d =
-      pc::keyDelivery(id, mods, event.released ? std::nullopt : character, event.released);
+      pc::keyDelivery(*id, mods, event.released ? std::nullopt : character, event.released);
   if (!d) return;
-  if (d->buffered && !mods.ctrl && !mods.alt && !character && d->buffered->character >= 0x20) {
+  if (d->buffered && !mods.ctrl && !mods.alt && !character && d->buffered->character >= 0x20 &&
+      d->buffered->character != pc::kCursorBlockMark) {
     // A character key whose layout typed nothing (or nothing code page 866
     // has): its US character would be a wrong one.
     d->buffered.reset();
   }
-  if (d->buffered && !mods.alt && isGreyCursorKey(*code) && d->buffered->character == 0) {
-    d->buffered->character = 0xE0;
-  }
   setLocks(d->stroke, event);
-  buffer_.deliver(d->stroke, d->buffered);
+  buffer_.deliver(*d);
 }
 
 void WebKeys::type(char32_t character) {
   const std::optional<std::uint8_t> byte = codePage866FromUnicode(character);
   if (!byte) return;
-  const pc::TypedOn on = pc::keyOfCharacter(character);
+  const pc::KeyChord on = pc::keyOfCharacter(character);
   for (const bool released : {false, true}) {
-    const std::optional<pc::KeyDelivery> d =
-        pc::keyDelivery(on.key, {.shift = on.shift}, byte, released);
-    if (d) buffer_.deliver(d->stroke, d->buffered);
+    const std::optional<pc::KeyDelivery> d = pc::keyDelivery(on.key, on.mods, byte, released);
+    if (d) buffer_.deliver(*d);
   }
 }
 

@@ -2,8 +2,9 @@
 // events a PC keyboard gives, each press and release with the shift state
 // before it and the lock states. The key is the event's `code` (its place on
 // the keyboard) as a USB HID usage, which the page's script looks up, made a
-// PC scan code by the same table as the window's; the character is the
-// event's `key` (what the layout typed, Cyrillic included), in code page 866.
+// PC key by the same table of keys by place as the window's; the character
+// is the event's `key` (what the layout typed, Cyrillic included), in code
+// page 866.
 //
 // Where the PC differs from the browser:
 // - Pause has no release; with Ctrl it is Break.
@@ -18,15 +19,15 @@
 
 #include <cstdint>
 
+#include "platform/pc/hid_keys.h"
 #include "platform/pc/key_buffer.h"
-#include "platform/pc/pc_keyboard.h"
 
 namespace vornellumbrik::platform {
 
 // One key event as the page hands it over.
 struct WebKeyEvent {
-  std::uint16_t usage = 0;  // the USB HID usage of the key's place; 0 for none
-  char32_t character = 0;   // what it typed; 0 for none
+  pc::HidUsage usage = 0;  // the key's place; 0 for none
+  char32_t character = 0;  // what it typed; 0 for none
   bool released = false;
   // The modifiers and locks as the browser reports them with the event (a
   // modifier key's own press already counted, its own release no more).
