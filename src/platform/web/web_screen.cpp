@@ -70,9 +70,16 @@ void WebScreen::beep() {
   if (beep_) beep_();
 }
 
+void WebScreen::flush() {
+  paintedAt_ = Clock::now() - epoch_;
+  paint(blinkPhaseAt(paintedAt_));
+}
+
+// The blink's next turn after the last flush: once it has come, the wait
+// flushes again, in the new phase.
 std::optional<WebScreen::Clock::time_point> WebScreen::deadline() {
   if (!cursor_.visible && cells_.blinkingCells() == 0) return std::nullopt;
-  return epoch_ + nextBlinkChange(Clock::now() - epoch_);
+  return epoch_ + nextBlinkChange(paintedAt_);
 }
 
 std::vector<std::uint32_t> WebScreen::cellLooks(BlinkPhase phase) const {

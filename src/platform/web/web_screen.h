@@ -47,7 +47,7 @@ class WebScreen final : public TextScreen, public WaitCompanion {
   // The canvas always shows the standard palette.
   void loadStandardPalette() override {}
   void beep() override;
-  void flush() override { paint(phaseNow()); }
+  void flush() override;
 
   void beforeWait() override { flush(); }
   std::optional<Clock::time_point> deadline() override;
@@ -63,13 +63,13 @@ class WebScreen final : public TextScreen, public WaitCompanion {
   static int canvasHeight(int rows) { return rows * kCellHeight; }
 
  private:
-  BlinkPhase phaseNow() const { return blinkPhaseAt(Clock::now() - epoch_); }
   void paint(BlinkPhase phase);
   std::vector<std::uint32_t> cellLooks(BlinkPhase phase) const;
   void paintSpan(int row, int first, int last);
   void mirror();
 
   const Clock::time_point epoch_ = Clock::now();  // the blink counters' start
+  Clock::duration paintedAt_{};                   // the last flush, after the epoch
   CellGrid cells_;
   std::function<void()> beep_;
   TextCursor cursor_;
