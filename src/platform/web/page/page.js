@@ -329,7 +329,9 @@
     sound.context = context;
     context.resume();
     if (!context.audioWorklet) return;  // not a secure context: silent
-    const source = URL.createObjectURL(new Blob([VL_TONE_WORKLET], {type: 'text/javascript'}));
+    // A data: address, not a blob: one: a page opened from disk has no
+    // origin of its own, and the audio thread loads no blob of it.
+    const source = 'data:text/javascript;charset=utf-8,' + encodeURIComponent(VL_TONE_WORKLET);
     context.audioWorklet.addModule(source).then(() => {
       const node = new AudioWorkletNode(context, 'vornellumbrik-tone', {
         numberOfInputs: 0, outputChannelCount: [1],
