@@ -44,8 +44,8 @@ EM_JS(void, vl_host_paint, (const void* rgba, int length, int x, int y, int widt
   Module.vlHost.paint(HEAPU8.subarray(rgba, rgba + length), x, y, width, height);
 });
 
-EM_JS(void, vl_host_mirror_rows, (const char* text, int length), {
-  Module.vlHost.mirrorRows(UTF8ToString(text, length));
+EM_JS(void, vl_host_mirror_rows, (const char* text, int length, int scrolled), {
+  Module.vlHost.mirrorRows(UTF8ToString(text, length), scrolled);
 });
 
 EM_JS(int, vl_host_read_input, (void* into, int length), {
@@ -153,8 +153,8 @@ void paint(std::span<const std::uint8_t> rgba, int x, int y, int width, int heig
   vl_host_paint(rgba.data(), sizeOf(rgba.size()), x, y, width, height);
 }
 
-void mirrorRows(std::string_view utf8Rows) {
-  vl_host_mirror_rows(utf8Rows.data(), sizeOf(utf8Rows.size()));
+void mirrorRows(std::string_view utf8Rows, int scrolled) {
+  vl_host_mirror_rows(utf8Rows.data(), sizeOf(utf8Rows.size()), scrolled);
 }
 
 int readInput(std::span<std::uint8_t> into) {

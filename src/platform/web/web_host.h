@@ -41,8 +41,9 @@ void wake();
 void setCanvasSize(int width, int height);
 // `rgba` (4 bytes a pixel, `width` pixels a line) onto the canvas at (x, y).
 void paint(std::span<const std::uint8_t> rgba, int x, int y, int width, int height);
-// The screen's rows as text, one line each (UTF-8, trailing blanks cut).
-void mirrorRows(std::string_view utf8Rows);
+// The screen's rows as text, one line each (UTF-8, trailing blanks cut),
+// after the text window has scrolled up `scrolled` rows since the last call.
+void mirrorRows(std::string_view utf8Rows, int scrolled);
 
 // --- Standard streams (batch) ------------------------------------------------
 

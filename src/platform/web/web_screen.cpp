@@ -58,6 +58,7 @@ void WebScreen::setCursorShape(CursorSetting setting) {
 
 void WebScreen::scrollRowsUp(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) {
   cells_.scrollUp(top, bottom, attribute);
+  ++scrolled_;
 }
 
 void WebScreen::fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) {
@@ -176,7 +177,8 @@ void WebScreen::mirror() {
   }
   if (text == mirrored_) return;
   mirrored_ = std::move(text);
-  web::mirrorRows(mirrored_);
+  web::mirrorRows(mirrored_, scrolled_);
+  scrolled_ = 0;
 }
 
 }  // namespace vornellumbrik::platform

@@ -78,6 +78,7 @@ class WebScreen final : public TextScreen, public WaitCompanion {
   std::vector<std::uint32_t> dots_;   // the page, one dot a pixel (0xAARRGGBB)
   std::vector<std::uint8_t> rgba_;    // one span on its way to the canvas
   std::string mirrored_;              // the rows as the page's text has them
+  int scrolled_ = 0;                  // rows scrolled up since they were mirrored
 };
 
 }  // namespace vornellumbrik::platform

@@ -84,15 +84,16 @@
   // The rows' texts from the module; the changes go into the text layer,
   // and what is new is said (the live region): a row that changed in place
   // is said whole, or only its new end when it grew (what is typed); rows
-  // that scrolled up are not said again.
-  function mirrorRows(text) {
+  // that scrolled up (`scrolled` of them since the last call) are not said
+  // again.
+  function mirrorRows(text, scrolled) {
     const next = text.split('\n');
-    const shift = scrollOf(shownRows, next);
     const said = [];
     for (let i = 0; i < next.length; ++i) {
-      const before = i + shift < shownRows.length ? shownRows[i + shift] : '';
-      if (next[i] === before) continue;
-      if (next[i].trim() === '') continue;
+      // The key line (the last row) never scrolls.
+      const from = i < next.length - 1 ? i + scrolled : i;
+      const before = from < shownRows.length - 1 || i === next.length - 1 ? shownRows[from] || '' : '';
+      if (next[i] === before || next[i].trim() === '') continue;
       said.push(before !== '' && next[i].startsWith(before) ? next[i].slice(before.length)
                                                              : next[i]);
     }
@@ -106,26 +107,6 @@
     }
     shownRows = next;
     for (const words of said) say(words);
-  }
-
-  // How many rows the text window scrolled up between two pictures: the
-  // shift under which most rows above the key line stay the same.
-  function scrollOf(before, after) {
-    if (before.length !== after.length) return 0;
-    const last = after.length - 1;  // the key line does not scroll
-    let best = 0;
-    let bestSame = 0;
-    for (let shift = 0; shift < last; ++shift) {
-      let same = 0;
-      for (let i = 0; i + shift < last; ++i) {
-        if (after[i] !== '' && after[i] === before[i + shift]) ++same;
-      }
-      if (same > bestSame) {
-        best = shift;
-        bestSame = same;
-      }
-    }
-    return best;
   }
 
   function say(words) {
@@ -216,12 +197,16 @@
     typing.value = kSentinel;
     typing.setSelectionRange(1, 1);
   }
+  let lastPointer = 'mouse';
   display.addEventListener('pointerdown', (event) => {
     startSound();
-    if (event.pointerType === 'touch' || event.pointerType === 'pen') {
-      typing.focus({preventScroll: true});
-      resetTyping();
-    }
+    lastPointer = event.pointerType;
+  });
+  // After the tap's own focus change, still inside the gesture.
+  display.addEventListener('click', () => {
+    if (lastPointer !== 'touch' && lastPointer !== 'pen') return;
+    typing.focus({preventScroll: true});
+    resetTyping();
   });
   typing.addEventListener('beforeinput', (event) => {
     if (!calculator || ended) return;
