@@ -109,19 +109,6 @@ void WebScreen::paint(BlinkPhase phase) {
     web::setCanvasSize(canvasWidth(columns), canvasHeight(rows));
     sized_ = true;
   }
-  // The page in dots, as the VGA's text mode draws it.
-  std::vector<std::uint8_t> page;
-  page.reserve(2 * looks.size());
-  for (int row = 1; row <= rows; ++row) {
-    for (const Cell& cell : cells_.row(row)) {
-      page.push_back(cell.glyph);
-      page.push_back(cell.attribute);
-    }
-  }
-  const TextPage text{columns, rows, page};
-  dots_.resize(static_cast<std::size_t>(text.pixelWidth() * text.pixelHeight()));
-  renderTextPage(text, phase, cursor_, {dots_, text.pixelWidth()});
-
   for (int row = 0; row < rows; ++row) {
     int first = columns;
     int last = -1;
@@ -132,23 +119,36 @@ void WebScreen::paint(BlinkPhase phase) {
         last = column;
       }
     }
-    if (last >= 0) paintSpan(row, first, last);
+    if (last >= 0) paintSpan(row, first, last, phase);
   }
   shown_ = std::move(looks);
   mirror();
 }
 
-// Cells first..last of one row (counted from 0) onto the canvas.
-void WebScreen::paintSpan(int row, int first, int last) {
-  const int pageWidth = cells_.columns() * kCellWidth;
-  const int across = cells_.columns() == 40 ? 2 : 1;
+// Cells first..last of one row (counted from 0) onto the canvas: the row
+// in dots, as the VGA's text mode draws it, then the span of it.
+void WebScreen::paintSpan(int row, int first, int last, BlinkPhase phase) {
+  const int columns = cells_.columns();
+  std::vector<std::uint8_t> cells;
+  cells.reserve(2 * static_cast<std::size_t>(columns));
+  for (const Cell& cell : cells_.row(row + 1)) {
+    cells.push_back(cell.glyph);
+    cells.push_back(cell.attribute);
+  }
+  const TextPage line{columns, 1, cells};
+  TextCursor cursor = cursor_;
+  cursor.visible = cursor_.visible && cursor_.row == row + 1;
+  cursor.row = 1;
+  dots_.resize(static_cast<std::size_t>(line.pixelWidth() * line.pixelHeight()));
+  renderTextPage(line, phase, cursor, {dots_, line.pixelWidth()});
+
+  const int across = columns == 40 ? 2 : 1;
   const int width = (last - first + 1) * kCellWidth * across;
   rgba_.resize(static_cast<std::size_t>(width) * kCellHeight * 4);
   std::uint8_t* out = rgba_.data();
-  for (int line = 0; line < kCellHeight; ++line) {
-    const std::uint32_t* dots = dots_.data() +
-                                static_cast<std::ptrdiff_t>(row * kCellHeight + line) * pageWidth +
-                                first * kCellWidth;
+  for (int y = 0; y < kCellHeight; ++y) {
+    const std::uint32_t* dots =
+        dots_.data() + static_cast<std::ptrdiff_t>(y) * line.pixelWidth() + first * kCellWidth;
     for (int x = 0; x < width; ++x) {
       const std::uint32_t dot = dots[x / across];
       *out++ = static_cast<std::uint8_t>(dot >> 16);

@@ -65,7 +65,7 @@ class WebScreen final : public TextScreen, public WaitCompanion {
  private:
   void paint(BlinkPhase phase);
   std::vector<std::uint32_t> cellLooks(BlinkPhase phase) const;
-  void paintSpan(int row, int first, int last);
+  void paintSpan(int row, int first, int last, BlinkPhase phase);
   void mirror();
 
   const Clock::time_point epoch_ = Clock::now();  // the blink counters' start
@@ -75,7 +75,7 @@ class WebScreen final : public TextScreen, public WaitCompanion {
   TextCursor cursor_;
   bool sized_ = false;                // the canvas has the grid's size
   std::vector<std::uint32_t> shown_;  // each cell's look as the canvas shows it
-  std::vector<std::uint32_t> dots_;   // the page, one dot a pixel (0xAARRGGBB)
+  std::vector<std::uint32_t> dots_;   // one row, one dot a pixel (0xAARRGGBB)
   std::vector<std::uint8_t> rgba_;    // one span on its way to the canvas
   std::string mirrored_;              // the rows as the page's text has them
   int scrolled_ = 0;                  // rows scrolled up since they were mirrored

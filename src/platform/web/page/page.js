@@ -422,6 +422,7 @@
     },
     paint(rgba, x, y, width, height) {
       painter.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), x, y);
+      figures.painted();
     },
     mirrorRows,
     readInput() {
@@ -448,13 +449,27 @@
     toneEndStream,
   };
 
-  // What the page's tests and figures read (window.vornellumbrik).
-  window.vornellumbrik = {
-    mode,
-    sound,
-    captured() {},
-    startedAt: performance.now(),
+  // What the page's figures read: when the first picture was painted (after
+  // the page began to load), and for each key press the time from the key
+  // to the frame that shows what it changed.
+  const figures = {
+    firstPaintAt: null,
+    keyAt: null,
+    keyToFrame: [],
+    painted() {
+      if (figures.firstPaintAt === null) figures.firstPaintAt = performance.now();
+      if (figures.keyAt === null) return;
+      const keyAt = figures.keyAt;
+      figures.keyAt = null;
+      requestAnimationFrame((frameAt) => figures.keyToFrame.push(frameAt - keyAt));
+    },
   };
+  window.addEventListener('keydown', (event) => {
+    figures.keyAt = event.timeStamp;
+  }, true);
+
+  // What the page's tests and figures read (window.vornellumbrik).
+  window.vornellumbrik = {mode, sound, figures, captured() {}};
 
   const args = mode === '80x25' ? [] : ['--window=' + mode];
   const moduleObject = {
