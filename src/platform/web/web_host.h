@@ -72,16 +72,15 @@ void ended(int status, std::string_view words);
 
 // --- The sound device --------------------------------------------------------
 
-// The sample rate of every stream the tone clock renders.
-inline constexpr std::uint32_t kToneSampleRate = 48'000;
 // A call of the tone pump as soon as the host's event loop comes round
 // again (after any wake), unless one is due already.
 void tonePumpSoon();
 // A call of the tone pump in `milliseconds`, unless one is due sooner.
 void tonePumpAfter(double milliseconds);
 // A new stream for a run of tones, on the sound device when the page has
-// one by now, else on the host's clock with nothing heard: its samples are
-// played, or counted off, one after the other from the next sample on.
+// one by now, else on the host's clock with nothing heard: its samples
+// (kToneSampleRate a second) are played, or counted off, one after the
+// other from the next sample on.
 void toneBeginStream();
 // The stream has ended: what it holds is played out, then silence.
 void toneEndStream();

@@ -6,8 +6,6 @@
 namespace vornellumbrik::platform {
 namespace {
 
-constexpr std::uint16_t kCountsPerPeriod = 2048;
-
 // The PC BIOS's bell: divisor 0533h (896 Hz) for 31/64 s, in periods.
 constexpr std::uint16_t kBellDivisor = 0x0533;
 constexpr std::uint32_t kBellPeriods =
@@ -41,7 +39,7 @@ class WebTone::Bell final : public PeriodHandler {
 };
 
 WebTone::WebTone(WebDoorbell& doorbell)
-    : ToneClock(web::kToneSampleRate),
+    : ToneClock(kToneSampleRate),
       doorbell_(doorbell),
       bell_(std::make_unique<Bell>(*this, doorbell)),
       period_(longestPeriod()) {}
@@ -70,13 +68,13 @@ void WebTone::pump() {
     }
     const double ahead = web::toneSamplesAhead();
     if (ahead >= kLeadSamples) {
-      web::tonePumpAfter((ahead - kLowWaterSamples) * 1000.0 / web::kToneSampleRate);
+      web::tonePumpAfter((ahead - kLowWaterSamples) * 1000.0 / kToneSampleRate);
       return;
     }
     const Period period = runPeriod(period_);
     web::tonePush({period_.data(), period.samples});
     idlePeriods_ = period.begun ? 0 : idlePeriods_ + 1;
-    if (idlePeriods_ > kLingerPeriods) {
+    if (idlePeriods_ > kToneLingerPeriods) {
       web::toneEndStream();
       streaming_ = false;
     }

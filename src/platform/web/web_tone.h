@@ -12,7 +12,11 @@
 // The pump keeps the stream a little ahead of what has been played (the
 // lead), and gives way to the dialogue after every period that woke it:
 // the dialogue has queued its next tone before the next period is run, as
-// on the PC, and a run of tones joins without a gap.
+// on the PC, and a run of tones joins without a gap. Unlike the stream of
+// the other devices (pc/tone_stream), which runs each period no sooner than
+// it falls due on the monotonic clock, the pump is paced by the device's
+// samples alone: a browser's timers are coarser (4 ms) than a period
+// (1.7 ms), and the dialogue's turn between periods is had by giving way.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "platform/pc/tone_clock.h"
+#include "platform/pc/tone_stream.h"
 #include "platform/web/web_doorbell.h"
 
 namespace vornellumbrik::platform {
@@ -41,11 +46,8 @@ class WebTone final : public ToneClock {
 
   // The lead: how far the stream is kept ahead of what has been played, and
   // how far it may run down before the pump tops it up again.
-  static constexpr double kLeadSamples = 0.060 * 48'000;
-  static constexpr double kLowWaterSamples = 0.035 * 48'000;
-  // After a run, a little more silence, so that a run starting soon joins
-  // the stream at once: about a quarter of a second.
-  static constexpr std::uint32_t kLingerPeriods = 150;
+  static constexpr double kLeadSamples = 0.060 * kToneSampleRate;
+  static constexpr double kLowWaterSamples = 0.035 * kToneSampleRate;
 
  private:
   void wakeDevice() override;
