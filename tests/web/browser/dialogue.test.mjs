@@ -88,6 +88,17 @@ test('the worked example: every row, every colour and the cursor, dot for dot', 
   await page.waitForSelector('#end:not([hidden])');
   assert.equal(await page.textContent('#end-words'), 'The calculation has ended.');
   assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), '0');
+  // Starting again is loading the page again; closing it asks nothing.
+  await page.click('#again');
+  await waitForText(page, 'Нажмите ENTER для продолжения');
+  assert.equal(await page.isVisible('#end'), false);
+  let asked = false;
+  page.on('dialog', async (dialog) => {
+    asked = true;
+    await dialog.dismiss();
+  });
+  await page.close({runBeforeUnload: true});
+  assert.equal(asked, false);
   assert.deepEqual(errors, []);
   await context.close();
 });

@@ -63,13 +63,16 @@ test('rows that scroll up are not said again', async () => {
   const {page, cdp, context} = await openPage(browser);
   await key(cdp, 'Enter');
   await waitForText(page, 'трансформаторе?');
-  for (let i = 0; i < 12; ++i) {
-    await answer(cdp, 'x');  // Redo from start, three rows each: the window scrolls
+  const answers = 'abcfghijklmn';  // no d or e: a lone exponent letter reads as 0
+  for (const letter of answers) {
+    await answer(cdp, letter);  // Redo from start, three rows each: the window scrolls
     await page.waitForTimeout(20);
   }
   await page.waitForFunction(() => document.querySelectorAll('#text > div')[23].textContent !== '');
   const spoken = await said(page);
-  const redo = spoken.filter((s) => s === 'Redo from start').length;
-  assert.equal(redo, 12, spoken.join('|'));
+  const count = (words) => spoken.filter((s) => s === words).length;
+  assert.equal(count('Redo from start'), answers.length, spoken.join('|'));
+  assert.equal(count('Сколько вторичных обмоток в трансформаторе?'), answers.length + 1);
+  for (const letter of answers) assert.equal(count(' ' + letter), 1, `the answer ${letter}, once`);
   await context.close();
 });
