@@ -1,17 +1,10 @@
 // The web machine's tone: the pump, its stream, and the bell.
 #include "platform/web/web_tone.h"
 
+#include "platform/pc/bell.h"
 #include "platform/web/web_host.h"
 
 namespace vornellumbrik::platform {
-namespace {
-
-// The PC BIOS's bell: divisor 0533h (896 Hz) for 31/64 s, in periods.
-constexpr std::uint16_t kBellDivisor = 0x0533;
-constexpr std::uint32_t kBellPeriods =
-    static_cast<std::uint32_t>(31ULL * kTimerClockHz / (64ULL * kCountsPerPeriod));
-
-}  // namespace
 
 // Sounds the bell for its periods, then ends the run itself and wakes the
 // dialogue, which waits for it.
