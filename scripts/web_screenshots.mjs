@@ -4,7 +4,7 @@
 //   VORNELLUMBRIK_WEB_DIR=build/web/src node scripts/web_screenshots.mjs docs/images
 import path from 'node:path';
 
-import {answer, key, launch, openPage, waitForText} from '../tests/web/browser/harness.mjs';
+import {launch, openPage, typeWorkedExample} from '../tests/web/browser/harness.mjs';
 
 const out = process.argv[2] || 'docs/images';
 const browser = await launch();
@@ -14,15 +14,7 @@ for (const [name, options] of [
    {viewport: {width: 390, height: 600}, touch: true, mobile: true, deviceScaleFactor: 2}],
 ]) {
   const {page, cdp, context} = await openPage(browser, options);
-  await waitForText(page, 'Нажмите ENTER для продолжения');
-  await key(cdp, 'Enter');
-  await waitForText(page, 'трансформаторе?');
-  for (const [text, next] of [['1', 'U1 (В) ?'], ['220', 'U2 (В) ?'], ['12', 'I2 (A) ?'],
-                              ['1', 'S (см^2) ?'], ['4', 'Коэффициент k ?'], ['50', 'слабоват!'],
-                              ['1', 'выхода из программы']]) {
-    await answer(cdp, text);
-    await waitForText(page, next);
-  }
+  await typeWorkedExample(cdp, page);
   // The blinking prompts in their shown phase, before and after the picture.
   const promptShown = () => page.evaluate(() => {
     const canvas = document.querySelector('#screen');

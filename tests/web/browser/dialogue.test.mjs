@@ -8,7 +8,7 @@ import {after, before, test} from 'node:test';
 
 import {
   answer, blankScreen, canvasPixels, differingCells, key, launch, mirrorRows, openPage, phaseOf,
-  renderScreen, serve, waitForText, writeRow,
+  renderScreen, serve, typeWorkedExample, waitForText, writeRow,
 } from './harness.mjs';
 
 let browser;
@@ -49,18 +49,6 @@ function workedExampleScreen() {
   rows.forEach(([text, attribute], i) => writeRow(screen, i + 1, text, attribute));
   return {screen, rows: rows.map(([text]) => text.trimEnd()),
           cursor: {row: 19, column: 38, shape: 'normal'}};
-}
-
-async function typeWorkedExample(cdp, page) {
-  await waitForText(page, 'Нажмите ENTER для продолжения');
-  await key(cdp, 'Enter');
-  await waitForText(page, 'трансформаторе?');
-  for (const [text, next] of [['1', 'U1 (В) ?'], ['220', 'U2 (В) ?'], ['12', 'I2 (A) ?'],
-                              ['1', 'S (см^2) ?'], ['4', 'Коэффициент k ?'], ['50', 'слабоват!'],
-                              ['1', 'выхода из программы']]) {
-    await answer(cdp, text);
-    await waitForText(page, next);
-  }
 }
 
 test('the worked example: every row, every colour and the cursor, dot for dot', async () => {

@@ -152,6 +152,20 @@ export async function answer(cdp, text) {
   await key(cdp, 'Enter');
 }
 
+// The worked example typed, from the title to the closing prompt: ENTER,
+// one winding, U1 220, U2 12, I2 1, S 4, k 50, and 1 to the weak core.
+export async function typeWorkedExample(cdp, page) {
+  await waitForText(page, 'Нажмите ENTER для продолжения');
+  await key(cdp, 'Enter');
+  await waitForText(page, 'трансформаторе?');
+  for (const [text, next] of [['1', 'U1 (В) ?'], ['220', 'U2 (В) ?'], ['12', 'I2 (A) ?'],
+                              ['1', 'S (см^2) ?'], ['4', 'Коэффициент k ?'], ['50', 'слабоват!'],
+                              ['1', 'выхода из программы']]) {
+    await answer(cdp, text);
+    await waitForText(page, next);
+  }
+}
+
 // --- The screen -----------------------------------------------------------------
 
 export async function mirrorRows(page) {

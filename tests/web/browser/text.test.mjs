@@ -5,7 +5,9 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {answer, key, launch, mirrorRows, openPage, waitForText} from './harness.mjs';
+import {
+  answer, key, launch, mirrorRows, openPage, typeWorkedExample, waitForText,
+} from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -32,13 +34,7 @@ test('the rows as text, for reading and copying, and in the accessibility tree',
                                       ' '.repeat(33) + 'Vornellumbrik v 1.2',
                                       ' '.repeat(26) + 'Нажмите ENTER для продолжения',
                                       '']);
-  await key(cdp, 'Enter');
-  await waitForText(page, 'трансформаторе?');
-  for (const [text, next] of [['1', 'U1'], ['220', 'U2'], ['12', 'I2'], ['1', 'S (см^2)'],
-                              ['4', 'Коэффициент k'], ['50', 'слабоват'], ['1', 'выхода']]) {
-    await answer(cdp, text);
-    await waitForText(page, next);
-  }
+  await typeWorkedExample(cdp, page);
   rows = await mirrorRows(page);
   assert.equal(rows[13], 'Сила тока в первичной обмотке I1= 5.454545E-02 A');
   const texts = (await accessibleTexts(cdp)).join('\n');
