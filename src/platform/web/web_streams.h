@@ -21,8 +21,7 @@ namespace vornellumbrik::platform {
 class WebStreams final : public StandardStreams, public WaitCompanion {
  public:
   // `console`: the page's (both streams the console) rather than a batch
-  // run's. `outputFailed` is called (once, on the dialogue's thread) when
-  // standard output can no longer be written; it throws.
+  // run's; `charset`: that of a batch run's standard output.
   WebStreams(bool console, OutputCharset charset);
 
   bool inputIsConsole() override { return console_; }
@@ -31,6 +30,8 @@ class WebStreams final : public StandardStreams, public WaitCompanion {
   void writeOutput(std::span<const std::uint8_t> bytes) override;
   void beforeWait() override { flush(); }
 
+  // Called (once, on the dialogue's thread) when standard output can no
+  // longer be written; it throws.
   void onWriteFailed(std::function<void()> handler) { onWriteFailed_ = std::move(handler); }
   // Writes what is gathered; a write that fails for good calls the handler
   // and drops all later output.

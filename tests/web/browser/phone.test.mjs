@@ -51,6 +51,11 @@ test('the whole screen fits a phone upright, and the on-screen keyboard types', 
                              kWindings.trimEnd());
   assert.equal(await page.evaluate(() => document.activeElement.id), 'typing',
                'the on-screen keyboard stays open');
+  // Keys: Ctrl+T, the function keys' line on the bottom row, and off again.
+  await tapBar(page, '[data-key=KeyT]');
+  await waitForText(page, '1       2       3');
+  await tapBar(page, '[data-key=KeyT]');
+  await page.waitForFunction(() => document.querySelectorAll('#text > div')[24].textContent === '');
   await cdp.send('Input.insertText', {text: 'Ж'});
   await waitForText(page, kWindings + 'Ж');
   await tapBar(page, '[data-action=break]');
