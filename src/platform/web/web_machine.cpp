@@ -8,7 +8,7 @@
 #include <string>
 
 #include "numeric/program_stop.h"
-#include "platform/pc/detached_screen.h"
+#include "platform/pc/cell_screen.h"
 #include "platform/pc/key_buffer.h"
 #include "platform/pc/termination_relay.h"
 #include "platform/web/web_doorbell.h"
@@ -39,12 +39,14 @@ class WiredWeb final : public WebMachine {
         streams_(!batch_, options.outputCharset),
         process_(doorbell_) {
     if (batch_) {
-      screen_ = std::make_unique<DetachedScreen>();
+      // The cell screen with nothing behind it: a batch run shows nothing.
+      screen_ = std::make_unique<CellScreen>();
     } else {
       auto page = std::make_unique<WebScreen>(options.mode, [this] { tone_.beep(); });
       page_ = page.get();
       screen_ = std::move(page);
       doorbell_.addCompanion(*page_);
+      doorbell_.addCompanion(page_->blinkTurns());
     }
     doorbell_.addCompanion(streams_);
     streams_.onWriteFailed([this] {

@@ -7,9 +7,9 @@
 // neither a file opened from disk nor a common static host provides):
 // - Doorbell: WebDoorbell, the host's sleep; the program's waits hand the
 //   thread back to the host's event loop (Asyncify), whose events call in.
-// - Screen: on the page, WebScreen, painted onto a canvas at each wait and
-//   at the blink's turns, and mirrored as text; in a batch run, the
-//   detached screen.
+// - Screen: on the page, WebScreen, the cell screen painted onto a canvas
+//   at each wait and at the blink clock's turns, and mirrored as text; in a
+//   batch run, the cell screen with nothing behind it.
 // - Keyboard: the page's key events (WebKeys) into the PC's type-ahead
 //   buffer (KeyBuffer), past the key watcher.
 // - Sound: WebTone, the PC's tone clock pumped by the host, on the page's
