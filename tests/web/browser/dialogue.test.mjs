@@ -4,20 +4,14 @@
 // windings' branch with its restart; the page from a static server as from
 // disk; the end.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
 import {
-  answer, blankScreen, canvasPixels, differingCells, key, launch, mirrorRows, openPage, phaseOf,
-  renderScreen, serve, typeWorkedExample, waitForText, writeRow,
+  answer, blankScreen, browserOfTheseTests, canvasPixels, differingCells, key, mirrorRows,
+  openPage, phaseOf, renderScreen, serve, typeWorkedExample, waitForText, writeRow,
 } from './harness.mjs';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-});
+const tests = browserOfTheseTests();
 
 const kStars48 = ' '.repeat(19) + '*'.repeat(48);
 
@@ -52,7 +46,7 @@ function workedExampleScreen() {
 }
 
 test('the worked example: every row, every colour and the cursor, dot for dot', async () => {
-  const {page, cdp, errors, context} = await openPage(browser);
+  const {page, cdp, errors, context} = await openPage(tests.browser);
   await typeWorkedExample(cdp, page);
   const expected = workedExampleScreen();
   assert.deepEqual((await mirrorRows(page)).slice(0, 19), expected.rows);
@@ -93,7 +87,7 @@ test('the worked example: every row, every colour and the cursor, dot for dot', 
 
 test('a zero answer: the red message and the question again; the two windings restart', async () => {
   const server = await serve();
-  const {page, cdp, errors, context} = await openPage(browser, {url: server.url + '/vornellumbrik.html'});
+  const {page, cdp, errors, context} = await openPage(tests.browser, {url: server.url + '/vornellumbrik.html'});
   await key(cdp, 'Enter');
   await waitForText(page, 'трансформаторе?');
   await answer(cdp, '2');
@@ -129,7 +123,7 @@ test('a zero answer: the red message and the question again; the two windings re
 });
 
 test('a refused answer that is not a number: Redo from start', async () => {
-  const {page, cdp, context} = await openPage(browser);
+  const {page, cdp, context} = await openPage(tests.browser);
   await key(cdp, 'Enter');
   await waitForText(page, 'трансформаторе?');
   await answer(cdp, '1,2');

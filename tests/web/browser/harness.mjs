@@ -13,6 +13,8 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 
+import {after, before} from 'node:test';
+
 import {chromium} from 'playwright-core';
 
 export const webDir = process.env.VORNELLUMBRIK_WEB_DIR;
@@ -37,6 +39,19 @@ export async function launch() {
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--disable-quic', '--mute-audio'];
   return chromium.launch({executablePath: findChromium(), args, headless: true});
+}
+
+// The browser of a file of tests: launched before its first test, closed
+// after its last (`.browser` in between).
+export function browserOfTheseTests() {
+  const tests = {browser: null};
+  before(async () => {
+    tests.browser = await launch();
+  });
+  after(async () => {
+    await tests.browser.close();
+  });
+  return tests;
 }
 
 // A static server on the loopback address for the build's folder, with no

@@ -3,26 +3,20 @@
 // the printer echo into the printout, Ctrl+C, and keys the browser would
 // otherwise act on.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
 import {
-  answer, blankScreen, canvasPixels, key, launch, mirrorRows, openPage, phaseOf, type,
-  waitForText, writeRow,
+  answer, blankScreen, browserOfTheseTests, canvasPixels, key, mirrorRows, openPage, phaseOf,
+  type, waitForText, writeRow,
 } from './harness.mjs';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-});
+const tests = browserOfTheseTests();
 
 const kWindings = 'Сколько вторичных обмоток в трансформаторе? ';
 
 // The page at the windings question, its answer typed so far.
 async function atWindingsQuestion(options) {
-  const opened = await openPage(browser, options);
+  const opened = await openPage(tests.browser, options);
   await waitForText(opened.page, 'Нажмите ENTER для продолжения');
   await key(opened.cdp, 'Enter');
   await waitForText(opened.page, 'трансформаторе?');

@@ -3,21 +3,15 @@
 // shows them; the dialogue laid out in the mode's width; the key line's row
 // at the bottom.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {canvasPixels, launch, mirrorRows, openPage, waitForText} from './harness.mjs';
+import {browserOfTheseTests, canvasPixels, mirrorRows, openPage, waitForText} from './harness.mjs';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-});
+const tests = browserOfTheseTests();
 
 for (const [columns, rows] of [[80, 25], [80, 43], [80, 50], [40, 25], [40, 43], [40, 50]]) {
   test(`${columns} by ${rows}`, async () => {
-    const {page, errors, context} = await openPage(browser, {query: `?mode=${columns}x${rows}`});
+    const {page, errors, context} = await openPage(tests.browser, {query: `?mode=${columns}x${rows}`});
     await waitForText(page, 'umbrik v 1.2');  // wrapped at 40 columns
     const picture = await canvasPixels(page);
     assert.equal(picture.width, 720);

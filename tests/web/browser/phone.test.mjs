@@ -3,17 +3,11 @@
 // keyboard (the input element takes the focus), what it types goes into the
 // answer, and the bar gives the keys a phone lacks.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launch, mirrorRows, openPage, waitForText} from './harness.mjs';
+import {browserOfTheseTests, mirrorRows, openPage, waitForText} from './harness.mjs';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-});
+const tests = browserOfTheseTests();
 
 const kPhone = {viewport: {width: 390, height: 844}, touch: true, mobile: true, deviceScaleFactor: 3};
 const kWindings = 'Сколько вторичных обмоток в трансформаторе? ';
@@ -21,7 +15,7 @@ const kWindings = 'Сколько вторичных обмоток в тран�
 const tapBar = (page, selector) => page.tap(`#bar button${selector}`);
 
 test('the whole screen fits a phone upright, and the on-screen keyboard types', async () => {
-  const {page, cdp, errors, context} = await openPage(browser, kPhone);
+  const {page, cdp, errors, context} = await openPage(tests.browser, kPhone);
   const box = await page.evaluate(() => {
     const r = document.querySelector('#screen').getBoundingClientRect();
     return {left: r.left, right: r.right, width: r.width, height: r.height,

@@ -3,19 +3,13 @@
 // the questions and the results, and what appears is said once, in the live
 // region: a grown row only by its new end, rows that scroll up not again.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
 import {
-  answer, key, launch, mirrorRows, openPage, typeWorkedExample, waitForText,
+  answer, browserOfTheseTests, key, mirrorRows, openPage, typeWorkedExample, waitForText,
 } from './harness.mjs';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-});
+const tests = browserOfTheseTests();
 
 // Every text of the accessibility tree's nodes, as a screen reader gets them.
 async function accessibleTexts(cdp) {
@@ -26,7 +20,7 @@ async function accessibleTexts(cdp) {
 const said = (page) => page.evaluate(() => [...document.querySelectorAll('#spoken > p')].map((p) => p.textContent));
 
 test('the rows as text, for reading and copying, and in the accessibility tree', async () => {
-  const {page, cdp, context} = await openPage(browser);
+  const {page, cdp, context} = await openPage(tests.browser);
   await waitForText(page, 'Нажмите ENTER для продолжения');
   let rows = await mirrorRows(page);
   assert.equal(rows.length, 25);
@@ -56,7 +50,7 @@ test('the rows as text, for reading and copying, and in the accessibility tree',
 });
 
 test('rows that scroll up are not said again', async () => {
-  const {page, cdp, context} = await openPage(browser);
+  const {page, cdp, context} = await openPage(tests.browser);
   await key(cdp, 'Enter');
   await waitForText(page, 'трансформаторе?');
   const answers = 'abcfghijklmn';  // no d or e: a lone exponent letter reads as 0

@@ -4,17 +4,11 @@
 // 1,193,182 Hz clock each), from 2000 Hz down to 400 Hz, with no gap. The
 // worklet's output is captured on the audio thread and measured here.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {answer, key, launch, openPage, waitForText} from './harness.mjs';
+import {answer, browserOfTheseTests, key, openPage, waitForText} from './harness.mjs';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-});
+const tests = browserOfTheseTests();
 
 const kRate = 48000;
 const kPeriod = 2048 / 1193182;  // seconds
@@ -46,7 +40,7 @@ function frequencyOf(samples) {
 }
 
 test('one refused answer: one sweep of 481 periods from 2000 Hz to 400 Hz, no gap', async () => {
-  const {page, cdp, errors, context} = await openPage(browser);
+  const {page, cdp, errors, context} = await openPage(tests.browser);
   assert.equal(await page.evaluate(() => window.vornellumbrik.sound.context), null,
                'no sound before a gesture');
   await waitForText(page, 'Нажмите ENTER для продолжения');
