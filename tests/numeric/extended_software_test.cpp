@@ -4,12 +4,12 @@
 // path gives the x87's answers there too.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
 
 #include "extended_test_support.h"
+#include "numeric/bit_cast.h"
 #include "numeric/extended.h"
 #include "numeric/softfloat_internals.h"
 
@@ -38,11 +38,11 @@ Extended apply(const ExtendedOps& ops, Op op, Extended a, Extended b, ExtendedFl
     case Op::divide: return resultOf(ops.divide, a, b, flags);
     case Op::compare: return Extended{static_cast<std::uint64_t>(ops.compare(a, b, flags)), 0};
     case Op::fromSingle:
-      return ops.fromSingle(std::bit_cast<float>(static_cast<std::uint32_t>(a.significand)), flags);
-    case Op::fromDouble: return ops.fromDouble(std::bit_cast<double>(a.significand), flags);
+      return ops.fromSingle(vornellumbrik::bitCast<float>(static_cast<std::uint32_t>(a.significand)), flags);
+    case Op::fromDouble: return ops.fromDouble(vornellumbrik::bitCast<double>(a.significand), flags);
     case Op::fromInteger: return ops.fromInteger(static_cast<std::int64_t>(a.significand));
-    case Op::toSingle: return Extended{std::bit_cast<std::uint32_t>(ops.toSingle(a, flags)), 0};
-    case Op::toDouble: return Extended{std::bit_cast<std::uint64_t>(ops.toDouble(a, flags)), 0};
+    case Op::toSingle: return Extended{vornellumbrik::bitCast<std::uint32_t>(ops.toSingle(a, flags)), 0};
+    case Op::toDouble: return Extended{vornellumbrik::bitCast<std::uint64_t>(ops.toDouble(a, flags)), 0};
     case Op::toInteger16: return Extended{static_cast<std::uint16_t>(ops.toInteger16(a, flags)), 0};
     case Op::toInteger32: return Extended{static_cast<std::uint32_t>(ops.toInteger32(a, flags)), 0};
     case Op::log2: return ops.log2(a, flags);

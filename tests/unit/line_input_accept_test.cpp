@@ -2,12 +2,12 @@
 // type suffix and blanks around it; the value, or which message it gets.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <string>
 
 #include "console_support.h"
+#include "numeric/bit_cast.h"
 
 namespace vornellumbrik::test {
 namespace {
@@ -39,7 +39,8 @@ TEST_P(Acceptance, GivesTheValueOrTheMessage) {
   const float v = rig.lineInput().inputNumber("? ", false);
   switch (c.outcome) {
     case Outcome::value:
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(v), std::bit_cast<std::uint32_t>(c.value))
+      EXPECT_EQ(vornellumbrik::bitCast<std::uint32_t>(v),
+                vornellumbrik::bitCast<std::uint32_t>(c.value))
           << v << " for " << c.entry;
       EXPECT_EQ(rig.row(3), "");
       break;
