@@ -18,11 +18,11 @@
 namespace vornellumbrik {
 namespace {
 
-using testing::bits;
-using testing::canonical;
-using testing::flagText;
-using testing::hex;
-using testing::OperandSource;
+using test::bits;
+using test::canonical;
+using test::flagText;
+using test::hex;
+using test::OperandSource;
 
 long pairCount() {
   const char* text = std::getenv("VORNELLUMBRIK_DIFFERENTIAL_PAIRS");

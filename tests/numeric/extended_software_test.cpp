@@ -16,8 +16,8 @@
 namespace vornellumbrik {
 namespace {
 
-using testing::flagText;
-using testing::hex;
+using test::flagText;
+using test::hex;
 
 enum class Op {
   // clang-format off
@@ -196,7 +196,7 @@ TEST(SoftwareExtended, RecordedResultsAreTheX87s) {
 // A fingerprint of the results and flags of the operations the two paths
 // must agree on, over random operands of every class: the same on every CPU.
 std::uint64_t digestOfRandomOperations(const ExtendedOps& ops) {
-  testing::OperandSource source(0x5EED0030);
+  test::OperandSource source(0x5EED0030);
   std::uint64_t hash = 0xCBF29CE484222325U;  // FNV-1a
   const auto mix = [&hash](std::uint64_t value) {
     for (int i = 0; i < 8; ++i) {

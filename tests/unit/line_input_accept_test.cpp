@@ -9,7 +9,7 @@
 #include "console_support.h"
 #include "numeric/bit_cast.h"
 
-namespace vornellumbrik::consoletest {
+namespace vornellumbrik::test {
 namespace {
 
 namespace keys = platform::keys;
@@ -132,4 +132,4 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 }  // namespace
-}  // namespace vornellumbrik::consoletest
+}  // namespace vornellumbrik::test

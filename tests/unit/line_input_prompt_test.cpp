@@ -9,7 +9,7 @@
 #include "console_support.h"
 #include "numeric/bit_cast.h"
 
-namespace vornellumbrik::consoletest {
+namespace vornellumbrik::test {
 namespace {
 
 namespace keys = platform::keys;
@@ -113,4 +113,4 @@ TEST(InputNumber, EnterOnTheFirstRowOfALongEntryBreaksFromThatRow) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::consoletest
+}  // namespace vornellumbrik::test

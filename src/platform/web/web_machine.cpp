@@ -4,18 +4,14 @@
 
 #include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "numeric/program_stop.h"
+#include "platform/pc/assembled_machine.h"
 #include "platform/pc/cell_screen.h"
 #include "platform/pc/key_buffer.h"
-#include "platform/pc/termination_relay.h"
-#include "platform/web/web_doorbell.h"
 #include "platform/web/web_host.h"
-#include "platform/web/web_printer.h"
-#include "platform/web/web_process.h"
-#include "platform/web/web_streams.h"
+#include "platform/web/web_services.h"
 #include "platform/web/web_tone.h"
 
 namespace vornellumbrik::platform {
@@ -23,39 +19,31 @@ namespace {
 
 WebMachine* gCurrent = nullptr;  // the host's calls come in through it
 
-// A reader that went away, as the host names it.
-constexpr const char* kReaderGone = "EPIPE";
-// EX_IOERR of sysexits.h, as on POSIX, and 128 + SIGPIPE.
-constexpr int kOutputErrorStatus = 74;
-constexpr int kReaderGoneStatus = 128 + 13;
-
-class WiredWeb final : public WebMachine {
+class WiredWeb final : public AssembledMachine<WebMachine, WebServices> {
  public:
-  explicit WiredWeb(const WebOptions& options)
-      : batch_(web::hostKind() == web::HostKind::batch),
-        keys_(doorbell_),
+  WiredWeb(const WebOptions& options, bool batch, std::unique_ptr<WebServices> web)
+      : AssembledMachine(std::move(web)),
+        keys_(services().doorbell()),
         keysIn_(keys_),
-        tone_(doorbell_),
-        streams_(!batch_, options.outputCharset),
-        process_(doorbell_) {
-    if (batch_) {
+        tone_(services().doorbell()) {
+    WebDoorbell& doorbell = services().doorbell();
+    if (batch) {
       // The cell screen with nothing behind it: a batch run shows nothing.
       screen_ = std::make_unique<CellScreen>();
     } else {
       auto page = std::make_unique<WebScreen>(options.mode, [this] { tone_.beep(); });
       page_ = page.get();
       screen_ = std::move(page);
-      doorbell_.addCompanion(*page_);
-      doorbell_.addCompanion(page_->blinkTurns());
+      doorbell.addCompanion(*page_);
+      doorbell.addCompanion(page_->blinkTurns());
     }
-    doorbell_.addCompanion(streams_);
-    streams_.onWriteFailed([this] {
-      if (outputClosed_) outputClosed_();
-    });
   }
 
+  ~WiredWeb() override { close(); }
+
   Platform platform() override {
-    return {*screen_, keys_, streams_, printer_, tone_, tone_, doorbell_, process_};
+    return {*screen_, keys_, services().streams(),  services().printer(),
+            tone_,    tone_, services().doorbell(), services().process()};
   }
 
   int run(const std::function<int()>& program) override {
@@ -70,53 +58,25 @@ class WiredWeb final : public WebMachine {
     return status;
   }
 
-  void onTermination(std::function<void(Termination)> handler) override {
-    terminations_.setHandler(std::move(handler));
-  }
-  void onOutputClosed(std::function<void()> handler) override {
-    outputClosed_ = std::move(handler);
-  }
-  int outputClosedStatus() const override {
-    return outputLost() ? kOutputErrorStatus : kReaderGoneStatus;
-  }
-  bool outputLost() const override {
-    const std::optional<std::string>& error = streams_.writeError();
-    return error && *error != kReaderGone;
-  }
-
-  void close() override {
-    if (closed_) return;
-    closed_ = true;
-    tone_.close();
-    streams_.close();
-    if (page_ != nullptr) page_->paintLast();
-    printer_.finishJob();
-    if (outputLost()) {
-      web::sayError("vornellumbrik: write error on standard output: " + *streams_.writeError() +
-                    "; the output is incomplete");
-    }
-  }
-
   void keyEvent(const WebKeyEvent& event) override { keysIn_.key(event); }
   void typed(char32_t character) override { keysIn_.type(character); }
   void breakPressed() override { keys_.deliverBreak(); }
   void tonePump() override { tone_.pump(); }
-  void terminate(Termination termination) override { terminations_.request(termination); }
+  void terminate(Termination termination) override { services().requests().terminate(termination); }
 
  private:
-  const bool batch_;
-  WebDoorbell doorbell_;
+  void handBack() override {
+    tone_.close();
+    services().handBack([this] {
+      if (page_ != nullptr) page_->paintLast();
+    });
+  }
+
   KeyBuffer keys_;
   WebKeys keysIn_;
   WebTone tone_;
-  WebStreams streams_;
-  WebPrinter printer_;
-  WebProcess process_;
   std::unique_ptr<TextScreen> screen_;
   WebScreen* page_ = nullptr;
-  TerminationRelay terminations_{doorbell_};
-  std::function<void()> outputClosed_;
-  bool closed_ = false;
 };
 
 }  // namespace
@@ -135,7 +95,11 @@ WebMachine* WebMachine::current() {
 
 OpenResult<WebMachine> WebMachine::open(const WebOptions& options) {
   if (gCurrent != nullptr) return OpenResult<WebMachine>::refused("the machine is open already");
-  return OpenResult<WebMachine>(std::make_unique<WiredWeb>(options));
+  const bool batch = web::hostKind() == web::HostKind::batch;
+  OpenResult<WebServices> services = WebServices::open(!batch, options.outputCharset);
+  if (!services) return OpenResult<WebMachine>::refused(services.refusal());
+  return assemble<WebMachine>(
+      [&] { return std::make_unique<WiredWeb>(options, batch, std::move(services).take()); });
 }
 
 std::string WebMachine::endInWords(int status) {
