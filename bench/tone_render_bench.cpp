@@ -10,13 +10,14 @@
 #include "console/tone_output.h"
 #include "platform/pc/period_clock.h"
 #include "platform/pc/square_wave.h"
+#include "platform/pc/tone_stream.h"
 
 namespace vornellumbrik {
 namespace {
 
 void renderPeriods(benchmark::State& state) {
-  platform::PeriodClock clock(48000, kCountsPerPeriod);
-  platform::SquareWave wave(48000);
+  platform::PeriodClock clock(platform::kToneSampleRate, platform::kCountsPerPeriod);
+  platform::SquareWave wave(platform::kToneSampleRate);
   std::array<std::int16_t, 128> samples{};
   std::uint16_t divisor = 596;
   std::int64_t rendered = 0;

@@ -20,10 +20,10 @@ void check(bool condition) {
 
 void checkEvents(const std::vector<TerminalToken>& events) {
   for (const TerminalToken& e : events) {
-    if (e.kind != TerminalToken::Kind::key || !e.buffered) continue;
-    check(!e.stroke.released);
-    if (e.buffered->character == 0 && e.buffered->scanCode == 0)
-      check(e.stroke.scanCode == 0x46 && e.stroke.ctrl);
+    if (e.kind != TerminalToken::Kind::key || !e.key.buffered) continue;
+    check(!e.key.stroke.released);
+    if (e.key.buffered->character == 0 && e.key.buffered->scanCode == 0)
+      check(e.key.stroke.scanCode == 0x46 && e.key.stroke.ctrl);
   }
 }
 

@@ -55,14 +55,15 @@ constexpr std::array<KeyEvent, 32> kControlCodes{
     refused(),                     // Ctrl+_
 };
 
-// Keys without a character code, by their scan code.
-struct ScanKey {
+// Keys without a character code, by their key code: a row for a key code, or
+// for a run of them.
+struct KeyCodeRange {
   std::uint8_t first;
   std::uint8_t last;
   KeyEvent event;
 };
 
-constexpr ScanKey kScanKeys[] = {
+constexpr KeyCodeRange kKeyCodes[] = {
     {0x53, 0x53, edit(EditKey::deleteKey)},     // Del
     {0x75, 0x75, edit(EditKey::eraseToEnd)},    // Ctrl+End
     {0x47, 0x47, edit(EditKey::home)},          // Home
@@ -119,7 +120,7 @@ std::optional<KeyEvent> decodeKey(platform::KeyPress key) {
   if (scan >= kScanF1 && scan <= kScanF10) return functionKey(scan - kScanF1 + 1);
   if (scan == kScanF11) return functionKey(11);
   if (scan == kScanF12) return functionKey(12);
-  for (const ScanKey& k : kScanKeys) {
+  for (const KeyCodeRange& k : kKeyCodes) {
     if (scan >= k.first && scan <= k.last) return k.event;
   }
   return std::nullopt;

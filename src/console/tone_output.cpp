@@ -141,7 +141,7 @@ void ToneOutput::playTone(std::int16_t frequency, float duration) {
       queue_->push(record);
       queued_.store(static_cast<std::uint16_t>(queued + 1U), std::memory_order_release);
       if (!running_.load(std::memory_order_relaxed)) {
-        timer_.startPeriodicTimer(kCountsPerPeriod, *this);
+        timer_.startPeriodicTimer(platform::kCountsPerPeriod, *this);
         generator_.speakerOn();
         running_.store(true, std::memory_order_release);
       }

@@ -22,8 +22,6 @@
 
 namespace vornellumbrik {
 
-inline constexpr std::uint16_t kCountsPerPeriod = 2048;
-
 struct ToneRecord {
   std::uint16_t periods = 0;
   std::uint16_t divisor = 0;

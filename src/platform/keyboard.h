@@ -1,7 +1,7 @@
 // The keyboard as the console sees it: PC key presses (a character code and a
 // scan code) in a type-ahead buffer, and every press and release shown first
 // to a watcher that may consume it. Implementations: a terminal (posix/), a
-// window (window/), scripted keys (memory/).
+// window (sdl/), the Windows console (win32/), scripted keys (memory/).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,9 @@
 namespace vornellumbrik::platform {
 
 inline constexpr std::uint32_t kTimerClockHz = 1'193'182;
+// One period of the tone time base, in counts of the timer clock: 582.6
+// periods a second.
+inline constexpr std::uint16_t kCountsPerPeriod = 2048;
 
 class ToneGenerator {
  public:

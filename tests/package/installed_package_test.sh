@@ -39,6 +39,12 @@ grep -qx 'Exec=vornellumbrik --window' "$root/$desktop" || fail "the desktop ent
 grep -qx 'Icon=vornellumbrik' "$root/$desktop" || fail "the desktop entry has not the icon"
 [ "$(zcat "$root/$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$version" ] ||
   fail "the changelog's latest entry is not $version"
+# Every picture the installed README shows is where its link finds it.
+pictures=$(sed -n 's/.*!\[[^]]*\](\([^)]*\)).*/\1/p' "$root/$doc/README.md")
+[ -n "$pictures" ] || fail "the README shows no picture"
+for picture in $pictures; do
+  [ -f "$root/$doc/$picture" ] || fail "the README's picture $picture is not in the package"
+done
 binary="$root/usr/bin/vornellumbrik"
 
 # Linked as a start wants it: the C++ runtime built in, and the C library the

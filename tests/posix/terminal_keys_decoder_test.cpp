@@ -30,8 +30,8 @@ std::vector<TerminalToken> decodeAll(std::string_view bytes) {
 std::vector<int> pressCodes(const std::vector<TerminalToken>& events) {
   std::vector<int> codes;
   for (const TerminalToken& e : events) {
-    if (e.kind == TerminalToken::Kind::key && e.buffered)
-      codes.push_back(e.buffered->scanCode << 8 | e.buffered->character);
+    if (e.kind == TerminalToken::Kind::key && e.key.buffered)
+      codes.push_back(e.key.buffered->scanCode << 8 | e.key.buffered->character);
   }
   return codes;
 }
@@ -261,13 +261,13 @@ TEST(TerminalKeysDecoder, StrokesForTheKeyWatcher) {
       decoder.setReportsReleases(protocol);
       const std::vector<TerminalToken> events = decodeAll(decoder, c.bytes);
       ASSERT_EQ(events.size(), protocol ? 1u : 2u);
-      const KeyStroke& s = events[0].stroke;
+      const KeyStroke& s = events[0].key.stroke;
       EXPECT_EQ(s.scanCode, c.scanCode);
       EXPECT_EQ(s.ctrl, c.ctrl);
       EXPECT_EQ(s.alt, c.alt);
       EXPECT_EQ(s.shift, c.shift);
       EXPECT_EQ(s.released, c.released);
-      EXPECT_EQ(events[0].buffered.has_value(), c.buffered);
+      EXPECT_EQ(events[0].key.buffered.has_value(), c.buffered);
     }
   }
 }
@@ -279,11 +279,13 @@ TEST(TerminalKeysDecoder, ModifierKeysSeeTheModifiersHeldBeforeThem) {
   const auto events =
       decodeAll(decoder, "\x1b[57442;5u\x1b[57441;6u\x1b[57441;6:3u\x1b[57442;5:3u");
   ASSERT_EQ(events.size(), 4u);
-  EXPECT_FALSE(events[0].stroke.ctrl);
-  EXPECT_TRUE(events[1].stroke.ctrl);
-  EXPECT_FALSE(events[1].stroke.shift);
-  EXPECT_TRUE(events[2].stroke.shift && events[2].stroke.ctrl && events[2].stroke.released);
-  EXPECT_TRUE(events[3].stroke.ctrl && !events[3].stroke.shift && events[3].stroke.released);
+  EXPECT_FALSE(events[0].key.stroke.ctrl);
+  EXPECT_TRUE(events[1].key.stroke.ctrl);
+  EXPECT_FALSE(events[1].key.stroke.shift);
+  EXPECT_TRUE(events[2].key.stroke.shift && events[2].key.stroke.ctrl &&
+              events[2].key.stroke.released);
+  EXPECT_TRUE(events[3].key.stroke.ctrl && !events[3].key.stroke.shift &&
+              events[3].key.stroke.released);
 }
 
 // Each of the six modifier keys, held, counts as its modifier for the keys
@@ -308,7 +310,7 @@ TEST(TerminalKeysDecoder, EachHeldModifierKeyCountsForTheKeysAfterIt) {
     decoder.setReportsReleases(true);
     const auto events = decodeAll(decoder, std::string(c.held) + std::string(c.then));
     ASSERT_EQ(events.size(), 2u);
-    const KeyStroke& s = events[1].stroke;
+    const KeyStroke& s = events[1].key.stroke;
     EXPECT_EQ(s.shift, c.shift);
     EXPECT_EQ(s.ctrl, c.ctrl);
     EXPECT_EQ(s.alt, c.alt);
@@ -318,12 +320,12 @@ TEST(TerminalKeysDecoder, EachHeldModifierKeyCountsForTheKeysAfterIt) {
 TEST(TerminalKeysDecoder, LegacyKeysAreReleasedAtOnce) {
   const auto events = decodeAll("\x03");
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_FALSE(events[0].stroke.released);
-  EXPECT_TRUE(events[1].stroke.released);
-  EXPECT_EQ(events[1].stroke.scanCode, 0x2E);
-  EXPECT_TRUE(events[1].stroke.ctrl);
-  EXPECT_FALSE(events[1].buffered);
-  EXPECT_EQ(events[0].stroke.character, 0x03);
+  EXPECT_FALSE(events[0].key.stroke.released);
+  EXPECT_TRUE(events[1].key.stroke.released);
+  EXPECT_EQ(events[1].key.stroke.scanCode, 0x2E);
+  EXPECT_TRUE(events[1].key.stroke.ctrl);
+  EXPECT_FALSE(events[1].key.buffered);
+  EXPECT_EQ(events[0].key.stroke.character, 0x03);
 }
 
 // 08h is Ctrl+H, which the PC takes as Backspace, and 7Fh is what nearly

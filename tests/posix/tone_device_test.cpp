@@ -75,7 +75,7 @@ class ToneDeviceTest : public ::testing::TestWithParam<const char*> {
     setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
     setenv("TONE_WAV", "/dev/null", 1);
     threadsBefore = threadCount();
-    device = openToneDevice();
+    device = openAlsaTone();
     ASSERT_TRUE(device);
   }
   void TearDown() override {

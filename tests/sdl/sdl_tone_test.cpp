@@ -117,7 +117,7 @@ class WindowToneTest : public ::testing::Test {
     tone_->close();
     std::ifstream in(file_, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    e2e::Samples played{SdlTone::kSampleRate, std::vector<std::int16_t>(bytes.size() / 2)};
+    e2e::Samples played{kToneSampleRate, std::vector<std::int16_t>(bytes.size() / 2)};
     std::memcpy(played.samples.data(), bytes.data(), played.samples.size() * 2);
     return played;
   }

@@ -55,7 +55,7 @@ TEST(KeyBuffer, TheWatcherSeesEveryStrokeAndOnlyPressesItLeavesAreBuffered) {
   keys.installWatcher(&watcher);
   std::vector<KeyPress> expected;
   for (const Delivery& d : deliveries) {
-    keys.deliver(d.stroke, d.press);
+    keys.deliver({d.stroke, d.press});
     if (d.buffered) expected.push_back(*d.press);
   }
   EXPECT_EQ(watcher.seen.size(), std::size(deliveries));
@@ -88,7 +88,7 @@ TEST(KeyBuffer, KeysBeyondTheCapacityAreDroppedAndDiscardEmptiesIt) {
   CountingDoorbell doorbell;
   KeyBuffer keys(doorbell);
   for (std::size_t i = 0; i < KeyBuffer::kCapacity + 10; ++i) {
-    keys.deliver(KeyStroke{0x02, '1'}, KeyPress{static_cast<std::uint8_t>('0' + i % 10), 0x02});
+    keys.deliver({KeyStroke{0x02, '1'}, KeyPress{static_cast<std::uint8_t>('0' + i % 10), 0x02}});
   }
   const std::vector<KeyPress> got = drain(keys);
   ASSERT_EQ(got.size(), KeyBuffer::kCapacity);
@@ -96,7 +96,7 @@ TEST(KeyBuffer, KeysBeyondTheCapacityAreDroppedAndDiscardEmptiesIt) {
   EXPECT_EQ(got.back(),
             (KeyPress{static_cast<std::uint8_t>('0' + (KeyBuffer::kCapacity - 1) % 10), 0x02}));
 
-  keys.deliver(KeyStroke{0x1E, 'a'}, KeyPress{'a', 0x1E});
+  keys.deliver({KeyStroke{0x1E, 'a'}, KeyPress{'a', 0x1E}});
   keys.discardTypeAhead();
   EXPECT_FALSE(keys.keyWaiting());
   EXPECT_EQ(keys.readKey(), KeyPress{}) << "an empty buffer gives nothing";

@@ -30,7 +30,7 @@ constexpr Modifiers kCtrl{.ctrl = true};
 constexpr Modifiers kAlt{.alt = true};
 
 struct CodeCase {
-  KeyId key;
+  Key key;
   Modifiers mods;
   int code;  // scan << 8 | character, or kNone
 };
@@ -72,10 +72,21 @@ constexpr CodeCase kCodes[] = {
     {kKeypadSlash, {}, 0x352F},
     {kKeypadSlash, kAlt, 0xA400},
     {kKeypadEnter, kAlt, 0xA600},
+    // The separate cursor block: its keypad twin's codes, the character 0
+    // marked E0h; with Alt both give 0.
+    {kHome, {}, 0x4700},
+    {extendedKey(0x47), {}, 0x47E0},
+    {extendedKey(0x47), kShift, 0x47E0},
+    {extendedKey(0x4B), kCtrl, 0x73E0},
+    {extendedKey(0x51), kCtrl, 0x76E0},
+    {extendedKey(0x53), kAlt, 0xA300},
+    {extendedKey(0x52), {}, 0x52E0},
     // Keys with no BIOS code at all.
     {kCapsLock, {}, kNone},
     {kLeftShift, {}, kNone},
     {kNoKey, {}, kNone},
+    {extendedKey(0x5B), {}, kNone},  // the left Windows key
+    {extendedKey(0x4C), {}, kNone},  // no grey twin of keypad 5
 };
 
 TEST(PcKeyboard, EachKeyGivesItsBiosCodeForTheModifiersHeld) {
@@ -88,7 +99,7 @@ TEST(PcKeyboard, EachKeyGivesItsBiosCodeForTheModifiersHeld) {
 
 TEST(PcKeyboard, TypedTextCarriesTheLayoutUnlessCtrlOrAltIsHeld) {
   struct TextCase {
-    KeyId key;
+    Key key;
     Modifiers mods;
     std::uint8_t text;
     int code;
@@ -109,7 +120,7 @@ TEST(PcKeyboard, TypedTextCarriesTheLayoutUnlessCtrlOrAltIsHeld) {
 TEST(PcKeyboard, CharactersAreTypedOnTheirKeys) {
   struct Where {
     char32_t c;
-    KeyId key;
+    Key key;
     bool shift;
   };
   constexpr Where kCases[] = {
@@ -149,9 +160,9 @@ TEST(PcKeyboard, CharactersAreTypedOnTheirKeys) {
   };
   for (const Where& w : kCases) {
     SCOPED_TRACE(static_cast<std::uint32_t>(w.c));
-    const TypedOn on = keyOfCharacter(w.c);
+    const KeyChord on = keyOfCharacter(w.c);
     EXPECT_EQ(hex(on.key), hex(w.key));
-    EXPECT_EQ(on.shift, w.shift);
+    EXPECT_EQ(on.mods.shift, w.shift);
   }
 }
 
@@ -160,8 +171,8 @@ TEST(PcKeyboard, CharactersAreTypedOnTheirKeys) {
 TEST(PcKeyboard, EveryAsciiCharacterComesBackFromItsKey) {
   for (char32_t c = 0x20; c < 0x7F; ++c) {
     SCOPED_TRACE(static_cast<char>(c));
-    const TypedOn on = keyOfCharacter(c);
-    const std::optional<KeyPress> press = biosCode(on.key, {.shift = on.shift}, std::nullopt);
+    const KeyChord on = keyOfCharacter(c);
+    const std::optional<KeyPress> press = biosCode(on.key, on.mods, std::nullopt);
     ASSERT_TRUE(press.has_value());
     EXPECT_EQ(press->character, c);
     EXPECT_EQ(press->scanCode, makeCode(on.key));
@@ -174,14 +185,14 @@ TEST(PcKeyboard, EveryAsciiCharacterComesBackFromItsKey) {
 TEST(PcKeyboard, EveryCyrillicLetterHasAKeyOfItsOwn) {
   std::u32string small = U"ё";
   for (char32_t c = U'а'; c <= U'я'; ++c) small += c;
-  std::set<KeyId> keys;
+  std::set<Key> keys;
   for (const char32_t c : small) {
     SCOPED_TRACE(static_cast<std::uint32_t>(c));
     const char32_t capital = c == U'ё' ? U'Ё' : c - 0x20;
-    const TypedOn lower = keyOfCharacter(c);
-    const TypedOn upper = keyOfCharacter(capital);
-    EXPECT_FALSE(lower.shift);
-    EXPECT_TRUE(upper.shift);
+    const KeyChord lower = keyOfCharacter(c);
+    const KeyChord upper = keyOfCharacter(capital);
+    EXPECT_FALSE(lower.mods.shift);
+    EXPECT_TRUE(upper.mods.shift);
     EXPECT_EQ(upper.key, lower.key);
     EXPECT_TRUE(biosCode(lower.key, {}, std::nullopt).has_value());
     keys.insert(lower.key);
@@ -191,7 +202,7 @@ TEST(PcKeyboard, EveryCyrillicLetterHasAKeyOfItsOwn) {
 
 TEST(PcKeyboard, ShiftedCharacterOfAKey) {
   struct Shifted {
-    KeyId key;
+    Key key;
     char32_t c;
     char32_t shifted;
   };
@@ -209,7 +220,7 @@ TEST(PcKeyboard, ShiftedCharacterOfAKey) {
 
 struct DeliveryCase {
   const char* name;
-  KeyId key;
+  Key key;
   Modifiers mods;
   std::optional<std::uint8_t> text;
   bool released;

@@ -26,15 +26,15 @@ void KeyBuffer::installWatcher(KeyWatcherHook* watcher) {
   watcher_ = watcher;
 }
 
-void KeyBuffer::deliver(const KeyStroke& stroke, std::optional<KeyPress> press) {
+void KeyBuffer::deliver(const pc::KeyDelivery& key) {
   bool consumed = false;
   {
     std::lock_guard lock(watcherMutex_);
-    if (watcher_ != nullptr) consumed = watcher_->watchKey(stroke);
+    if (watcher_ != nullptr) consumed = watcher_->watchKey(key.stroke);
   }
-  if (!consumed && press && !stroke.released) {
+  if (!consumed && key.buffered && !key.stroke.released) {
     std::lock_guard lock(bufferMutex_);
-    if (buffer_.size() < kCapacity) buffer_.push_back(*press);
+    if (buffer_.size() < kCapacity) buffer_.push_back(*key.buffered);
   }
   doorbell_.ring();
 }
@@ -42,10 +42,13 @@ void KeyBuffer::deliver(const KeyStroke& stroke, std::optional<KeyPress> press) 
 void KeyBuffer::deliverBreak() {
   // Ctrl + Break (the Scroll Lock key with Ctrl); the BIOS buffers 0000h for
   // it when nothing takes it first.
-  KeyStroke stroke{.scanCode = 0x46, .character = 0, .released = false, .ctrl = true};
-  deliver(stroke, KeyPress{0, 0});
-  stroke.released = true;
-  deliver(stroke, std::nullopt);
+  pc::KeyDelivery key{
+      .stroke = {.scanCode = pc::makeCode(pc::kScrollLock), .released = false, .ctrl = true},
+      .buffered = KeyPress{0, 0}};
+  deliver(key);
+  key.stroke.released = true;
+  key.buffered.reset();
+  deliver(key);
 }
 
 }  // namespace vornellumbrik::platform

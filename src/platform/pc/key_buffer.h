@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
-#include <optional>
 
 #include "platform/doorbell.h"
 #include "platform/keyboard.h"
+#include "platform/pc/pc_keyboard.h"
 
 namespace vornellumbrik::platform {
 
@@ -24,9 +24,9 @@ class KeyBuffer final : public Keyboard {
   void discardTypeAhead() override;
   void installWatcher(KeyWatcherHook* watcher) override;
 
-  // Any thread: shows `stroke` to the watcher; unless it consumes it, buffers
-  // `press` (a press with a BIOS code); then rings the doorbell.
-  void deliver(const KeyStroke& stroke, std::optional<KeyPress> press);
+  // Any thread: shows the stroke to the watcher; unless it consumes it,
+  // buffers the press's BIOS code, if it has one; then rings the doorbell.
+  void deliver(const pc::KeyDelivery& key);
   // Ctrl+Break pressed and released, as if typed.
   void deliverBreak();
 

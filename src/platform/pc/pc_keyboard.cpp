@@ -7,10 +7,22 @@
 namespace vornellumbrik::platform::pc {
 namespace {
 
-// Every key but the letters, which follow one rule (pcKey below). The
-// keypad keys come last, so that a character found on both the main block
-// and the keypad is taken as the main block's.
-constexpr PcKey kPcKeys[] = {
+// A BIOS key code: the scan code in the high byte, the character in the low;
+// the notation of the BIOS's own tables.
+using BiosCode = std::uint16_t;
+constexpr BiosCode kNoCode = 0xFFFF;  // the key gives nothing with these modifiers
+
+// The BIOS codes of one key, as the enhanced keyboard service gives them.
+struct KeyCodes {
+  Key key;
+  BiosCode normal, shift, ctrl, alt;
+};
+
+// Every key but the letters, which follow one rule, and the cursor block,
+// which follows the keypad (codesOf below). The keypad keys come last, so
+// that a character found on both the main block and the keypad is taken as
+// the main block's.
+constexpr KeyCodes kKeyCodes[] = {
     {kEsc, 0x011B, 0x011B, 0x011B, 0x0100},
     {0x02, 0x0231, 0x0221, kNoCode, 0x7800},   // 1 !
     {kKey2, 0x0332, 0x0340, 0x0300, 0x7900},   // 2 @   Ctrl: character 0
@@ -84,7 +96,7 @@ constexpr LetterRow kLetterRows[] = {
 };
 
 // The Latin letter of a letter key, or nothing.
-std::optional<char> latinLetterOf(KeyId key) {
+std::optional<char> latinLetterOf(Key key) {
   for (const LetterRow& row : kLetterRows) {
     const std::size_t first = row.firstMake;
     if (key >= first && key < first + row.latin.size()) return row.latin[key - first];
@@ -94,24 +106,70 @@ std::optional<char> latinLetterOf(KeyId key) {
 
 // The key of a letter among the rows (lower case), or kNoKey.
 template <typename Char>
-KeyId letterKey(char32_t lower, std::basic_string_view<Char> LetterRow::*letters) {
+Key letterKey(char32_t lower, std::basic_string_view<Char> LetterRow::*letters) {
   for (const LetterRow& row : kLetterRows) {
     const auto at = (row.*letters).find(static_cast<Char>(lower));
-    if (at != std::basic_string_view<Char>::npos) return static_cast<KeyId>(row.firstMake + at);
+    if (at != std::basic_string_view<Char>::npos) return static_cast<Key>(row.firstMake + at);
   }
   return kNoKey;
 }
 
 // A printable ASCII character on a key that is not a letter.
-TypedOn keyOfSymbol(char32_t c) {
-  for (const PcKey& k : kPcKeys) {
-    if (k.normal != kNoCode && static_cast<char32_t>(k.normal & 0xFF) == c) return {k.key, false};
+KeyChord keyOfSymbol(char32_t c) {
+  for (const KeyCodes& k : kKeyCodes) {
+    if (k.normal != kNoCode && static_cast<char32_t>(k.normal & 0xFF) == c) return {k.key};
     if (k.shift != kNoCode && static_cast<char32_t>(k.shift & 0xFF) == c &&
         (k.shift >> 8) == makeCode(k.key)) {
-      return {k.key, true};
+      return {k.key, {.shift = true}};
     }
   }
   return {};
+}
+
+// The keys of the enhanced keyboard's separate cursor block, sent after E0h
+// with the make codes of their twins on the keypad.
+bool isCursorBlockKey(Key key) {
+  if (prefixOf(key) != kExtendedPrefix) return false;
+  switch (makeCode(key)) {
+    case kHome:
+    case kUp:
+    case kPageUp:
+    case kLeft:
+    case kRight:
+    case kEnd:
+    case kDown:
+    case kPageDown:
+    case kInsert:
+    case kDelete:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The codes of a key, or nothing for a key the table does not know. The
+// cursor block gives its keypad twin's codes, its character 0 marked E0h
+// (with Alt the BIOS gives 0 for both).
+std::optional<KeyCodes> codesOf(Key key) {
+  if (const auto letter = latinLetterOf(key)) {
+    const auto scan = static_cast<BiosCode>(key << 8);
+    const auto lower = static_cast<BiosCode>(*letter);
+    return KeyCodes{key, static_cast<BiosCode>(scan | lower),
+                    static_cast<BiosCode>(scan | (lower - 0x20)),
+                    static_cast<BiosCode>(scan | (lower - 0x60)), scan};
+  }
+  if (isCursorBlockKey(key)) {
+    std::optional<KeyCodes> twin = codesOf(makeCode(key));
+    const auto mark = [](BiosCode code) {
+      return (code & 0xFF) == 0 ? static_cast<BiosCode>(code | kCursorBlockMark) : code;
+    };
+    if (twin) *twin = {key, mark(twin->normal), mark(twin->shift), mark(twin->ctrl), twin->alt};
+    return twin;
+  }
+  for (const KeyCodes& k : kKeyCodes) {
+    if (k.key == key) return k;
+  }
+  return std::nullopt;
 }
 
 // Cyrillic: а-я are U+0430-U+044F, А-Я U+0410-U+042F; ё U+0451, Ё U+0401.
@@ -126,45 +184,33 @@ constexpr char32_t kCyrillicCapitalYo = 0x401;
 
 }  // namespace
 
-std::optional<PcKey> pcKey(KeyId key) {
-  if (const auto letter = latinLetterOf(key)) {
-    const auto scan = static_cast<BiosCode>(key << 8);
-    const auto lower = static_cast<BiosCode>(*letter);
-    return PcKey{key, static_cast<BiosCode>(scan | lower),
-                 static_cast<BiosCode>(scan | (lower - 0x20)),
-                 static_cast<BiosCode>(scan | (lower - 0x60)), scan};
-  }
-  for (const PcKey& k : kPcKeys) {
-    if (k.key == key) return k;
-  }
-  return std::nullopt;
-}
-
-TypedOn keyOfCharacter(char32_t c) {
+KeyChord keyOfCharacter(char32_t c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
     const bool upper = c <= 'Z';
-    return {letterKey(upper ? c + 0x20 : c, &LetterRow::latin), upper};
+    return {letterKey(upper ? c + 0x20 : c, &LetterRow::latin), {.shift = upper}};
   }
   if (c >= 0x20 && c < 0x7F) return keyOfSymbol(c);
   const bool upper = isCyrillicCapital(c);
   const char32_t lower = c == kCyrillicCapitalYo ? kCyrillicSmallYo : upper ? c + 0x20 : c;
-  if (lower == kCyrillicSmallYo) return {kBackquote, upper};
-  if (const KeyId key = letterKey(lower, &LetterRow::cyrillic); key != kNoKey) return {key, upper};
-  if (c == U'№') return {kKey3, true};
+  if (lower == kCyrillicSmallYo) return {kBackquote, {.shift = upper}};
+  if (const Key key = letterKey(lower, &LetterRow::cyrillic); key != kNoKey) {
+    return {key, {.shift = upper}};
+  }
+  if (c == U'№') return {kKey3, {.shift = true}};
   return {};
 }
 
-char32_t shiftedCharacter(KeyId key, char32_t c) {
+char32_t shiftedCharacter(Key key, char32_t c) {
   if (c >= 'a' && c <= 'z') return c - 0x20;
   if (isCyrillicSmall(c)) return c == kCyrillicSmallYo ? kCyrillicCapitalYo : c - 0x20;
-  if (const std::optional<PcKey> k = pcKey(key); k && k->shift != kNoCode && c < 0x80) {
+  if (const std::optional<KeyCodes> k = codesOf(key); k && k->shift != kNoCode && c < 0x80) {
     return k->shift & 0xFF;
   }
   return c;
 }
 
-std::optional<KeyPress> biosCode(KeyId key, Modifiers mods, std::optional<std::uint8_t> text) {
-  const std::optional<PcKey> k = pcKey(key);
+std::optional<KeyPress> biosCode(Key key, Modifiers mods, std::optional<std::uint8_t> text) {
+  const std::optional<KeyCodes> k = codesOf(key);
   if (text && !mods.ctrl && !mods.alt) return KeyPress{*text, k ? makeCode(key) : std::uint8_t{0}};
   if (!k) return std::nullopt;
   const BiosCode code = mods.alt ? k->alt : mods.ctrl ? k->ctrl : mods.shift ? k->shift : k->normal;
@@ -172,7 +218,7 @@ std::optional<KeyPress> biosCode(KeyId key, Modifiers mods, std::optional<std::u
   return KeyPress{static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8)};
 }
 
-std::optional<KeyDelivery> keyDelivery(KeyId key, Modifiers mods, std::optional<std::uint8_t> text,
+std::optional<KeyDelivery> keyDelivery(Key key, Modifiers mods, std::optional<std::uint8_t> text,
                                        bool released) {
   const std::optional<KeyPress> code = biosCode(key, mods, text);
   KeyDelivery d;

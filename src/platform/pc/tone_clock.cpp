@@ -7,7 +7,6 @@
 namespace vornellumbrik::platform {
 namespace {
 
-constexpr std::uint16_t kDefaultCountsPerPeriod = 2048;
 constexpr std::uint32_t kLongestCounts = 65535;
 
 std::int64_t steadyNow() {
@@ -23,9 +22,9 @@ ToneClock::ToneClock(std::uint32_t sampleRate)
       longestPeriod_(static_cast<std::uint32_t>(
           (static_cast<std::uint64_t>(sampleRate) * kLongestCounts + kTimerClockHz - 1) /
           kTimerClockHz)),
-      countsPerPeriod_(kDefaultCountsPerPeriod),
-      clockCounts_(kDefaultCountsPerPeriod),
-      clock_(sampleRate, kDefaultCountsPerPeriod),
+      countsPerPeriod_(kCountsPerPeriod),
+      clockCounts_(kCountsPerPeriod),
+      clock_(sampleRate, kCountsPerPeriod),
       wave_(sampleRate) {}
 
 void ToneClock::setToneDivisor(std::uint16_t divisor) {
@@ -39,7 +38,7 @@ void ToneClock::speakerOff() {
 }
 
 void ToneClock::startPeriodicTimer(std::uint16_t countsPerPeriod, PeriodHandler& handler) {
-  countsPerPeriod_.store(countsPerPeriod == 0 ? kDefaultCountsPerPeriod : countsPerPeriod,
+  countsPerPeriod_.store(countsPerPeriod == 0 ? kCountsPerPeriod : countsPerPeriod,
                          std::memory_order_relaxed);
   startedAt_.store(steadyNow(), std::memory_order_relaxed);
   measureStart_.store(true, std::memory_order_relaxed);

@@ -162,7 +162,7 @@ class WiredMachine final : public PosixMachine {
 
   const int tty_;
   PosixServices services_;
-  std::unique_ptr<ToneDevice> tone_ = openToneDevice();
+  std::unique_ptr<ToneDevice> tone_ = openAlsaTone();
   ToneWarmUp toneWarmUp_{*tone_};
   std::unique_ptr<TerminalInput> input_;
   std::unique_ptr<KeyBuffer> keyBuffer_;

@@ -55,11 +55,7 @@ TypedCharacter readUtf8(std::span<const std::uint8_t> in, bool final) {
 }
 
 // The key of a C0 control byte or DEL, and the modifiers it implies.
-struct ControlKey {
-  KeyId key;
-  Modifiers mods;
-};
-ControlKey keyOfControlByte(std::uint8_t b, std::uint8_t backspaceByte) {
+KeyChord keyOfControlByte(std::uint8_t b, std::uint8_t backspaceByte) {
   constexpr Modifiers kCtrl{.ctrl = true};
   if (b == backspaceByte || b == 0x7F) return {kBackspace, {}};
   if (b == 0x09) return {kTab, {}};
@@ -68,7 +64,7 @@ ControlKey keyOfControlByte(std::uint8_t b, std::uint8_t backspaceByte) {
   // Ctrl with a letter; 08h is Ctrl+H, which is Backspace to every reader.
   if (b <= 0x1A) return {keyOfCharacter(static_cast<char32_t>(b + 0x60)).key, kCtrl};
   // 1Ch-1Fh: Ctrl with \ ] ^ _
-  constexpr KeyId kSymbols[] = {kBackslash, kRightBracket, kKey6, kMinus};
+  constexpr Key kSymbols[] = {kBackslash, kRightBracket, kKey6, kMinus};
   assert(b >= 0x1C && b - 0x1Cu < std::size(kSymbols));
   return {kSymbols[b - 0x1C], kCtrl};
 }
@@ -146,7 +142,7 @@ Parameters parseParameters(std::span<const std::uint8_t> bytes) {
 }
 
 // Bits of the modifier keys held, for the CSI u modifier events.
-std::uint8_t modifierBit(KeyId key) {
+std::uint8_t modifierBit(Key key) {
   switch (key) {
     case kLeftShift:
       return 0x01;
@@ -170,8 +166,8 @@ Modifiers modifiersFromHeld(std::uint8_t held) {
 
 // The key of a CSI u event: a key of the protocol's own, or the key of its
 // character (on the base layout's key where the terminal tells it).
-KeyId keyOfProtocolCode(int code, int base) {
-  if (const std::optional<KeyId> key = protocolKey(code)) return *key;
+Key keyOfProtocolCode(int code, int base) {
+  if (const std::optional<Key> key = protocolKey(code)) return *key;
   if (code < 0x20 || code >= 0xE000) return kNoKey;
   return keyOfCharacter(static_cast<char32_t>(base >= 0x20 && base < 0x7F ? base : code)).key;
 }
@@ -179,8 +175,7 @@ KeyId keyOfProtocolCode(int code, int base) {
 // The character a CSI u event without Ctrl or Alt types: its text when the
 // terminal sent that, otherwise the key's character, shifted here when the
 // terminal sent no shifted one. Nothing for the keys that type no text.
-std::optional<std::uint8_t> protocolText(KeyId key, int code, int shifted, int textCode,
-                                         bool shift) {
+std::optional<std::uint8_t> protocolText(Key key, int code, int shifted, int textCode, bool shift) {
   if (textCode >= 0) return codePageByte(static_cast<char32_t>(textCode));
   if (key == kEnter || key == kTab || key == kBackspace || key == kEsc) return std::nullopt;
   if (code < 0x20 || code >= 0xE000) return std::nullopt;
@@ -254,7 +249,7 @@ std::size_t TerminalDecoder::plainKey(Bytes in, bool final, Modifiers extra, Tok
 }
 
 void TerminalDecoder::controlByte(std::uint8_t b, Modifiers extra, Tokens& out) {
-  const ControlKey k = keyOfControlByte(b, backspaceByte_);
+  const KeyChord k = keyOfControlByte(b, backspaceByte_);
   emitKey(k.key, k.mods | extra, std::nullopt, false, out);
 }
 
@@ -272,9 +267,8 @@ std::size_t TerminalDecoder::text(Bytes in, bool final, Modifiers extra, Tokens&
     return 1;
   }
   const char32_t c = *typed.character;
-  const TypedOn on = keyOfCharacter(c);
-  emitKey(on.key, Modifiers{.shift = on.shift} | extra, extra.alt ? std::nullopt : codePageByte(c),
-          false, out);
+  const KeyChord on = keyOfCharacter(c);
+  emitKey(on.key, on.mods | extra, extra.alt ? std::nullopt : codePageByte(c), false, out);
   return typed.length;
 }
 
@@ -349,8 +343,8 @@ std::size_t TerminalDecoder::linuxConsoleFunctionKey(Bytes in, bool final, Token
     altKey('[', out);
     return 2;
   }
-  if (const std::optional<SequenceKey> k = linuxConsoleKey(static_cast<char>(in[3]))) {
-    emitKey(k->key, k->implied, std::nullopt, false, out);
+  if (const std::optional<KeyChord> k = linuxConsoleKey(static_cast<char>(in[3]))) {
+    emitKey(k->key, k->mods, std::nullopt, false, out);
   }
   return 4;
 }
@@ -398,10 +392,10 @@ std::size_t TerminalDecoder::discard(Bytes in) {
 
 // SS3 final: some terminals put the modifier right after the O (ESC O 5 P).
 void TerminalDecoder::ss3(const Sequence& s, Tokens& out) {
-  const std::optional<SequenceKey> k = ss3FinalKey(s.final);
+  const std::optional<KeyChord> k = ss3FinalKey(s.final);
   if (!k) return;
   const int modifier = s.params.count == 1 ? s.params.get(0, 0, 1) : s.params.get(1, 0, 1);
-  emitKey(k->key, modifiersFromParameter(modifier) | k->implied, std::nullopt, false, out);
+  emitKey(k->key, modifiersFromParameter(modifier) | k->mods, std::nullopt, false, out);
 }
 
 void TerminalDecoder::csi(const Sequence& s, Tokens& out) {
@@ -411,8 +405,8 @@ void TerminalDecoder::csi(const Sequence& s, Tokens& out) {
     protocolKeyEvent(s, out);
   } else if (s.final == '~' || s.final == '^' || s.final == '@' || s.final == '$') {
     numberKey(s, out);
-  } else if (const std::optional<SequenceKey> k = csiFinalKey(s.final)) {
-    emitKey(k->key, s.modifiers() | k->implied, std::nullopt, s.released(), out);
+  } else if (const std::optional<KeyChord> k = csiFinalKey(s.final)) {
+    emitKey(k->key, s.modifiers() | k->mods, std::nullopt, s.released(), out);
   }
   // Anything else (focus reports, mouse reports and the like) is no key.
 }
@@ -445,7 +439,7 @@ bool TerminalDecoder::answer(const Sequence& s, Tokens& out) {
 void TerminalDecoder::protocolKeyEvent(const Sequence& s, Tokens& out) {
   const bool xtermForm = s.final == '~';
   const int code = xtermForm ? s.params.get(2, 0, 0) : s.params.get(0, 0, 0);
-  const KeyId k = keyOfProtocolCode(code, xtermForm ? -1 : s.params.get(0, 2));
+  const Key k = keyOfProtocolCode(code, xtermForm ? -1 : s.params.get(0, 2));
   const Modifiers mods = s.modifiers();
   const bool released = s.released();
   if (const std::uint8_t bit = modifierBit(k)) {
@@ -466,35 +460,33 @@ void TerminalDecoder::protocolKeyEvent(const Sequence& s, Tokens& out) {
 
 // CSI n ~ with its modifiers, or rxvt's CSI n $ (Shift), ^ (Ctrl), @ (both).
 void TerminalDecoder::numberKey(const Sequence& s, Tokens& out) {
-  const std::optional<SequenceKey> k = tildeKey(s.params.get(0));
+  const std::optional<KeyChord> k = tildeKey(s.params.get(0));
   if (!k) return;  // also the bracketed-paste marks 200~ and 201~
   Modifiers rxvt;
   if (s.final == '^' || s.final == '@') rxvt.ctrl = true;
   if (s.final == '$' || s.final == '@') rxvt.shift = true;
-  emitKey(k->key, s.modifiers() | rxvt | k->implied, std::nullopt, s.released(), out);
+  emitKey(k->key, s.modifiers() | rxvt | k->mods, std::nullopt, s.released(), out);
 }
 
 // One key press of a terminal that reports no releases (the release follows
 // at once), or a press or release of the CSI u protocol.
-void TerminalDecoder::emitKey(KeyId key, Modifiers mods, std::optional<std::uint8_t> typed,
+void TerminalDecoder::emitKey(Key key, Modifiers mods, std::optional<std::uint8_t> typed,
                               bool released, Tokens& out) {
   const std::optional<KeyDelivery> delivery = keyDelivery(key, mods, typed, released);
   if (!delivery) return;
-  TerminalToken t;
-  t.stroke = delivery->stroke;
-  t.buffered = delivery->buffered;
+  TerminalToken t{.kind = TerminalToken::Kind::key, .key = *delivery};
   out.push_back(t);
   if (!released && !reportsReleases_) {
-    t.stroke.released = true;
-    t.buffered.reset();
+    t.key.stroke.released = true;
+    t.key.buffered.reset();
     out.push_back(t);
   }
 }
 
 // A character typed with Alt: its key, with Shift where the character needs it.
 void TerminalDecoder::altKey(std::uint8_t c, Tokens& out) {
-  const TypedOn on = keyOfCharacter(c);
-  emitKey(on.key, {.shift = on.shift, .alt = true}, std::nullopt, false, out);
+  const KeyChord on = keyOfCharacter(c);
+  emitKey(on.key, on.mods | Modifiers{.alt = true}, std::nullopt, false, out);
 }
 
 }  // namespace vornellumbrik::platform

@@ -24,6 +24,8 @@
 
 namespace vornellumbrik::platform {
 
+// What the decoder makes of the bytes: a key event, or one of the
+// terminal's answers.
 struct TerminalToken {
   enum class Kind : std::uint8_t {
     key,               // a key press or release
@@ -32,12 +34,10 @@ struct TerminalToken {
     keyboardFlags,     // CSI ? flags u, the answer to CSI ? u
   };
   Kind kind = Kind::key;
-  KeyStroke stroke;                  // key: what the key watcher sees
-  std::optional<KeyPress> buffered;  // key, press only: what goes into the type-ahead
-                                     // buffer; nothing for keys without a BIOS code
-  int row = 0;                       // cursorReport
-  int column = 0;                    // cursorReport
-  int flags = 0;                     // keyboardFlags
+  pc::KeyDelivery key;  // key
+  int row = 0;          // cursorReport
+  int column = 0;       // cursorReport
+  int flags = 0;        // keyboardFlags
 };
 
 class TerminalDecoder {
@@ -111,7 +111,7 @@ class TerminalDecoder {
   // What they make: a key press (followed by its release where the terminal
   // reports none), a release, or a key typed with Alt.
   void controlByte(std::uint8_t b, pc::Modifiers extra, Tokens& out);
-  void emitKey(pc::KeyId key, pc::Modifiers mods, std::optional<std::uint8_t> typed, bool released,
+  void emitKey(pc::Key key, pc::Modifiers mods, std::optional<std::uint8_t> typed, bool released,
                Tokens& out);
   void altKey(std::uint8_t c, Tokens& out);
 

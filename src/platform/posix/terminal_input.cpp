@@ -213,7 +213,7 @@ void TerminalInput::dispatch(std::vector<TerminalToken>& events) {
   for (const TerminalToken& e : events) {
     switch (e.kind) {
       case TerminalToken::Kind::key:
-        keys_.deliver(e.stroke, e.buffered);
+        keys_.deliver(e.key);
         break;
       case TerminalToken::Kind::cursorReport:
         report = std::pair{e.row, e.column};

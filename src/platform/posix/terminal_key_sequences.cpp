@@ -15,7 +15,7 @@ using namespace pc;
 // and SS3 rxvt's Ctrl arrows (SS3 a-d) and the keypad in application mode.
 struct FinalKey {
   char final;
-  SequenceKey key;
+  KeyChord key;
 };
 constexpr FinalKey kFinalKeys[] = {
     {'A', {kUp}},
@@ -68,7 +68,7 @@ constexpr FinalKey kLinuxConsoleKeys[] = {
 // rxvt and the Linux console.
 struct NumberKey {
   int number;
-  SequenceKey key;
+  KeyChord key;
 };
 constexpr NumberKey kTildeKeys[] = {
     {1, {kHome}},
@@ -105,7 +105,7 @@ constexpr NumberKey kTildeKeys[] = {
 // character (CSI number u); the others are the Unicode character of the key.
 struct ProtocolKey {
   int number;
-  KeyId key;
+  Key key;
 };
 constexpr ProtocolKey kProtocolKeys[] = {
     {27, kEsc},
@@ -165,7 +165,7 @@ const Row* findRow(const Row (&table)[N], Key wanted, Key Row::*field) {
 }
 
 template <typename Row, std::size_t N, typename Key>
-std::optional<SequenceKey> keyOfRow(const Row (&table)[N], Key wanted, Key Row::*field) {
+std::optional<KeyChord> keyOfRow(const Row (&table)[N], Key wanted, Key Row::*field) {
   const Row* row = findRow(table, wanted, field);
   if (row == nullptr) return std::nullopt;
   return row->key;
@@ -173,25 +173,25 @@ std::optional<SequenceKey> keyOfRow(const Row (&table)[N], Key wanted, Key Row::
 
 }  // namespace
 
-std::optional<SequenceKey> csiFinalKey(char final) {
+std::optional<KeyChord> csiFinalKey(char final) {
   if (const auto key = keyOfRow(kFinalKeys, final, &FinalKey::final)) return key;
   return keyOfRow(kCsiOnlyFinalKeys, final, &FinalKey::final);
 }
 
-std::optional<SequenceKey> ss3FinalKey(char final) {
+std::optional<KeyChord> ss3FinalKey(char final) {
   if (const auto key = keyOfRow(kFinalKeys, final, &FinalKey::final)) return key;
   return keyOfRow(kSs3OnlyFinalKeys, final, &FinalKey::final);
 }
 
-std::optional<SequenceKey> linuxConsoleKey(char final) {
+std::optional<KeyChord> linuxConsoleKey(char final) {
   return keyOfRow(kLinuxConsoleKeys, final, &FinalKey::final);
 }
 
-std::optional<SequenceKey> tildeKey(int number) {
+std::optional<KeyChord> tildeKey(int number) {
   return keyOfRow(kTildeKeys, number, &NumberKey::number);
 }
 
-std::optional<KeyId> protocolKey(int number) {
+std::optional<Key> protocolKey(int number) {
   const ProtocolKey* row = findRow(kProtocolKeys, number, &ProtocolKey::number);
   if (row == nullptr) return std::nullopt;
   return row->key;

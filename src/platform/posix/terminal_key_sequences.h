@@ -11,23 +11,19 @@
 
 namespace vornellumbrik::platform {
 
-// A key that a sequence names, with the modifiers the sequence itself
-// implies (rxvt's shifted arrows CSI a-d, say).
-struct SequenceKey {
-  pc::KeyId key;
-  pc::Modifiers implied{};
-};
+// Each look-up gives the key a sequence names, with the modifiers the
+// sequence itself implies (rxvt's shifted arrows CSI a-d, say).
 
 // CSI final, or CSI 1 ; m final (xterm, and rxvt's shifted arrows).
-std::optional<SequenceKey> csiFinalKey(char final);
+std::optional<pc::KeyChord> csiFinalKey(char final);
 // SS3 final (xterm's application keys and keypad, rxvt's Ctrl arrows).
-std::optional<SequenceKey> ss3FinalKey(char final);
+std::optional<pc::KeyChord> ss3FinalKey(char final);
 // CSI [ final: the Linux console's F1-F5.
-std::optional<SequenceKey> linuxConsoleKey(char final);
+std::optional<pc::KeyChord> linuxConsoleKey(char final);
 // CSI number ~ (VT220), or rxvt's CSI number ^, @ or $.
-std::optional<SequenceKey> tildeKey(int number);
+std::optional<pc::KeyChord> tildeKey(int number);
 // CSI number u: the protocol's keys that have no character of their own.
-std::optional<pc::KeyId> protocolKey(int number);
+std::optional<pc::Key> protocolKey(int number);
 
 // The modifier parameter of xterm and the CSI u protocol: 1 + bits (Shift 1,
 // Alt 2, Ctrl 4; Super, Hyper, Meta and the lock states have no PC meaning).

@@ -7,49 +7,16 @@
 
 #include "charset/code_page_866.h"
 #include "charset/utf8_characters.h"
-#include "platform/sdl/pc_scan_codes.h"
+#include "platform/pc/hid_keys.h"
 
 namespace vornellumbrik::platform {
 namespace {
 
-// The key of the PC keyboard module for a scan code: the make code, but for
-// the extended keys that share one with a key of their own and Pause.
-pc::KeyId keyIdOf(PcScanCode code) {
-  if (code.prefix == ScanPrefix::e1) return pc::kPause;
-  if (code.extended()) {
-    switch (code.make) {
-      case 0x1C:
-      case 0x1D:
-      case 0x35:
-      case 0x37:
-      case 0x38:
-        return static_cast<pc::KeyId>(0x100 | code.make);
-      default:
-        break;
-    }
-  }
-  return code.make;
-}
-
-// The grey keys of the editing and cursor blocks (E0h and the keypad's code).
-bool isGreyCursorKey(PcScanCode code) {
-  if (!code.extended()) return false;
-  switch (code.make) {
-    case 0x47:
-    case 0x48:
-    case 0x49:
-    case 0x4B:
-    case 0x4D:
-    case 0x4F:
-    case 0x50:
-    case 0x51:
-    case 0x52:
-    case 0x53:
-      return true;
-    default:
-      return false;
-  }
-}
+// SDL numbers its scancodes as HID's keyboard page does.
+static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_ESCAPE == 0x29 && SDL_SCANCODE_F1 == 0x3A &&
+              SDL_SCANCODE_PAUSE == 0x48 && SDL_SCANCODE_KP_ENTER == 0x58 &&
+              SDL_SCANCODE_NONUSBACKSLASH == 0x64 && SDL_SCANCODE_LCTRL == 0xE0 &&
+              SDL_SCANCODE_RGUI == 0xE7);
 
 // SDL's modifier bit of a modifier key, 0 for any other key.
 Uint16 modifierOf(SDL_Scancode key) {
@@ -135,27 +102,24 @@ void SdlKeys::key(const SDL_KeyboardEvent& key) {
     return;
   }
 
-  const std::optional<PcScanCode> code = pcScanCode(scancode);
-  if (!code) {
+  const std::optional<pc::Key> id = pc::keyOfHidUsage(static_cast<pc::HidUsage>(scancode));
+  if (!id) {
     if (typed) type(typableCharacters(*typed));
     return;
   }
-  const pc::KeyId id = keyIdOf(*code);
-  if (id == pc::kPause && released) return;  // the PC's Pause sends no release
+  if (*id == pc::kPause && released) return;  // the PC's Pause sends no release
 
   // The first character goes with the key; more (an input method's) follow it.
   const std::u32string characters = typed ? typableCharacters(*typed) : std::u32string();
   std::optional<std::uint8_t> character;
   if (!characters.empty()) character = codePage866FromUnicode(characters[0]);
-  std::optional<pc::KeyDelivery> d = pc::keyDelivery(id, mods, character, released);
+  std::optional<pc::KeyDelivery> d = pc::keyDelivery(*id, mods, character, released);
   if (!d) return;
-  if (d->buffered && !mods.ctrl && !mods.alt && !character && d->buffered->character >= 0x20) {
+  if (d->buffered && !mods.ctrl && !mods.alt && !character && d->buffered->character >= 0x20 &&
+      d->buffered->character != pc::kCursorBlockMark) {
     // A character key whose layout typed nothing (or nothing code page 866
     // has): its US character would be a wrong one.
     d->buffered.reset();
-  }
-  if (d->buffered && !mods.alt && isGreyCursorKey(*code) && d->buffered->character == 0) {
-    d->buffered->character = 0xE0;
   }
   setLocks(d->stroke, key.keysym.mod);
   deliver_(*d);
@@ -166,10 +130,9 @@ void SdlKeys::type(std::u32string_view characters) {
   const auto mod = static_cast<Uint16>(SDL_GetModState());
   for (const char32_t c : characters) {
     const std::optional<std::uint8_t> byte = codePage866FromUnicode(c);
-    const pc::TypedOn on = pc::keyOfCharacter(c);
+    const pc::KeyChord on = pc::keyOfCharacter(c);
     for (const bool released : {false, true}) {
-      std::optional<pc::KeyDelivery> d =
-          pc::keyDelivery(on.key, {.shift = on.shift}, byte, released);
+      std::optional<pc::KeyDelivery> d = pc::keyDelivery(on.key, on.mods, byte, released);
       if (!d) continue;
       setLocks(d->stroke, mod);
       deliver_(*d);

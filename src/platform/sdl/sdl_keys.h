@@ -1,15 +1,15 @@
 // The PC keyboard in the window: SDL's key and text events become the key
 // events a PC keyboard gives, each press and release with the shift state
 // before it and the lock states. The key is SDL's scancode (its place on the
-// keyboard) as the PC scan code of that place; the character is the text the
-// system's layout typed for it (Cyrillic included), in code page 866. SDL
-// queues a key press's text right behind the press, and there it is taken.
+// keyboard, a HID usage) as the PC key at that place (pc/hid_keys); the
+// character is the text the system's layout typed for it (Cyrillic
+// included), in code page 866. SDL queues a key press's text right behind
+// the press, and there it is taken.
 //
 // Where the PC differs from SDL:
 // - Pause has no release; with Ctrl it is Break.
-// - The grey editing and cursor keys give character E0h with their scan
-//   code, as the enhanced keyboard's BIOS has them, where the keypad's give
-//   00h.
+// - The grey editing and cursor keys are keys of their own, as the enhanced
+//   keyboard's (character E0h), where the keypad's give 00h.
 // - A key that types a character but came without text (the layout has none
 //   on it, or an input method holds it back for a character still to come)
 //   buffers nothing; text that comes without a key (an input method's

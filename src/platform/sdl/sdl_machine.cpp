@@ -48,7 +48,7 @@ class WiredWindow final : public SdlMachine {
             options.mode, mailbox_, [this] { events_.post(SdlEvent::frame); },
             [this] { tone_.beep(); }),
         tone_([this] { events_.post(SdlEvent::tone); }),
-        keysIn_([this](const pc::KeyDelivery& d) { keys_.deliver(d.stroke, d.buffered); },
+        keysIn_([this](const pc::KeyDelivery& d) { keys_.deliver(d); },
                 [this] { view_->toggleFullScreen(); }) {
     services_.doorbell().addCompanion(screen_);
     services_.watchSignals({.onInterrupt = [this] { keys_.deliverBreak(); }}, true);

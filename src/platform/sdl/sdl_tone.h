@@ -1,10 +1,7 @@
-// The tone generator and the periodic timer of the window: SDL's audio. The
-// audio callback is the periodic timer: it runs the tone clock period by
-// period, each handler call before its period's samples, so that every tone
-// is exact to the sample. As SDL asks for a buffer of samples at a time, the
-// calls are paced on the monotonic clock (PeriodPacer), behind a lead of
-// silence at the start of a run: the dialogue has a period's real length to
-// queue its next tone, as on the PC, and a run of tones joins without a gap.
+// The tone generator and the periodic timer of the window: the tone device
+// with SDL's audio as the device that pulls the samples. The audio callback
+// is the periodic timer: it asks the tone device for each buffer, which runs
+// the tone clock period by period at the periods' own pace.
 //
 // The sound device is opened when a run of the timer first waits, and closed
 // after a few seconds without one, so that a quiet program keeps no audio
@@ -16,20 +13,16 @@
 #include <SDL_audio.h>
 
 #include <atomic>
-#include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <span>
-#include <vector>
 
-#include "platform/pc/period_pacer.h"
-#include "platform/pc/silent_timer.h"
-#include "platform/pc/tone_clock.h"
+#include "platform/pc/tone_device.h"
 
 namespace vornellumbrik::platform {
 
-class SdlTone final : public ToneClock {
+class SdlTone final : public ToneDevice {
  public:
   // `serviceWanted` (any thread) asks for a call of service() on the
   // window's thread soon.
@@ -46,19 +39,16 @@ class SdlTone final : public ToneClock {
   void beep();
   // Cuts any sound, and hands the device and the silent timer's thread back.
   // Calls after it change nothing.
-  void close();
+  void close() override;
   // Whether the sound device is open now.
   bool deviceOpen() const { return device_.load(std::memory_order_seq_cst) != 0; }
   // Whether the silent timer runs the clock (there was no sound device).
-  bool silent() const { return silent_.load(std::memory_order_seq_cst) != nullptr; }
-
-  static constexpr std::uint32_t kSampleRate = 48'000;
+  bool silent() const { return silent_.load(std::memory_order_seq_cst); }
 
  private:
-  void wakeDevice() override;
+  void deviceWanted() override;
   static void SDLCALL fill(void* self, Uint8* stream, int length);
-  void render(std::span<std::int16_t> out);
-  void noteQuiet(std::size_t samples);
+  void noteQuiet(std::size_t samples, std::size_t quiet);
   bool openDevice();
   void closeDevice();
 
@@ -70,20 +60,9 @@ class SdlTone final : public ToneClock {
   bool closed_ = false;
   bool audioStarted_ = false;  // SDL's audio subsystem
   std::atomic<SDL_AudioDeviceID> device_{0};
-  std::atomic<SilentTimer*> silent_{nullptr};
-  std::unique_ptr<SilentTimer> silentTimer_;
+  std::atomic<bool> silent_{false};
   std::atomic<bool> idleReported_{false};
-
-  // The callback's own.
-  std::vector<std::int16_t> period_;
-  std::size_t periodAt_ = 0;   // the next sample of period_ to hand over
-  std::size_t periodEnd_ = 0;  // its samples
-  std::size_t lead_ = 0;       // the silence before a run, in samples
-  std::size_t leadLeft_ = 0;
-  bool streaming_ = false;
-  std::uint32_t idlePeriods_ = 0;
-  std::size_t quietSamples_ = 0;
-  PeriodPacer pacer_;
+  std::size_t quietSamples_ = 0;  // the callback's own
 };
 
 }  // namespace vornellumbrik::platform

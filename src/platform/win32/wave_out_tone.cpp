@@ -1,15 +1,6 @@
-// The waveOut tone device: one thread that runs the tone clock and is thus
-// both the tone generator's sound and the periodic timer.
-//
-// Every period of the time base (2048 timer counts, 82.386 samples at 48 kHz)
-// the thread wakes at the period's own time, has the clock run the period
-// handler and render that period's samples, and hands them to waveOut as one
-// block. Pacing the handler calls in real time gives the dialogue the real
-// length of a period to queue its next tone, as on the PC. A run that starts
-// from idle first hands the device a lead of silence, so that a late wake of
-// the thread does not starve it; when the timer stops the thread writes
-// silence a little longer (a run starting then joins the stream at once),
-// then stops writing and sleeps.
+// waveOut as the tone device's sink, and the Windows waits of the device's
+// thread: a high-resolution waitable timer between periods, with the
+// system's timer at its finest while a stream plays.
 #include "platform/win32/wave_out_tone.h"
 
 // windows.h first: mmsystem.h builds on its types.
@@ -19,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -27,69 +17,82 @@
 namespace vornellumbrik::platform {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr std::uint32_t kSampleRate = 48'000;
-constexpr std::uint32_t kLeadSamples = kSampleRate * 50 / 1000;  // 50 ms
-constexpr std::size_t kBlocks = 64;                              // of one period each: about 110 ms
-constexpr std::uint32_t kLingerPeriods = 150;                    // about a quarter of a second
+// What waveOut is given ahead of a run from idle: 50 ms, five times the
+// least lead.
+constexpr std::uint32_t kLeadSamples = 5 * kToneLeadSamples;
+constexpr std::size_t kBlocks = 64;  // of one period each: about 110 ms
 constexpr DWORD kBlockWaitMs = 200;
 constexpr int kBlockWaits = 5;  // a second without a block played: the device is given up
 
 // The waveOut device and its ring of blocks, each prepared for the one write
 // that fills it.
-class WaveDevice {
+class WaveOutSink final : public PushSink {
  public:
-  // The default device, 16-bit mono at 48 kHz; nullptr when there is none.
-  static std::unique_ptr<WaveDevice> open(std::size_t blockSamples) {
+  // The default device, 16-bit mono at the rate; null when there is none.
+  static std::unique_ptr<WaveOutSink> open(const SinkRequest& request) {
     const HANDLE done = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (done == nullptr) return nullptr;
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = 1;
-    format.nSamplesPerSec = kSampleRate;
+    format.nSamplesPerSec = request.sampleRate;
     format.wBitsPerSample = 16;
     format.nBlockAlign = 2;
-    format.nAvgBytesPerSec = kSampleRate * 2;
+    format.nAvgBytesPerSec = request.sampleRate * 2;
     HWAVEOUT out = nullptr;
     if (::waveOutOpen(&out, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(done), 0,
                       CALLBACK_EVENT) != MMSYSERR_NOERROR) {
       ::CloseHandle(done);
       return nullptr;
     }
-    return std::unique_ptr<WaveDevice>(new WaveDevice(out, done, blockSamples));
+    return std::unique_ptr<WaveOutSink>(new WaveOutSink(
+        out, done, std::max<std::size_t>(request.longestPeriod, kLeadSamples),
+        kBlocks * ((std::uint64_t{kCountsPerPeriod} * request.sampleRate + kTimerClockHz - 1) /
+                   kTimerClockHz)));
   }
 
-  ~WaveDevice() {
+  ~WaveOutSink() override {
     ::waveOutReset(out_);
     for (Block& b : blocks_) unprepare(b);
     ::waveOutClose(out_);
     ::CloseHandle(done_);
   }
-  WaveDevice(const WaveDevice&) = delete;
-  WaveDevice& operator=(const WaveDevice&) = delete;
+  WaveOutSink(const WaveOutSink&) = delete;
+  WaveOutSink& operator=(const WaveOutSink&) = delete;
 
-  // Queues `count` samples (at most the block size) behind what is queued;
-  // false when the device fails or stops taking blocks.
-  bool write(const std::int16_t* samples, std::size_t count) {
-    Block& b = blocks_[next_];
-    for (int waits = 0; (b.header.dwFlags & WHDR_INQUEUE) != 0; ++waits) {
-      if (waits == kBlockWaits) return false;
-      ::WaitForSingleObject(done_, kBlockWaitMs);
-    }
-    unprepare(b);
-    std::copy(samples, samples + count, b.samples.begin());
-    b.header = WAVEHDR{};
-    b.header.lpData = reinterpret_cast<LPSTR>(b.samples.data());
-    b.header.dwBufferLength = static_cast<DWORD>(count * sizeof(std::int16_t));
-    if (::waveOutPrepareHeader(out_, &b.header, sizeof b.header) != MMSYSERR_NOERROR) return false;
-    if (::waveOutWrite(out_, &b.header, sizeof b.header) != MMSYSERR_NOERROR) return false;
-    next_ = (next_ + 1) % blocks_.size();
+  SinkFormat format() const override {
+    return {.bufferFrames = bufferFrames_, .leadSamples = kLeadSamples};
+  }
+
+  bool restart() override {
+    drop();
     return true;
   }
 
-  // Stops the stream: what the device still holds is not played.
-  void drop() { ::waveOutReset(out_); }
+  void drop() override { ::waveOutReset(out_); }
+
+  // Queues the samples (at most the block size) behind what is queued; fails
+  // when the device fails or stops taking blocks.
+  Written write(std::span<const std::int16_t> samples, bool) override {
+    Block& b = blocks_[next_];
+    for (int waits = 0; (b.header.dwFlags & WHDR_INQUEUE) != 0; ++waits) {
+      if (waits == kBlockWaits) return Written::failed;
+      ::WaitForSingleObject(done_, kBlockWaitMs);
+    }
+    unprepare(b);
+    std::copy(samples.begin(), samples.end(), b.samples.begin());
+    b.header = WAVEHDR{};
+    b.header.lpData = reinterpret_cast<LPSTR>(b.samples.data());
+    b.header.dwBufferLength = static_cast<DWORD>(samples.size() * sizeof(std::int16_t));
+    if (::waveOutPrepareHeader(out_, &b.header, sizeof b.header) != MMSYSERR_NOERROR) {
+      return Written::failed;
+    }
+    if (::waveOutWrite(out_, &b.header, sizeof b.header) != MMSYSERR_NOERROR) {
+      return Written::failed;
+    }
+    next_ = (next_ + 1) % blocks_.size();
+    return Written::all;
+  }
 
  private:
   struct Block {
@@ -97,7 +100,8 @@ class WaveDevice {
     std::vector<std::int16_t> samples;
   };
 
-  WaveDevice(HWAVEOUT out, HANDLE done, std::size_t blockSamples) : out_(out), done_(done) {
+  WaveOutSink(HWAVEOUT out, HANDLE done, std::size_t blockSamples, std::uint64_t bufferFrames)
+      : out_(out), done_(done), bufferFrames_(bufferFrames) {
     for (Block& b : blocks_) b.samples.resize(blockSamples);
   }
 
@@ -109,126 +113,9 @@ class WaveDevice {
 
   HWAVEOUT out_;
   HANDLE done_;  // set by the device as each block is played
+  const std::uint64_t bufferFrames_;
   std::array<Block, kBlocks> blocks_;
   std::size_t next_ = 0;
-};
-
-class ThreadWaveOutTone final : public WaveOutTone {
- public:
-  ThreadWaveOutTone(bool deviceWanted, HANDLE wake, HANDLE timer)
-      : WaveOutTone(kSampleRate), wake_(wake), timer_(timer) {
-    if (deviceWanted)
-      device_ = WaveDevice::open(std::max<std::size_t>(longestPeriod(), kLeadSamples));
-    sound_.store(device_ != nullptr);
-    thread_ = std::thread([this] { run(); });
-  }
-  ~ThreadWaveOutTone() override {
-    close();
-    ::CloseHandle(timer_);
-    ::CloseHandle(wake_);
-  }
-
-  void close() override {
-    if (!thread_.joinable()) return;
-    quit_.store(true);
-    wakeDevice();
-    thread_.join();
-    device_.reset();
-  }
-
-  bool sound() const override { return sound_.load(); }
-
- private:
-  void wakeDevice() override { ::SetEvent(wake_); }
-
-  // Sleeps until a start, a release or the close.
-  void sleepIdle() {
-    if (!runWaiting() && !quit_.load()) ::WaitForSingleObject(wake_, INFINITE);
-  }
-
-  // Sleeps until `due`; false when woken first (the loop then looks again).
-  bool sleepUntil(Clock::time_point due) {
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(due - Clock::now());
-    if (left.count() <= 0) return true;
-    LARGE_INTEGER relative{};
-    relative.QuadPart = -std::max<LONGLONG>(1, left.count() / 100);  // 100 ns units, relative
-    if (::SetWaitableTimer(timer_, &relative, 0, nullptr, nullptr, FALSE) == 0) {
-      std::this_thread::sleep_for(left);
-      return true;
-    }
-    const HANDLE handles[2] = {timer_, wake_};
-    return ::WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0;
-  }
-
-  void write(const std::int16_t* samples, std::size_t count) {
-    if (device_ && !device_->write(samples, count)) {
-      device_.reset();
-      sound_.store(false);
-    }
-  }
-
-  // The stream starts: what the device held dropped, its lead of silence
-  // queued, and period 0 due now.
-  void startStream(Clock::time_point& firstPeriodAt) {
-    if (device_) {
-      device_->drop();
-      const std::vector<std::int16_t> lead(kLeadSamples, 0);
-      write(lead.data(), lead.size());
-    }
-    restartStream();
-    firstPeriodAt = Clock::now();
-  }
-
-  void run() {
-    std::vector<std::int16_t> samples(longestPeriod());
-    bool streaming = false;
-    std::uint32_t idlePeriods = 0;
-    Clock::time_point firstPeriodAt{};
-
-    while (!quit_.load()) {
-      if (takeCut() && streaming) {
-        if (device_) device_->drop();
-        streaming = false;
-        ::timeEndPeriod(1);
-      }
-      if (!streaming) {
-        if (!runWaiting()) {
-          sleepIdle();
-          continue;
-        }
-        // The system's timer at its finest while a tone plays, so that each
-        // period's wake comes near its time.
-        ::timeBeginPeriod(1);
-        startStream(firstPeriodAt);
-        streaming = true;
-        idlePeriods = 0;
-      }
-      const auto due =
-          firstPeriodAt + std::chrono::duration_cast<Clock::duration>(nextPeriodStart());
-      if (!sleepUntil(due) || quit_.load()) continue;
-
-      const Period period = runPeriod(samples);
-      if (period.begun) {
-        idlePeriods = 0;
-      } else if (!device_ || ++idlePeriods > kLingerPeriods) {
-        // The silent timer has nothing to play out; a device gets a little
-        // more silence, so that a run starting soon joins the stream at once.
-        streaming = false;
-        ::timeEndPeriod(1);
-        continue;
-      }
-      write(samples.data(), period.samples);
-    }
-    if (streaming) ::timeEndPeriod(1);
-    if (device_) device_->drop();
-  }
-
-  const HANDLE wake_;                   // auto reset: a start, a stop, a release, the close
-  const HANDLE timer_;                  // the waits until each period
-  std::unique_ptr<WaveDevice> device_;  // null: the silent timer
-  std::atomic<bool> sound_{false};
-  std::atomic<bool> quit_{false};
-  std::thread thread_;
 };
 
 // A high-resolution waitable timer where the system has one (Windows 10
@@ -239,12 +126,67 @@ HANDLE makeTimer() {
   return fine != nullptr ? fine : ::CreateWaitableTimerW(nullptr, FALSE, nullptr);
 }
 
+// The waits of the device's thread: the C++ library's sleeps go by the
+// system's timer tick, far coarser than a period.
+class WaitableTimerHost final : public ToneHost {
+ public:
+  WaitableTimerHost()
+      : wake_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), timer_(makeTimer()) {}
+  ~WaitableTimerHost() override {
+    ::CloseHandle(timer_);
+    ::CloseHandle(wake_);
+  }
+  WaitableTimerHost(const WaitableTimerHost&) = delete;
+  WaitableTimerHost& operator=(const WaitableTimerHost&) = delete;
+
+  // The wake is an auto-reset event: one set while nobody waits ends the
+  // next wait, whenever the ticket was taken.
+  Ticket arm() override { return 0; }
+
+  void sleep(Ticket, std::optional<Clock::time_point> until) override {
+    if (!until) {
+      ::WaitForSingleObject(wake_, INFINITE);
+      return;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(*until - now());
+    if (left.count() <= 0) return;
+    LARGE_INTEGER relative{};
+    relative.QuadPart = -std::max<LONGLONG>(1, left.count() / 100);  // 100 ns units, relative
+    if (::SetWaitableTimer(timer_, &relative, 0, nullptr, nullptr, FALSE) == 0) {
+      std::this_thread::sleep_for(left);
+      return;
+    }
+    const HANDLE handles[2] = {timer_, wake_};
+    ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+  }
+
+  void wake() override { ::SetEvent(wake_); }
+
+  // The system's timer at its finest while a stream plays, so that each
+  // period's wake comes near its time.
+  void pacing(bool on) override {
+    if (on) {
+      ::timeBeginPeriod(1);
+    } else {
+      ::timeEndPeriod(1);
+    }
+  }
+
+ private:
+  const HANDLE wake_;   // a start, a stop, a release, the close
+  const HANDLE timer_;  // the waits until each period
+};
+
 }  // namespace
 
-std::unique_ptr<WaveOutTone> openWaveOutTone(bool deviceWanted) {
-  const HANDLE wake = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  const HANDLE timer = makeTimer();
-  return std::make_unique<ThreadWaveOutTone>(deviceWanted, wake, timer);
+std::unique_ptr<ToneDevice> openWaveOutTone() {
+  auto device = std::make_unique<ToneDevice>(
+      [](const SinkRequest& request) -> std::unique_ptr<PushSink> {
+        return WaveOutSink::open(request);
+      },
+      std::make_unique<WaitableTimerHost>());
+  device->prepare();
+  return device;
 }
 
 }  // namespace vornellumbrik::platform

@@ -89,7 +89,7 @@ void Win32Keyboard::dispatchKey(const KEY_EVENT_RECORD& key) {
     }
     if (droppingBreakRecord_) return;
   }
-  for (const pc::KeyDelivery& d : keyDeliveries(key)) keys_.deliver(d.stroke, d.buffered);
+  for (const pc::KeyDelivery& d : keyDeliveries(key)) keys_.deliver(d);
 }
 
 void Win32Keyboard::deliverBreakEvent() {

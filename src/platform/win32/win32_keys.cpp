@@ -14,15 +14,15 @@ constexpr DWORD kAlt = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
 // The make codes the PC shares between two keys, the second one sent after
 // E0h: that one is the enhanced key of its own (the keypad's Enter and
 // slash, the right Ctrl and Alt, Print Screen beside keypad *). The cursor
-// block's enhanced keys are the keypad's keys: the BIOS gives the same codes.
-pc::KeyId enhancedKey(std::uint8_t scan) {
+// block's enhanced keys are taken as the keypad's keys, character 0 and all.
+pc::Key enhancedKey(std::uint8_t scan) {
   switch (scan) {
     case 0x1C:
     case 0x1D:
     case 0x35:
     case 0x37:
     case 0x38:
-      return static_cast<pc::KeyId>(0x100 | scan);
+      return pc::extendedKey(scan);
     default:
       return scan;
   }
@@ -57,7 +57,7 @@ std::optional<pc::KeyDelivery> deliveryOf(const KEY_EVENT_RECORD& record, pc::Mo
 
 }  // namespace
 
-pc::KeyId pcKeyOf(const KEY_EVENT_RECORD& record) {
+pc::Key pcKeyOf(const KEY_EVENT_RECORD& record) {
   switch (record.wVirtualKeyCode) {
     case VK_PAUSE:
       return pc::kPause;

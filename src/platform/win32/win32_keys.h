@@ -16,7 +16,7 @@ namespace vornellumbrik::platform {
 // where the PC tells two keys with one make code apart, and by the virtual
 // key where the console's scan code is not the key's own (Pause, Num Lock,
 // Ctrl+Break); kNoKey for a character with no key (a pasted one, say).
-pc::KeyId pcKeyOf(const KEY_EVENT_RECORD& record);
+pc::Key pcKeyOf(const KEY_EVENT_RECORD& record);
 
 // Shift, Ctrl and Alt as they were before the key: a modifier key's press
 // does not count itself, its release still does.

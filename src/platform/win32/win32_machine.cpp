@@ -128,7 +128,7 @@ class WiredMachine final : public Win32Machine {
   Win32Doorbell doorbell_;
   Win32Streams streams_;
   SpoolerPrinter printer_;
-  std::unique_ptr<WaveOutTone> tone_ = openWaveOutTone();
+  std::unique_ptr<ToneDevice> tone_ = openWaveOutTone();
   OwnedHandle consoleOutput_;
   OwnedHandle consoleInput_;
   std::unique_ptr<Win32Screen> consoleScreen_;

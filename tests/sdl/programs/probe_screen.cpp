@@ -61,14 +61,17 @@ void writeFixedRows(Screen& screen) {
 
 }  // namespace
 
-std::string keyText(const std::optional<platform::PcScanCode>& code, bool released) {
+std::string keyText(std::optional<platform::pc::Key> key, bool released) {
   std::string text = released ? "up " : "down ";
-  if (!code) return text + "none";
-  if (code->prefix == platform::ScanPrefix::e0) text += "E0 ";
-  if (code->prefix == platform::ScanPrefix::e1) text += "E1 ";
-  char make[4];
-  std::snprintf(make, sizeof make, "%02X", code->make);
-  return text + make;
+  if (!key) return text + "none";
+  char bytes[8];
+  const std::uint8_t prefix = platform::pc::prefixOf(*key);
+  if (prefix != 0) {
+    std::snprintf(bytes, sizeof bytes, "%02X ", prefix);
+    text += bytes;
+  }
+  std::snprintf(bytes, sizeof bytes, "%02X", platform::pc::makeCode(*key));
+  return text + bytes;
 }
 
 std::vector<std::uint8_t> probeCells(const ProbeState& state) {

@@ -5,10 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/sdl/pc_scan_codes.h"
+#include "platform/pc/pc_keyboard.h"
 #include "platform/sdl/text_renderer.h"
 
 namespace vornellumbrik::sdl_test {
@@ -25,7 +26,7 @@ struct ProbeState {
 
 // A key event as the probe prints and shows it: "down E0 47", "up 1C",
 // "down E1 45", or "down none" for a key the PC keyboard does not have.
-std::string keyText(const std::optional<platform::PcScanCode>& code, bool released);
+std::string keyText(std::optional<platform::pc::Key> key, bool released);
 
 // 80 x 25 cells, glyph and attribute bytes as the renderer takes them.
 std::vector<std::uint8_t> probeCells(const ProbeState& state);

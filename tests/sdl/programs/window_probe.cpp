@@ -16,7 +16,7 @@
 
 #include "charset/code_page_866.h"
 #include "charset/utf8_characters.h"
-#include "platform/sdl/pc_scan_codes.h"
+#include "platform/pc/hid_keys.h"
 #include "platform/sdl/text_renderer.h"
 #include "sdl/programs/probe_screen.h"
 
@@ -55,7 +55,9 @@ class Probe {
   void key(const SDL_KeyboardEvent& event) {
     if (event.repeat != 0) return;
     const bool released = event.type == SDL_KEYUP;
-    state_.lastKey = keyText(platform::pcScanCode(event.keysym.scancode), released);
+    state_.lastKey = keyText(
+        platform::pc::keyOfHidUsage(static_cast<platform::pc::HidUsage>(event.keysym.scancode)),
+        released);
     if (!released && event.keysym.scancode == SDL_SCANCODE_INSERT) state_.insert = !state_.insert;
     draw();
     std::printf("key %s\n", state_.lastKey.c_str());

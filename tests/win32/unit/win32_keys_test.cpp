@@ -153,7 +153,7 @@ TEST(Win32Keys, TheEnhancedFlagTellsTheSharedMakeCodesApart) {
   struct KeyCase {
     WORD scan;
     bool enhanced;
-    pc::KeyId key;
+    pc::Key key;
   };
   const KeyCase cases[] = {
       {0x1C, false, pc::kEnter},      {0x1C, true, pc::kKeypadEnter},

@@ -1,7 +1,6 @@
-// The silent timer: the periods of a run at their real pace, none while the
-// timer is stopped or held off, and the thread asleep between runs.
-#include "platform/pc/silent_timer.h"
-
+// The silent timer: a tone device with no sound device runs the periods of
+// a run at their real pace, none while the timer is stopped or held off, and
+// its thread sleeps between runs.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,24 +9,13 @@
 #include <thread>
 
 #include "platform/pc/period_clock.h"
+#include "platform/pc/tone_device.h"
 
 namespace vornellumbrik::platform {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-class SilentClock final : public ToneClock {
- public:
-  SilentClock() : ToneClock(48'000) {}
-  void attach(SilentTimer& timer) { timer_ = &timer; }
-
- private:
-  void wakeDevice() override {
-    if (timer_ != nullptr) timer_->wake();
-  }
-  SilentTimer* timer_ = nullptr;
-};
 
 // Counts its calls and ends the run itself after `periods` of them.
 class TimedRun final : public PeriodHandler {
@@ -56,9 +44,7 @@ class TimedRun final : public PeriodHandler {
 
 class SilentTimerTest : public ::testing::Test {
  protected:
-  SilentTimerTest() { clock_.attach(*timer_); }
-  SilentClock clock_;
-  std::unique_ptr<SilentTimer> timer_ = std::make_unique<SilentTimer>(clock_);
+  ToneDevice clock_{SinkOpener{}};
 };
 
 TEST_F(SilentTimerTest, ARunTakesItsPeriodsInRealTime) {
@@ -98,8 +84,8 @@ TEST_F(SilentTimerTest, StopEndsTheThreadWhereverItWaits) {
   clock_.startPeriodicTimer(2048, run);
   std::this_thread::sleep_for(10ms);
   const Clock::time_point start = Clock::now();
-  timer_->stop();
-  timer_->stop();
+  clock_.close();
+  clock_.close();
   EXPECT_LT(Clock::now() - start, 100ms);
   const int calls = run.calls.load();
   std::this_thread::sleep_for(10ms);
