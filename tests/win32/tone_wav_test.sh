@@ -15,9 +15,12 @@ trap 'rm -rf "$dir"' EXIT
 
 # Whether the WAV holds the sound and then a quarter of a second of silence
 # after it: the sweep has been played (the device is fed silence while it
-# stays open).
+# stays open). Its samples are read only once there can be that many, so that
+# the wait takes next to no processor time from the program it measures.
 sweep_played() {
-  [ -s "$dir/tone.wav" ] || return 1
+  local size
+  size=$(stat -c %s "$dir/tone.wav" 2>/dev/null) || return 1
+  [ "$size" -ge $((44 + 2 * (39629 + 12000))) ] || return 1
   od -An -v -t d2 -j 44 "$dir/tone.wav" | tr -s ' ' '\n' | sed '/^$/d' |
     awk '$1 != 0 { last = NR } END { exit !(last && NR - last >= 12000) }'
 }
