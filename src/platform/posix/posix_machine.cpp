@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/pc/detached_screen.h"
+#include "platform/pc/cell_screen.h"
 #include "platform/pc/key_buffer.h"
 #include "platform/pc/wait_companion.h"
 #include "platform/posix/alsa_tone.h"
@@ -96,7 +96,7 @@ class WiredMachine final : public PosixMachine {
                              },
                              true);
     } else {
-      detachedScreen_ = std::make_unique<DetachedScreen>();
+      detachedScreen_ = std::make_unique<CellScreen>();
       screen_ = detachedScreen_.get();
       keyBuffer_ = std::make_unique<KeyBuffer>(doorbell);
       // With no terminal to give back or repaint, the signals only break or
@@ -167,7 +167,8 @@ class WiredMachine final : public PosixMachine {
   std::unique_ptr<TerminalInput> input_;
   std::unique_ptr<KeyBuffer> keyBuffer_;
   std::unique_ptr<TerminalScreen> terminalScreen_;
-  std::unique_ptr<DetachedScreen> detachedScreen_;
+  // The screen of a run with no console: cells shown nowhere.
+  std::unique_ptr<CellScreen> detachedScreen_;
   TextScreen* screen_ = nullptr;
   bool closed_ = false;
 };

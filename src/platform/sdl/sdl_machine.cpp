@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pc/blink_clock.h"
 #include "platform/pc/key_buffer.h"
 #include "platform/posix/posix_services.h"
-#include "platform/sdl/blink_phase.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_tone.h"

@@ -12,7 +12,6 @@ namespace vornellumbrik::platform {
 namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000;
-constexpr std::uint8_t kBlinkBit = 0x80;
 // The line and box characters whose eighth dot goes on into the ninth, so
 // that their lines join from cell to cell; every other glyph has a blank gap.
 constexpr std::uint8_t kFirstLineGraphic = 0xC0;

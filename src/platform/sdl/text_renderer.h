@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/sdl/blink_phase.h"
+#include "platform/pc/blink_clock.h"
 #include "platform/text_screen.h"
 
 namespace vornellumbrik::platform {
@@ -34,6 +34,7 @@ struct TextCursor {
   CursorShape shape = CursorShape::normal;
   int row = 1;
   int column = 1;
+  friend bool operator==(const TextCursor&, const TextCursor&) = default;
 };
 
 // 32-bit pixels, 0xAARRGGBB with alpha FFh (SDL's ARGB8888); `pitch` pixels

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/blink_phase.h"
+#include "platform/pc/blink_clock.h"
 #include "platform/sdl/sdl_screen.h"
 #include "platform/sdl/text_frame.h"
 #include "platform/sdl/window_layout.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/pc/detached_screen.h"
+#include "platform/pc/cell_screen.h"
 #include "platform/pc/key_buffer.h"
 #include "platform/pc/termination_relay.h"
 #include "platform/win32/control_events.h"
@@ -59,7 +59,7 @@ class WiredMachine final : public Win32Machine {
       consoleScreen_->onWriteFailed([this] { outputClosed(); });
       screen_ = consoleScreen_.get();
     } else {
-      detachedScreen_ = std::make_unique<DetachedScreen>();
+      detachedScreen_ = std::make_unique<CellScreen>();
       screen_ = detachedScreen_.get();
     }
     if (!keyboard_) keyBuffer_ = std::make_unique<KeyBuffer>(doorbell_);
@@ -134,7 +134,8 @@ class WiredMachine final : public Win32Machine {
   std::unique_ptr<Win32Screen> consoleScreen_;
   std::unique_ptr<Win32Keyboard> keyboard_;
   std::unique_ptr<KeyBuffer> keyBuffer_;
-  std::unique_ptr<DetachedScreen> detachedScreen_;
+  // The screen of a run with no console: cells shown nowhere.
+  std::unique_ptr<CellScreen> detachedScreen_;
   TextScreen* screen_ = nullptr;
   std::unique_ptr<ControlEvents> events_;
   std::unique_ptr<Win32Process> process_;

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/sdl/blink_phase.h"
+#include "platform/pc/blink_clock.h"
 #include "platform/sdl/text_frame.h"
 #include "sdl/support/png_file.h"
 #include "sdl/support/xvfb_display.h"
