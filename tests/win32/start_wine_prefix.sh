@@ -1,27 +1,18 @@
 #!/usr/bin/env bash
-# Makes the tests' wine prefix, with a server that stays for the whole test run.
+# Makes the tests' wine prefix, and returns once the server that made it has
+# ended.
 #   start_wine_prefix.sh [NAME=VALUE]...
 # The server wine starts by itself shuts down as soon as its last program has
-# ended, and the prefix's background programs (services, the desktop) end with
-# it. They hold the output of the program that started them: a wineboot run
-# alone was over, for ctest, only when its server was ending, and the first
-# tests then started into that end (after the prefix is first made, the server
-# still writes out its whole registry there), where a program can fail at
-# once. So the prefix gets a server of the tests' own first, which stays while
-# programs come and go and ends by itself a few seconds after the last, and
-# the prefix is made under it with its output in a log: the background
-# programs stay, and the first tests find the server up.
+# ended, and the prefix's background programs (services, the desktop), which
+# hold the output of the program that started them, end with it. A wineboot
+# run alone was therefore over, for ctest, while its server was still ending
+# (after the prefix is first made, writing out the whole registry), and the
+# first tests started into that end, where a program can fail at once. Waited
+# for to its end, the server is gone, and the first test starts one afresh.
 set -euo pipefail
 while [[ $# -gt 0 && $1 == *=* ]]; do
   export "${1?}"
   shift
 done
-mkdir -p "$WINEPREFIX"
-log="$WINEPREFIX/../wine-prefix-start.log"
-# A server of an earlier run, ending by itself, is waited for.
+wineboot --init
 wineserver --wait
-wineserver -p5 </dev/null >/dev/null 2>&1
-if ! wineboot --init </dev/null >"$log" 2>&1; then
-  cat "$log" >&2
-  exit 1
-fi
