@@ -1,15 +1,18 @@
 // The calculator in a real terminal: a pseudo-terminal of 80 x 25 read through
 // libvterm. What the user sees after each answer: the rows, their colours and
 // blinking, and the bottom row left alone.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "e2e/support/pty_terminal.h"
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 namespace {
 
 // The PC colour numbers of the dialogue as the terminal's palette indices: a
@@ -191,6 +194,29 @@ TEST(DialogueTerminalSize, TooSmallIsRefusedInOneLine) {
   }
 }
 
+// Every descriptor of the test's own above the standard streams closed in the
+// programs it starts: what a child may open is then counted from 3.
+void keepOnlyStandardStreamsForChildren() {
+  DIR* fds = ::opendir("/proc/self/fd");
+  ASSERT_NE(fds, nullptr);
+  while (const dirent* entry = ::readdir(fds)) {
+    const int fd = std::atoi(entry->d_name);
+    if (fd > 2 && fd != ::dirfd(fds)) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  ::closedir(fds);
+}
+
+// A machine that cannot be built is refused the same way, never thrown: here
+// the run may open one descriptor (its terminal) and none for its doorbell.
+TEST(DialogueTerminalSize, APartThatCannotBeHadIsRefusedInOneLineWithStatusTwo) {
+  keepOnlyStandardStreamsForChildren();
+  PtyTerminal term({"prlimit", "--nofile=4", "--", VORNELLUMBRIK_BINARY});
+  const std::optional<int> status = term.waitForExit();
+  EXPECT_EQ(status, 2) << term.output();
+  EXPECT_EQ(term.output(), "vornellumbrik: cannot open an eventfd: Too many open files\r\n");
+  EXPECT_EQ(term.differencesFromFound(), "");
+}
+
 // Ten rows is the least the console takes: it is all the terminal's rows, the
 // text window rows 1 to 9 and the key line on row 10. The key line is shown
 // while the title blinks, in the colours in force: it blinks too, so it is
@@ -267,4 +293,4 @@ TEST(DialogueTerminalCharset, TheLocalesCharacterSetForTheScreenAndTheKeys) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/posix/terminal_input.h"
+#include "posix/descriptors_exhausted.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -246,8 +247,9 @@ class RecordingWatcher final : public KeyWatcherHook {
 TEST(TerminalKeysInput, RawModeWhileOpenAndTheModesFoundAtTheEnd) {
   FakeTerminal terminal(false);
   TestDoorbell doorbell;
-  auto input = TerminalInput::open(terminal.tty(), doorbell);
-  ASSERT_TRUE(input);
+  auto opened = TerminalInput::open(terminal.tty(), doorbell);
+  ASSERT_TRUE(opened) << opened.refusal();
+  std::unique_ptr<TerminalInput> input = std::move(opened).take();
   const termios raw = modesOf(terminal.tty());
   EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
   EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
@@ -263,9 +265,27 @@ TEST(TerminalKeysInput, NoTerminalNoInput) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   TestDoorbell doorbell;
-  EXPECT_FALSE(TerminalInput::open(fds[0], doorbell));
+  const auto input = TerminalInput::open(fds[0], doorbell);
+  EXPECT_FALSE(input);
+  EXPECT_EQ(input.refusal(), "cannot read the terminal's modes: Inappropriate ioctl for device");
   ::close(fds[0]);
   ::close(fds[1]);
+}
+
+// A keyboard that cannot be had says why, and leaves the terminal as it was:
+// its modes, and no query sent.
+TEST(TerminalKeysInput, WithNoDescriptorLeftItIsRefusedAndTheTerminalSeesNothing) {
+  FakeTerminal terminal(true);
+  TestDoorbell doorbell;
+  {
+    const DescriptorsExhausted exhausted;
+    const auto input = TerminalInput::open(terminal.tty(), doorbell);
+    EXPECT_FALSE(input);
+    EXPECT_EQ(input.refusal(), "cannot open an eventfd: Too many open files");
+  }
+  EXPECT_TRUE(sameModes(modesOf(terminal.tty()), terminal.modesBefore()));
+  std::this_thread::sleep_for(50ms);  // what was written has reached the far side
+  EXPECT_EQ(terminal.written(), "");
 }
 
 TEST(TerminalKeysInput, KeyboardProtocolOnlyWhereTheTerminalAnswers) {

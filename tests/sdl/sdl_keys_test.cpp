@@ -55,7 +55,7 @@ class KeysTest : public ::testing::Test {
     return e;
   }
 
-  sdl_test::OffscreenSdl sdl_;
+  test::OffscreenSdl sdl_;
   std::vector<pc::KeyDelivery> delivered_;
   int fullScreenToggles_ = 0;
   SdlKeys keys_{[this](const pc::KeyDelivery& d) { delivered_.push_back(d); },

@@ -7,7 +7,7 @@
 
 #include "console_support.h"
 
-namespace vornellumbrik::consoletest {
+namespace vornellumbrik::test {
 namespace {
 
 namespace keys = platform::keys;
@@ -193,4 +193,4 @@ TEST(PrinterEcho, WithRedirectedOutputThePrinterGetsTheEntryOnly) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::consoletest
+}  // namespace vornellumbrik::test

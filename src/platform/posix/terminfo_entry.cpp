@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/posix/file_descriptor.h"
+
 namespace vornellumbrik::platform {
 namespace {
 
@@ -57,17 +59,16 @@ namespace {
 
 // The whole file, if it opens and is no larger than an entry can be.
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) return std::nullopt;
   std::vector<std::uint8_t> bytes(kMaxEntry + 1);
   std::size_t length = 0;
   while (length < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + length, bytes.size() - length);
+    const ssize_t n = ::read(file.get(), bytes.data() + length, bytes.size() - length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     length += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   if (length > kMaxEntry) return std::nullopt;
   bytes.resize(length);
   return bytes;

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/owned_handle.h"
+
 namespace vornellumbrik::platform {
 namespace {
 
@@ -30,8 +32,8 @@ class WaveOutSink final : public PushSink {
  public:
   // The default device, 16-bit mono at the rate; null when there is none.
   static std::unique_ptr<WaveOutSink> open(const SinkRequest& request) {
-    const HANDLE done = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (done == nullptr) return nullptr;
+    OwnedHandle done(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!done) return nullptr;
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = 1;
@@ -40,13 +42,12 @@ class WaveOutSink final : public PushSink {
     format.nBlockAlign = 2;
     format.nAvgBytesPerSec = request.sampleRate * 2;
     HWAVEOUT out = nullptr;
-    if (::waveOutOpen(&out, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(done), 0,
+    if (::waveOutOpen(&out, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(done.get()), 0,
                       CALLBACK_EVENT) != MMSYSERR_NOERROR) {
-      ::CloseHandle(done);
       return nullptr;
     }
     return std::unique_ptr<WaveOutSink>(new WaveOutSink(
-        out, done, std::max<std::size_t>(request.longestPeriod, kLeadSamples),
+        out, std::move(done), std::max<std::size_t>(request.longestPeriod, kLeadSamples),
         kBlocks * ((std::uint64_t{kCountsPerPeriod} * request.sampleRate + kTimerClockHz - 1) /
                    kTimerClockHz)));
   }
@@ -55,7 +56,6 @@ class WaveOutSink final : public PushSink {
     ::waveOutReset(out_);
     for (Block& b : blocks_) unprepare(b);
     ::waveOutClose(out_);
-    ::CloseHandle(done_);
   }
   WaveOutSink(const WaveOutSink&) = delete;
   WaveOutSink& operator=(const WaveOutSink&) = delete;
@@ -77,7 +77,7 @@ class WaveOutSink final : public PushSink {
     Block& b = blocks_[next_];
     for (int waits = 0; (b.header.dwFlags & WHDR_INQUEUE) != 0; ++waits) {
       if (waits == kBlockWaits) return Written::failed;
-      ::WaitForSingleObject(done_, kBlockWaitMs);
+      ::WaitForSingleObject(done_.get(), kBlockWaitMs);
     }
     unprepare(b);
     std::copy(samples.begin(), samples.end(), b.samples.begin());
@@ -100,8 +100,8 @@ class WaveOutSink final : public PushSink {
     std::vector<std::int16_t> samples;
   };
 
-  WaveOutSink(HWAVEOUT out, HANDLE done, std::size_t blockSamples, std::uint64_t bufferFrames)
-      : out_(out), done_(done), bufferFrames_(bufferFrames) {
+  WaveOutSink(HWAVEOUT out, OwnedHandle done, std::size_t blockSamples, std::uint64_t bufferFrames)
+      : out_(out), done_(std::move(done)), bufferFrames_(bufferFrames) {
     for (Block& b : blocks_) b.samples.resize(blockSamples);
   }
 
@@ -112,7 +112,7 @@ class WaveOutSink final : public PushSink {
   }
 
   HWAVEOUT out_;
-  HANDLE done_;  // set by the device as each block is played
+  const OwnedHandle done_;  // set by the device as each block is played
   const std::uint64_t bufferFrames_;
   std::array<Block, kBlocks> blocks_;
   std::size_t next_ = 0;
@@ -120,10 +120,10 @@ class WaveOutSink final : public PushSink {
 
 // A high-resolution waitable timer where the system has one (Windows 10
 // 1803 and later), else a plain one.
-HANDLE makeTimer() {
+OwnedHandle makeTimer() {
   constexpr DWORD kHighResolution = 0x2;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-  const HANDLE fine = ::CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS);
-  return fine != nullptr ? fine : ::CreateWaitableTimerW(nullptr, FALSE, nullptr);
+  OwnedHandle fine(::CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS));
+  return fine ? std::move(fine) : OwnedHandle(::CreateWaitableTimerW(nullptr, FALSE, nullptr));
 }
 
 // The waits of the device's thread: the C++ library's sleeps go by the
@@ -132,10 +132,6 @@ class WaitableTimerHost final : public ToneHost {
  public:
   WaitableTimerHost()
       : wake_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), timer_(makeTimer()) {}
-  ~WaitableTimerHost() override {
-    ::CloseHandle(timer_);
-    ::CloseHandle(wake_);
-  }
   WaitableTimerHost(const WaitableTimerHost&) = delete;
   WaitableTimerHost& operator=(const WaitableTimerHost&) = delete;
 
@@ -145,22 +141,22 @@ class WaitableTimerHost final : public ToneHost {
 
   void sleep(Ticket, std::optional<Clock::time_point> until) override {
     if (!until) {
-      ::WaitForSingleObject(wake_, INFINITE);
+      ::WaitForSingleObject(wake_.get(), INFINITE);
       return;
     }
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(*until - now());
     if (left.count() <= 0) return;
     LARGE_INTEGER relative{};
     relative.QuadPart = -std::max<LONGLONG>(1, left.count() / 100);  // 100 ns units, relative
-    if (::SetWaitableTimer(timer_, &relative, 0, nullptr, nullptr, FALSE) == 0) {
+    if (::SetWaitableTimer(timer_.get(), &relative, 0, nullptr, nullptr, FALSE) == 0) {
       std::this_thread::sleep_for(left);
       return;
     }
-    const HANDLE handles[2] = {timer_, wake_};
+    const HANDLE handles[2] = {timer_.get(), wake_.get()};
     ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
   }
 
-  void wake() override { ::SetEvent(wake_); }
+  void wake() override { ::SetEvent(wake_.get()); }
 
   // The system's timer at its finest while a stream plays, so that each
   // period's wake comes near its time.
@@ -173,8 +169,8 @@ class WaitableTimerHost final : public ToneHost {
   }
 
  private:
-  const HANDLE wake_;   // a start, a stop, a release, the close
-  const HANDLE timer_;  // the waits until each period
+  const OwnedHandle wake_;   // a start, a stop, a release, the close
+  const OwnedHandle timer_;  // the waits until each period
 };
 
 }  // namespace

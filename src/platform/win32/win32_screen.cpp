@@ -41,33 +41,35 @@ bool sameCursor(const CONSOLE_CURSOR_INFO& a, const CONSOLE_CURSOR_INFO& b) {
 
 }  // namespace
 
-std::unique_ptr<Win32Screen> Win32Screen::open(HANDLE userBuffer) {
+OpenResult<Win32Screen> Win32Screen::open(HANDLE userBuffer) {
+  const auto refused = [] { return OpenResult<Win32Screen>::refused(kNoBufferOfItsOwn); };
   CONSOLE_SCREEN_BUFFER_INFOEX info{};
   info.cbSize = sizeof info;
   CONSOLE_CURSOR_INFO cursor{};
   if (::GetConsoleScreenBufferInfoEx(userBuffer, &info) == 0 ||
       ::GetConsoleCursorInfo(userBuffer, &cursor) == 0) {
-    return nullptr;
+    return refused();
   }
-  const HANDLE buffer =
-      ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
-  if (buffer == INVALID_HANDLE_VALUE) return nullptr;
-  std::unique_ptr<Win32Screen> screen(new Win32Screen(userBuffer, buffer, info, cursor));
-  if (::SetConsoleActiveScreenBuffer(buffer) == 0) {
+  OwnedHandle buffer(::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                 CONSOLE_TEXTMODE_BUFFER, nullptr));
+  if (!buffer) return refused();
+  const HANDLE shown = buffer.get();
+  std::unique_ptr<Win32Screen> screen(new Win32Screen(userBuffer, std::move(buffer), info, cursor));
+  if (::SetConsoleActiveScreenBuffer(shown) == 0) {
     screen->closed_ = true;  // nothing was shown: nothing to hand over
-    return nullptr;
+    return refused();
   }
-  return screen;
+  return OpenResult<Win32Screen>(std::move(screen));
 }
 
-Win32Screen::Win32Screen(HANDLE userBuffer, HANDLE buffer,
+Win32Screen::Win32Screen(HANDLE userBuffer, OwnedHandle buffer,
                          const CONSOLE_SCREEN_BUFFER_INFOEX& userInfo,
                          const CONSOLE_CURSOR_INFO& userCursor)
     // Found in 80 by 25, the cursor at (1, 1), nothing shown yet.
     : CellScreen(ScreenInfo{}, Blink::drawn),
       userBuffer_(userBuffer),
-      buffer_(buffer),
+      buffer_(std::move(buffer)),
       userInfo_(userInfo),
       userCursor_(userCursor) {
   fitBuffer();
@@ -75,7 +77,6 @@ Win32Screen::Win32Screen(HANDLE userBuffer, HANDLE buffer,
 
 Win32Screen::~Win32Screen() {
   close();
-  ::CloseHandle(buffer_);
 }
 
 // The buffer as large as the mode, and the window all of it as far as the
@@ -83,13 +84,13 @@ Win32Screen::~Win32Screen() {
 // first, then the buffer, then the window.
 void Win32Screen::fitBuffer() {
   const SMALL_RECT tiny = rect(0, 0, 0, 0);
-  ::SetConsoleWindowInfo(buffer_, TRUE, &tiny);
-  ::SetConsoleScreenBufferSize(buffer_, coord(columns(), rows()));
-  const COORD largest = ::GetLargestConsoleWindowSize(buffer_);
+  ::SetConsoleWindowInfo(buffer_.get(), TRUE, &tiny);
+  ::SetConsoleScreenBufferSize(buffer_.get(), coord(columns(), rows()));
+  const COORD largest = ::GetLargestConsoleWindowSize(buffer_.get());
   const int width = largest.X > 0 ? std::min<int>(columns(), largest.X) : columns();
   const int height = largest.Y > 0 ? std::min<int>(rows(), largest.Y) : rows();
   const SMALL_RECT window = rect(0, 0, width - 1, height - 1);
-  ::SetConsoleWindowInfo(buffer_, TRUE, &window);
+  ::SetConsoleWindowInfo(buffer_.get(), TRUE, &window);
   shownPosition_.reset();
 }
 
@@ -114,9 +115,9 @@ void Win32Screen::loadPalette() {
 void Win32Screen::setPalette(const COLORREF (&table)[16]) {
   CONSOLE_SCREEN_BUFFER_INFOEX info{};
   info.cbSize = sizeof info;
-  if (::GetConsoleScreenBufferInfoEx(buffer_, &info) == 0) return;
+  if (::GetConsoleScreenBufferInfoEx(buffer_.get(), &info) == 0) return;
   std::copy(std::begin(table), std::end(table), std::begin(info.ColorTable));
-  ::SetConsoleScreenBufferInfoEx(buffer_, &info);
+  ::SetConsoleScreenBufferInfoEx(buffer_.get(), &info);
   fitBuffer();
 }
 
@@ -134,8 +135,8 @@ bool Win32Screen::writeDamage(const CellRect& changed) {
   }
   SMALL_RECT region =
       rect(changed.left - 1, changed.top - 1, changed.right - 1, changed.bottom - 1);
-  return ::WriteConsoleOutputW(buffer_, out.data(), coord(width, height), coord(0, 0), &region) !=
-         0;
+  return ::WriteConsoleOutputW(buffer_.get(), out.data(), coord(width, height), coord(0, 0),
+                               &region) != 0;
 }
 
 bool Win32Screen::applyCursor() {
@@ -148,13 +149,13 @@ bool Win32Screen::applyCursor() {
     wanted = {kInsertCursorPercent, TRUE};
   }
   if (!shownCursor_ || !sameCursor(*shownCursor_, wanted)) {
-    if (::SetConsoleCursorInfo(buffer_, &wanted) == 0) return false;
+    if (::SetConsoleCursorInfo(buffer_.get(), &wanted) == 0) return false;
     shownCursor_ = wanted;
   }
   const COORD at = coord(cursorColumn() - 1, cursorRow() - 1);
   if (!cursorHidden() &&
       (!shownPosition_ || shownPosition_->X != at.X || shownPosition_->Y != at.Y)) {
-    if (::SetConsoleCursorPosition(buffer_, at) == 0) return false;
+    if (::SetConsoleCursorPosition(buffer_.get(), at) == 0) return false;
     shownPosition_ = at;
   }
   return true;
@@ -164,7 +165,7 @@ void Win32Screen::paint() {
   if (closed_ || failed_) return;
   if (repaintRequested_.exchange(false)) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (::GetConsoleScreenBufferInfo(buffer_, &info) != 0 &&
+    if (::GetConsoleScreenBufferInfo(buffer_.get(), &info) != 0 &&
         (info.dwSize.X != columns() || info.dwSize.Y != rows())) {
       fitBuffer();
     }
@@ -177,7 +178,7 @@ void Win32Screen::paint() {
     // The console's own bell, as a terminal's: BEL through the processed
     // output of the program's buffer, which prints nothing.
     DWORD written = 0;
-    ok = ::WriteConsoleW(buffer_, L"\a", 1, &written, nullptr) != 0;
+    ok = ::WriteConsoleW(buffer_.get(), L"\a", 1, &written, nullptr) != 0;
     beepPending_ = false;
     shownPosition_.reset();
   }

@@ -18,7 +18,9 @@
 #include <memory>
 #include <optional>
 
+#include "platform/open_result.h"
 #include "platform/pc/cell_screen.h"
+#include "platform/win32/owned_handle.h"
 
 namespace vornellumbrik::platform {
 
@@ -26,9 +28,12 @@ class Win32Screen final : public CellScreen {
  public:
   // The screen on the console whose active screen buffer `userBuffer` is (a
   // console output handle open for reading and writing; it stays the
-  // caller's): a new buffer of 80 by 25 cells, made active. nullptr when
-  // `userBuffer` is no console or the console makes no buffer.
-  static std::unique_ptr<Win32Screen> open(HANDLE userBuffer);
+  // caller's): a new buffer of 80 by 25 cells, made active. Refused, with
+  // kNoBufferOfItsOwn, when `userBuffer` is no console or the console makes
+  // no buffer; the console is as it was then.
+  static OpenResult<Win32Screen> open(HANDLE userBuffer);
+  static constexpr const char* kNoBufferOfItsOwn =
+      "the console gives the program no screen buffer of its own";
   ~Win32Screen() override;
 
   // Any thread: the screen buffer's size may have changed (a window event):
@@ -50,7 +55,7 @@ class Win32Screen final : public CellScreen {
   static constexpr DWORD kInsertCursorPercent = 50;
 
  private:
-  Win32Screen(HANDLE userBuffer, HANDLE buffer, const CONSOLE_SCREEN_BUFFER_INFOEX& userInfo,
+  Win32Screen(HANDLE userBuffer, OwnedHandle buffer, const CONSOLE_SCREEN_BUFFER_INFOEX& userInfo,
               const CONSOLE_CURSOR_INFO& userCursor);
   void cellsChanged(const CellChange& change) override;
   void paint() override;
@@ -64,7 +69,7 @@ class Win32Screen final : public CellScreen {
   void handOverLastScreen();
 
   const HANDLE userBuffer_;
-  const HANDLE buffer_;  // the program's own, owned
+  const OwnedHandle buffer_;  // the program's own
   CONSOLE_SCREEN_BUFFER_INFOEX userInfo_;
   const CONSOLE_CURSOR_INFO userCursor_;
 

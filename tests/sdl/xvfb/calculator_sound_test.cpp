@@ -17,10 +17,10 @@
 #include "sdl/support/calculator_window.h"
 #include "sdl/support/temp_directory.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 namespace {
 
-using e2e::Samples;
+using test::Samples;
 
 // The samples of one run that answers 0 to U1 (after 1 at the title), once
 // the sweep has had time to end.
@@ -44,28 +44,28 @@ Samples playOneRefusal(const std::string& file) {
 TEST(CalculatorSound, OneRefusedAnswerIsOneSweepOf481PeriodsWithoutAGap) {
   const TempDirectory directory("vl-sound");
   Samples samples;
-  e2e::Sound sound;
+  test::Sound sound;
   // The sweep joins without a gap only if the dialogue's thread gets a
   // processor within two periods (3.4 ms) of each of its short tones; a
   // heavily loaded machine now and then misses that, so a broken sweep is
   // played once more, up to five times; a fault of the program breaks all.
   for (int attempt = 1; attempt <= 5; ++attempt) {
     samples = playOneRefusal(directory.file("samples-" + std::to_string(attempt) + ".raw"));
-    sound = e2e::soundIn(samples.samples);
+    sound = test::soundIn(samples.samples);
     if (sound.length > 0 && sound.silentInside == 0) break;
     std::printf("attempt %d: the sweep was broken (%zu silent samples inside)\n", attempt,
                 sound.silentInside);
   }
   ASSERT_GT(sound.length, 0U) << "nothing was heard";
   EXPECT_EQ(sound.silentInside, 0U);
-  e2e::expectPeriods(samples, sound, e2e::kSweepPeriods);
+  test::expectPeriods(samples, sound, test::kSweepPeriods);
   // The first three tones (2000, 1990, 1980 Hz) last a period each; the last
   // (400 Hz, divisor 2982: 400.13 Hz) nine.
-  EXPECT_NEAR(e2e::frequencyAt(samples, sound.first, e2e::samplesOf(samples, 3)), 1992.0, 40.0);
-  EXPECT_NEAR(e2e::frequencyAt(samples, sound.first + sound.length - e2e::samplesOf(samples, 9),
-                               e2e::samplesOf(samples, 9)),
+  EXPECT_NEAR(test::frequencyAt(samples, sound.first, test::samplesOf(samples, 3)), 1992.0, 40.0);
+  EXPECT_NEAR(test::frequencyAt(samples, sound.first + sound.length - test::samplesOf(samples, 9),
+                                test::samplesOf(samples, 9)),
               400.13, 6.0);
 }
 
 }  // namespace
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

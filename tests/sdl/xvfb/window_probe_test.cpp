@@ -18,7 +18,7 @@
 #include "sdl/support/png_file.h"
 #include "sdl/support/xvfb_display.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 namespace {
 
 using platform::BlinkPhase;
@@ -205,4 +205,4 @@ TEST_F(WindowProbe, AKeyHeldDownIsReleasedOnlyWhenLetGo) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

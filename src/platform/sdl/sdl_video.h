@@ -1,0 +1,26 @@
+// SDL started for a window: the video driver of a display that is named,
+// for as long as the owner lives (SDL_Quit when it goes, after everything
+// else of SDL's).
+#pragma once
+
+#include "platform/open_result.h"
+
+namespace vornellumbrik::platform {
+
+class SdlVideo {
+ public:
+  // SDL started with the video driver of a display that is named, in SDL's
+  // own order; an SDL_VIDEODRIVER of the user's is taken as it stands. A
+  // driver for no display (the offscreen one, the console's KMS) is never
+  // taken by chance. Refused, with the line to show, when there is no
+  // display or none of them opens.
+  static OpenResult<SdlVideo> open();
+  ~SdlVideo();
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+
+ private:
+  SdlVideo() = default;
+};
+
+}  // namespace vornellumbrik::platform
