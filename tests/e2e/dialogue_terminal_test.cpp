@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "e2e/support/pty_terminal.h"
+#include "support/pty_terminal.h"
 
 namespace vornellumbrik::test {
 namespace {

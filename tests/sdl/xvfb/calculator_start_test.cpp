@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "sdl/support/calculator_window.h"
-#include "sdl/support/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace vornellumbrik::test {
 namespace {
@@ -41,9 +41,9 @@ TEST(CalculatorStart, ARedirectedStreamKeepsTheRunOutOfTheWindow) {
 TEST(CalculatorStart, WithoutADisplayTheWindowIsRefusedInOneLine) {
   const TempDirectory directory("vl-nodisplay");
   const std::string errors = directory.file("errors");
-  const RunResult run = runProgram(
-      {VORNELLUMBRIK_BINARY, "--window"},
-      {.environment = {"SDL_AUDIODRIVER=dummy"}, .captureOutput = true, .errorLog = errors});
+  const RunResult run =
+      runProgram({VORNELLUMBRIK_BINARY, "--window"},
+                 {.environment = {"SDL_AUDIODRIVER=dummy"}, .error = Stream::appendTo(errors)});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.output, "");
   std::ifstream in(errors);
@@ -61,9 +61,8 @@ TEST(CalculatorStart, WithoutTheWindowProgramBesideItTheWindowIsRefusedInOneLine
   std::filesystem::copy_file(VORNELLUMBRIK_BINARY, alone);
   std::filesystem::permissions(alone, std::filesystem::perms::owner_all);
   const std::string errors = directory.file("errors");
-  const RunResult run =
-      runProgram({alone, "--window"},
-                 {.environment = {"DISPLAY=:0"}, .captureOutput = true, .errorLog = errors});
+  const RunResult run = runProgram(
+      {alone, "--window"}, {.environment = {"DISPLAY=:0"}, .error = Stream::appendTo(errors)});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.output, "");
   std::ifstream in(errors);
