@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "e2e/support/held_batch_run.h"
+#include "support/golden_screen.h"
 
 namespace vornellumbrik::test {
 namespace {
 
-// The worked example's answers after the title: no refused answer, no tone.
-constexpr char kWorkedExample[] = "\r\n1\r\n220\r\n12\r\n1\r\n4\r\n50\r\n1\r\n\r\n";
+// The worked example's answers: no refused answer, no tone.
+const std::string kWorkedExample = GoldenScreen::workedExample().answerLines();
 
 std::vector<std::string> entriesOf(const std::string& directory) {
   std::vector<std::string> entries;

@@ -68,13 +68,15 @@ std::string twoWindingEntries() {
   });
 }
 
+// The worked example: its answers file holds the golden answers, and the
+// run writes the golden transcript.
 TEST(DialogueBatch, OneWindingWeakCoreAnsweredOne) {
+  EXPECT_EQ(fileBytes(std::string(VORNELLUMBRIK_SOURCE_DIR) +
+                      "/tests/e2e/answers/one_winding_weak_core_continue.txt"),
+            GoldenScreen::workedExample().answerLines());
   const BatchRun run = runBatch("one_winding_weak_core_continue.txt");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, titleBlock("") +
-                            transcript({windings("1"), u1("220"), u2("12"), i2("1"), s("4"),
-                                        k("50"), weakCore("1")}) +
-                            firstExampleResults() + transcript({kExit}));
+  EXPECT_EQ(run.output, goldenTranscript());
 }
 
 TEST(DialogueBatch, TitleAnswerOneSkipsTheWindingsQuestion) {
@@ -232,13 +234,11 @@ TEST(DialogueBatch, No87GivesTheSameResultsAfterItsEcho) {
 }
 
 // With --charset utf-8 the worked example reads as plain UTF-8 text with LF
-// line ends: the transcript kept beside the tests, byte for byte.
+// line ends: the golden transcript, byte for byte.
 TEST(DialogueBatch, Utf8OutputOfTheWorkedExampleIsItsTranscript) {
   const BatchRun run = runBatch("one_winding_weak_core_continue.txt", {}, {"--charset", "utf-8"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output,
-            fileBytes(std::string(VORNELLUMBRIK_SOURCE_DIR) +
-                      "/tests/e2e/transcripts/one_winding_weak_core_continue.utf-8.txt"));
+  EXPECT_EQ(run.output, GoldenScreen::workedExample().utf8Transcript());
 }
 
 // The same text through iconv: every dialogue path and both error reports

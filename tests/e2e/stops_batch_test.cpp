@@ -14,6 +14,7 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/golden_screen.h"
 #include "support/temp_directory.h"
 
 namespace vornellumbrik::test {
@@ -108,7 +109,7 @@ ErrorRun runWithOutput(const std::string& input, int outputFd,
 // on standard error and ends with a status of its own, whether the write
 // failed in the middle of the dialogue or as the last one at the end.
 TEST(StopsBatch, AFullDiskIsAnErrorOfItsOwn) {
-  const std::string workedExample = "\r\n1\r\n220\r\n12\r\n1\r\n4\r\n50\r\n1\r\n\r\n";
+  const std::string workedExample = GoldenScreen::workedExample().answerLines();
   {
     SCOPED_TRACE("a full device, from the first write");
     const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
