@@ -49,6 +49,7 @@ TEST(CommandLine, VersionIsTheProjectsWithTheLicence) {
 }
 
 struct Refused {
+  const char* name;
   std::vector<std::string> arguments;
   const char* error;
 };
@@ -65,11 +66,14 @@ TEST_P(RefusedCommandLineTest, SaysSoOnStandardErrorAndRunsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, RefusedCommandLineTest,
-    ::testing::Values(Refused{{"--bogus"}, "unknown option '--bogus'"},
-                      Refused{{"--charset", "koi8-r"},
-                              "unknown character set 'koi8-r' (cp866 or utf-8)"},
-                      Refused{{"--charset"}, "option '--charset' needs a value"},
-                      Refused{{"answers.txt"}, "unexpected argument 'answers.txt'"}));
+    ::testing::Values(
+        Refused{"UnknownOption", {"--bogus"}, "unknown option '--bogus'"},
+        Refused{"UnknownCharset",
+                {"--charset", "koi8-r"},
+                "unknown character set 'koi8-r' (cp866 or utf-8)"},
+        Refused{"CharsetWithoutValue", {"--charset"}, "option '--charset' needs a value"},
+        Refused{"AnswersFileAsArgument", {"answers.txt"}, "unexpected argument 'answers.txt'"}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 // The help that cannot be written is not reported as shown.
 TEST(CommandLine, HelpThatCannotBeWrittenFails) {

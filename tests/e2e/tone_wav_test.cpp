@@ -234,7 +234,11 @@ TEST_P(CalculatorToneTest, EachRefusedAnswerSoundsOneWholeSweep) {
               400.13, 6.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(OneAndTwoRefusals, CalculatorToneTest, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(OneAndTwoRefusals, CalculatorToneTest, ::testing::Values(1, 2),
+                         [](const auto& c) {
+                           return c.param == 1 ? std::string("OneRefusal")
+                                               : std::to_string(c.param) + "Refusals";
+                         });
 
 // Without a sound device the same timer runs silently, in real time: the
 // sweep still takes its 481 periods, and the program ends normally.
