@@ -5,10 +5,12 @@
 #include <SDL.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -47,7 +49,6 @@ class WiredWindow final : public SdlMachine {
         screen_(
             options.mode, mailbox_, [this] { events_.post(SdlEvent::frame); },
             [this] { tone_.beep(); }),
-        tone_([this] { events_.post(SdlEvent::tone); }),
         keysIn_([this](const pc::KeyDelivery& d) { keys_.deliver(d); },
                 [this] { view_->toggleFullScreen(); }) {
     services_.doorbell().addCompanion(screen_);
@@ -57,7 +58,11 @@ class WiredWindow final : public SdlMachine {
   ~WiredWindow() override {
     close();
     view_.reset();
-    SDL_Quit();
+    if (tone_.audioHangs()) {
+      quitAllButAudio();
+    } else {
+      SDL_Quit();
+    }
   }
 
   Platform platform() override {
@@ -88,6 +93,11 @@ class WiredWindow final : public SdlMachine {
 
  private:
   void terminate(Termination termination) { services_.terminate(termination); }
+  // Shutting SDL's audio down waits for every device's thread: where one
+  // hangs, all else is shut down, and the audio is left to the process's end.
+  static void quitAllButAudio() {
+    SDL_QuitSubSystem(SDL_WasInit(SDL_INIT_EVERYTHING) & ~static_cast<Uint32>(SDL_INIT_AUDIO));
+  }
   void serve();
   bool dispatch(const SDL_Event& event);
   void windowEvent(const SDL_WindowEvent& event);
@@ -137,6 +147,16 @@ int WiredWindow::run(const std::function<int()>& program) {
   worker.join();
   view_.reset();
   if (fault) std::rethrow_exception(fault);
+  if (tone_.audioHangs()) {
+    // Everything of the run's own is handed back by now. The process ends
+    // here: the C library's end would flush every open file, a hung audio
+    // driver's own among them (SDL's disk driver writes through one), and
+    // wait for it as its thread does.
+    quitAllButAudio();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
+  }
   return status;
 }
 
@@ -164,8 +184,6 @@ bool WiredWindow::dispatch(const SDL_Event& event) {
   if (events_.is(event, SdlEvent::programEnded)) return false;
   if (events_.is(event, SdlEvent::frame)) {
     if (mailbox_.take(frame_)) view_->show(std::move(frame_), phaseNow());
-  } else if (events_.is(event, SdlEvent::tone)) {
-    tone_.service();
   } else if (event.type == SDL_WINDOWEVENT && event.window.windowID == view_->id()) {
     windowEvent(event.window);
   } else if (event.type == SDL_QUIT) {
