@@ -1,6 +1,4 @@
-// waveOut as the tone device's sink, and the Windows waits of the device's
-// thread: a high-resolution waitable timer between periods, with the
-// system's timer at its finest while a stream plays.
+// waveOut as the tone device's sink.
 #include "platform/win32/wave_out_tone.h"
 
 // windows.h first: mmsystem.h builds on its types.
@@ -14,12 +12,16 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/waitable_timer_host.h"
+
 namespace vornellumbrik::platform {
 namespace {
 
 // What waveOut is given ahead of a run from idle: 50 ms, five times the
-// least lead.
+// least lead, of which the silence after a run can wait 40 ms for the
+// dialogue's next tone (ToneStream).
 constexpr std::uint32_t kLeadSamples = 5 * kToneLeadSamples;
+constexpr std::uint32_t kHoldSamples = kLeadSamples - kToneLeadSamples;
 constexpr std::size_t kBlocks = 64;  // of one period each: about 110 ms
 constexpr DWORD kBlockWaitMs = 200;
 constexpr int kBlockWaits = 5;  // a second without a block played: the device is given up
@@ -61,7 +63,8 @@ class WaveOutSink final : public PushSink {
   WaveOutSink& operator=(const WaveOutSink&) = delete;
 
   SinkFormat format() const override {
-    return {.bufferFrames = bufferFrames_, .leadSamples = kLeadSamples};
+    return {
+        .bufferFrames = bufferFrames_, .leadSamples = kLeadSamples, .holdSamples = kHoldSamples};
   }
 
   bool restart() override {
@@ -118,75 +121,14 @@ class WaveOutSink final : public PushSink {
   std::size_t next_ = 0;
 };
 
-// A high-resolution waitable timer where the system has one (Windows 10
-// 1803 and later), else a plain one.
-HANDLE makeTimer() {
-  constexpr DWORD kHighResolution = 0x2;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-  const HANDLE fine = ::CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS);
-  return fine != nullptr ? fine : ::CreateWaitableTimerW(nullptr, FALSE, nullptr);
-}
-
-// The waits of the device's thread: the C++ library's sleeps go by the
-// system's timer tick, far coarser than a period.
-class WaitableTimerHost final : public ToneHost {
- public:
-  WaitableTimerHost()
-      : wake_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), timer_(makeTimer()) {}
-  ~WaitableTimerHost() override {
-    ::CloseHandle(timer_);
-    ::CloseHandle(wake_);
-  }
-  WaitableTimerHost(const WaitableTimerHost&) = delete;
-  WaitableTimerHost& operator=(const WaitableTimerHost&) = delete;
-
-  // The wake is an auto-reset event: one set while nobody waits ends the
-  // next wait, whenever the ticket was taken.
-  Ticket arm() override { return 0; }
-
-  void sleep(Ticket, std::optional<Clock::time_point> until) override {
-    if (!until) {
-      ::WaitForSingleObject(wake_, INFINITE);
-      return;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(*until - now());
-    if (left.count() <= 0) return;
-    LARGE_INTEGER relative{};
-    relative.QuadPart = -std::max<LONGLONG>(1, left.count() / 100);  // 100 ns units, relative
-    if (::SetWaitableTimer(timer_, &relative, 0, nullptr, nullptr, FALSE) == 0) {
-      std::this_thread::sleep_for(left);
-      return;
-    }
-    const HANDLE handles[2] = {timer_, wake_};
-    ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-  }
-
-  void wake() override { ::SetEvent(wake_); }
-
-  // The system's timer at its finest while a stream plays, so that each
-  // period's wake comes near its time.
-  void pacing(bool on) override {
-    if (on) {
-      ::timeBeginPeriod(1);
-    } else {
-      ::timeEndPeriod(1);
-    }
-  }
-
- private:
-  const HANDLE wake_;   // a start, a stop, a release, the close
-  const HANDLE timer_;  // the waits until each period
-};
-
 }  // namespace
 
 std::unique_ptr<ToneDevice> openWaveOutTone() {
-  auto device = std::make_unique<ToneDevice>(
+  return std::make_unique<ToneDevice>(
       [](const SinkRequest& request) -> std::unique_ptr<PushSink> {
         return WaveOutSink::open(request);
       },
       std::make_unique<WaitableTimerHost>());
-  device->prepare();
-  return device;
 }
 
 }  // namespace vornellumbrik::platform

@@ -11,6 +11,7 @@
 #include "platform/pc/detached_screen.h"
 #include "platform/pc/key_buffer.h"
 #include "platform/pc/termination_relay.h"
+#include "platform/pc/tone_warm_up.h"
 #include "platform/win32/control_events.h"
 #include "platform/win32/spooler_printer.h"
 #include "platform/win32/wave_out_tone.h"
@@ -65,7 +66,10 @@ class WiredMachine final : public Win32Machine {
     if (!keyboard_) keyBuffer_ = std::make_unique<KeyBuffer>(doorbell_);
     streams_.onWriteFailed([this] { outputClosed(); });
     doorbell_.addCompanion(streams_);
-    if (consoleScreen_) doorbell_.addCompanion(*consoleScreen_);
+    if (consoleScreen_) {
+      doorbell_.addCompanion(*consoleScreen_);
+      doorbell_.addCompanion(toneWarmUp_);
+    }
 
     events_ = std::make_unique<ControlEvents>(ControlEvents::Callbacks{
         [this] { deliverBreak(); },
@@ -94,13 +98,15 @@ class WiredMachine final : public Win32Machine {
   void close() override {
     if (closed_) return;
     closed_ = true;
-    tone_->close();
     streams_.close();
     // The screen first, while the keyboard still holds the input mode, then
     // the input mode, then the control events: an event that comes during
-    // the hand-back still finds its handler.
+    // the hand-back still finds its handler. The sound device after the
+    // console, since one that hangs is waited for (no longer than its
+    // patience).
     if (consoleScreen_) consoleScreen_->close();
     if (keyboard_) keyboard_->close();
+    tone_->close();
     events_->close();
     printer_.finishJob();
   }
@@ -129,6 +135,7 @@ class WiredMachine final : public Win32Machine {
   Win32Streams streams_;
   SpoolerPrinter printer_;
   std::unique_ptr<ToneDevice> tone_ = openWaveOutTone();
+  ToneWarmUp toneWarmUp_{*tone_};
   OwnedHandle consoleOutput_;
   OwnedHandle consoleInput_;
   std::unique_ptr<Win32Screen> consoleScreen_;
