@@ -2,12 +2,12 @@
 // (every finite bit pattern equally likely).
 #include <benchmark/benchmark.h>
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <vector>
 
+#include "numeric/bit_cast.h"
 #include "numeric/number_format.h"
 
 namespace {
@@ -18,7 +18,7 @@ const std::vector<float>& randomSingles() {
     std::vector<float> v;
     while (v.size() < 4096) {
       const auto bits = static_cast<std::uint32_t>(random());
-      if ((bits & 0x7F800000U) != 0x7F800000U) v.push_back(std::bit_cast<float>(bits));
+      if ((bits & 0x7F800000U) != 0x7F800000U) v.push_back(vornellumbrik::bitCast<float>(bits));
     }
     return v;
   }();

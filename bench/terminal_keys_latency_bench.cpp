@@ -20,9 +20,12 @@ void keyToBuffer(benchmark::State& state, std::string_view bytes) {
   ::grantpt(master);
   ::unlockpt(master);
   const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-  PosixDoorbell doorbell;
+  const auto bell = PosixDoorbell::open();
+  if (!bell) return state.SkipWithError(bell.refusal().c_str());
+  PosixDoorbell& doorbell = *bell;
   // No terminal answers here: open waits out its query once.
-  auto input = TerminalInput::open(slave, doorbell);
+  const auto input = TerminalInput::open(slave, doorbell);
+  if (!input) return state.SkipWithError(input.refusal().c_str());
   Keyboard& keyboard = input->keyboard();
   for (auto _ : state) {
     if (::write(master, bytes.data(), bytes.size()) < 0) state.SkipWithError("write");

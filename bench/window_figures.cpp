@@ -30,7 +30,7 @@
 #include "sdl/support/child_process.h"
 #include "sdl/support/xvfb_display.h"
 
-using namespace vornellumbrik::sdl_test;
+using namespace vornellumbrik::test;
 using Clock = std::chrono::steady_clock;
 
 namespace {

@@ -2,7 +2,6 @@
 // undefined behaviour, the same result on both arithmetic paths, results that
 // hold together (stop index, flags, whole values), and for a decimal number a
 // value within one unit of the last place of the C library's nearest double.
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "numeric/bit_cast.h"
 #include "numeric/number_scan.h"
 
 namespace {
@@ -22,7 +22,8 @@ void check(bool condition) {
 }
 
 bool same(const ScanResult& a, const ScanResult& b) {
-  return std::bit_cast<std::uint64_t>(a.value) == std::bit_cast<std::uint64_t>(b.value) &&
+  return vornellumbrik::bitCast<std::uint64_t>(a.value) ==
+             vornellumbrik::bitCast<std::uint64_t>(b.value) &&
          a.tooLarge == b.tooLarge && a.whole16 == b.whole16 && a.whole32 == b.whole32 &&
          a.stop == b.stop;
 }

@@ -15,7 +15,12 @@ packages=(
   groff-base man-db dpkg-dev file desktop-file-utils locales
   libsdl2-dev libx11-dev zlib1g-dev console-setup-linux
   xvfb x11-xkb-utils xdotool imagemagick libpng-dev libx11-dev libxtst-dev xauth
+  emscripten chromium
 )
+
+# npm for the page tests' driver: Debian's, unless the machine's Node.js
+# brings its own.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -31,4 +36,13 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The page's tests drive Debian's chromium through playwright-core, pinned by
+# the lock file beside them (no browser of its own is downloaded).
+web_tests=tests/web
+if [ ! -f "$web_tests/node_modules/.package-lock.json" ] ||
+  [ "$web_tests/package-lock.json" -nt "$web_tests/node_modules/.package-lock.json" ]; then
+  echo "setup: installing the page tests' driver (npm ci)"
+  (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error)
 fi

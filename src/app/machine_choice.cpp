@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "platform/posix/file_descriptor.h"
+
 namespace vornellumbrik {
 namespace {
 
@@ -26,10 +28,8 @@ StreamKind kindOf(int fd) {
 }
 
 bool hasControllingTerminal() {
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  return static_cast<bool>(
+      platform::FileDescriptor(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)));
 }
 
 // A stream of these kinds ties the run to where it was started.

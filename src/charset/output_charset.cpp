@@ -27,7 +27,7 @@ constexpr std::array<CharsetName, 6> kCharsetNames{{
 }};
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return std::tolower(static_cast<unsigned char>(x)) ==
            std::tolower(static_cast<unsigned char>(y));
   });
@@ -57,7 +57,7 @@ void OutputEncoder::encode(std::span<const std::uint8_t> bytes, std::string& out
       heldCarriageReturn_ = false;
       if (bytes.front() != kLineFeed) out += static_cast<char>(kCarriageReturn);
     }
-    const auto cr = std::ranges::find(bytes, kCarriageReturn);
+    const auto cr = std::find(bytes.begin(), bytes.end(), kCarriageReturn);
     const auto run = static_cast<std::size_t>(cr - bytes.begin());
     appendUtf8Text(bytes.first(run), out);
     if (cr == bytes.end()) break;

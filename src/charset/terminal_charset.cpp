@@ -148,9 +148,9 @@ const SetTables& tablesOf(TerminalCharset charset) {
 
 TerminalCharset terminalCharsetOfCodeset(std::string_view codeset) {
   for (const CodesetName& entry : kCodesetNames) {
-    const bool same = std::ranges::equal(entry.name, codeset, [](char a, char b) {
-      return a == std::tolower(static_cast<unsigned char>(b));
-    });
+    const bool same =
+        std::equal(entry.name.begin(), entry.name.end(), codeset.begin(), codeset.end(),
+                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
     if (same) return entry.charset;
   }
   return TerminalCharset::utf8;

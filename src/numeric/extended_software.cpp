@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "numeric/bit_cast.h"
 #include "numeric/extended.h"
 #include "numeric/softfloat_internals.h"
 
@@ -212,20 +213,20 @@ std::uint64_t narrow(const NarrowFormat& format, Extended x, ExtendedFlags& flag
 }
 
 Extended fromSingle(float value, ExtendedFlags& flags) {
-  return widen(kSingle, std::bit_cast<std::uint32_t>(value), flags);
+  return widen(kSingle, bitCast<std::uint32_t>(value), flags);
 }
 Extended fromDouble(double value, ExtendedFlags& flags) {
-  return widen(kDouble, std::bit_cast<std::uint64_t>(value), flags);
+  return widen(kDouble, bitCast<std::uint64_t>(value), flags);
 }
 Extended fromInteger(std::int64_t value) {
   return integerToExtended(value);
 }
 
 float toSingle(Extended value, ExtendedFlags& flags) {
-  return std::bit_cast<float>(static_cast<std::uint32_t>(narrow(kSingle, value, flags)));
+  return bitCast<float>(static_cast<std::uint32_t>(narrow(kSingle, value, flags)));
 }
 double toDouble(Extended value, ExtendedFlags& flags) {
-  return std::bit_cast<double>(narrow(kDouble, value, flags));
+  return bitCast<double>(narrow(kDouble, value, flags));
 }
 
 // To the nearest whole number, ties to even; a NaN, an infinity or a whole

@@ -1,11 +1,11 @@
 // The working precision on the x87 unit: the 80-bit long double of x86, with the
 // exception flags read from the x87 status word after each operation.
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
 
+#include "numeric/bit_cast.h"
 #include "numeric/extended.h"
 
 namespace vornellumbrik {
@@ -149,7 +149,7 @@ Extended fromSingle(float v, ExtendedFlags& flags) {
     asm volatile("flds %1" : "=t"(result) : "m"(v));
     return result;
   };
-  if ((std::bit_cast<std::uint32_t>(v) & 0x7FFFFFFFU) <= 0x7F800000U) return fromNative(widen());
+  if ((bitCast<std::uint32_t>(v) & 0x7FFFFFFFU) <= 0x7F800000U) return fromNative(widen());
   return fromNative(measured(flags, widen));
 }
 Extended fromDouble(double v, ExtendedFlags& flags) {
@@ -158,7 +158,7 @@ Extended fromDouble(double v, ExtendedFlags& flags) {
     asm volatile("fldl %1" : "=t"(result) : "m"(v));
     return result;
   };
-  if ((std::bit_cast<std::uint64_t>(v) & 0x7FFFFFFFFFFFFFFFU) <= 0x7FF0000000000000U) {
+  if ((bitCast<std::uint64_t>(v) & 0x7FFFFFFFFFFFFFFFU) <= 0x7FF0000000000000U) {
     return fromNative(widen());
   }
   return fromNative(measured(flags, widen));
@@ -190,7 +190,7 @@ float toSingle(Extended x, ExtendedFlags& flags) {
         asm volatile("fstps %0" : "=m"(result) : "t"(toNative(x)) : "st");
         return result;
       },
-      [](float v) { return (std::bit_cast<std::uint32_t>(v) >> 23) & 0xFFU; }, 0xFFU);
+      [](float v) { return (bitCast<std::uint32_t>(v) >> 23) & 0xFFU; }, 0xFFU);
 }
 double toDouble(Extended x, ExtendedFlags& flags) {
   return narrowing(
@@ -200,9 +200,7 @@ double toDouble(Extended x, ExtendedFlags& flags) {
         asm volatile("fstpl %0" : "=m"(result) : "t"(toNative(x)) : "st");
         return result;
       },
-      [](double v) {
-        return static_cast<unsigned>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7FFU);
-      },
+      [](double v) { return static_cast<unsigned>((bitCast<std::uint64_t>(v) >> 52) & 0x7FFU); },
       0x7FFU);
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "numeric/bit_cast.h"
 #include "numeric/int128.h"
 #include "numeric/power_of_ten.h"
 
@@ -98,7 +99,7 @@ void sixteenDigits(Extended y, char* out) {
 }  // namespace
 
 DecimalForm decimalExpansion(float value, const ExtendedOps& ops) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const auto bits = bitCast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   if ((bits & 0x7F800000U) == 0x7F800000U) return nonFiniteForm(bits);
   if ((bits & 0x7FFFFFFFU) == 0) return fromText(false, "0", 0);

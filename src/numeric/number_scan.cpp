@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <limits>
 
+#include "numeric/bit_cast.h"
 #include "numeric/power_of_ten.h"
 
 namespace vornellumbrik {
@@ -254,9 +254,9 @@ ScanResult scanRadix(Reader& in) {
   // number, unless a "&" suffix asks for 32 bits.
   std::int64_t read = 0;
   if (whole32 && (bits >> 16) == 0 && in.peek() != '&') {
-    read = std::bit_cast<std::int16_t>(static_cast<std::uint16_t>(bits));
+    read = bitCast<std::int16_t>(static_cast<std::uint16_t>(bits));
   } else {
-    read = std::bit_cast<std::int32_t>(bits);
+    read = bitCast<std::int32_t>(bits);
   }
   r.value = static_cast<double>(read);
   if (whole32) setWholeRanges(r, read);

@@ -1,6 +1,7 @@
 // The display as the console sees it: a W-by-H screen of cells, each a code page
 // 866 glyph byte and an attribute byte, with a cursor. Rows and columns count
-// from 1. Implementations: a terminal (posix/), a cell array (memory/).
+// from 1. Implemented once, by the cell screen (pc/cell_screen.h), which
+// keeps the cells and states the range contracts; each display paints it.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +43,8 @@ class TextScreen {
   // grey on black) and puts the cursor at (1, 1).
   virtual void setTextMode(std::uint8_t columns, std::uint8_t rows, bool monochrome) = 0;
   // Puts the glyphs, all with one attribute, into consecutive cells of one row
-  // from `column` on, without moving the cursor. The run never passes the
-  // right edge.
+  // from `column` on, without moving the cursor. A run that passes the right
+  // edge is cut there.
   virtual void writeCells(std::uint8_t row, std::uint8_t column,
                           std::span<const std::uint8_t> glyphs, std::uint8_t attribute) = 0;
   virtual void moveCursor(std::uint8_t row, std::uint8_t column) = 0;

@@ -14,7 +14,7 @@
 
 #include "e2e/support/held_batch_run.h"
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 namespace {
 
 // The worked example's answers after the title: no refused answer, no tone.
@@ -75,4 +75,4 @@ TEST(BatchResources, ARunThatPlaysNoToneReadsNoSoundConfiguration) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

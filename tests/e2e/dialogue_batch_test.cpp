@@ -13,7 +13,7 @@
 
 #include "unit/dialogue_transcript.h"
 
-namespace vornellumbrik::testing {
+namespace vornellumbrik::test {
 namespace {
 
 struct BatchRun {
@@ -273,4 +273,4 @@ TEST(DialogueBatch, Utf8OutputIsTheCodePageOutputThroughIconv) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::testing
+}  // namespace vornellumbrik::test

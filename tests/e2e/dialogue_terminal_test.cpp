@@ -1,15 +1,18 @@
 // The calculator in a real terminal: a pseudo-terminal of 80 x 25 read through
 // libvterm. What the user sees after each answer: the rows, their colours and
 // blinking, and the bottom row left alone.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "e2e/support/pty_terminal.h"
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 namespace {
 
 // The PC colour numbers of the dialogue as the terminal's palette indices: a
@@ -191,11 +194,42 @@ TEST(DialogueTerminalSize, TooSmallIsRefusedInOneLine) {
   }
 }
 
+// Every descriptor of the test's own above the standard streams closed in the
+// programs it starts: what a child may open is then counted from 3.
+void keepOnlyStandardStreamsForChildren() {
+  DIR* fds = ::opendir("/proc/self/fd");
+  ASSERT_NE(fds, nullptr);
+  while (const dirent* entry = ::readdir(fds)) {
+    const int fd = std::atoi(entry->d_name);
+    if (fd > 2 && fd != ::dirfd(fds)) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  ::closedir(fds);
+}
+
+// A machine that cannot be built is refused the same way, never thrown: here
+// the run may open one descriptor (its terminal) and none for its doorbell.
+TEST(DialogueTerminalSize, APartThatCannotBeHadIsRefusedInOneLineWithStatusTwo) {
+  keepOnlyStandardStreamsForChildren();
+  PtyTerminal term({"prlimit", "--nofile=4", "--", VORNELLUMBRIK_BINARY});
+  const std::optional<int> status = term.waitForExit();
+  EXPECT_EQ(status, 2) << term.output();
+  EXPECT_EQ(term.output(), "vornellumbrik: cannot open an eventfd: Too many open files\r\n");
+  EXPECT_EQ(term.differencesFromFound(), "");
+}
+
 // Ten rows is the least the console takes: it is all the terminal's rows, the
-// text window rows 1 to 9 and the key line on row 10.
+// text window rows 1 to 9 and the key line on row 10. The key line is shown
+// while the title blinks, in the colours in force: it blinks too, so it is
+// read as a blinking row is, shown within a blink.
 TEST(DialogueTerminalSize, ExactlyTenRowsAreTaken) {
   for (const int columns : {40, 80}) {
     SCOPED_TRACE(columns);
+    std::string keyLine;
+    for (int key = 1; key <= columns / 8; ++key) {
+      keyLine += std::to_string(key);
+      keyLine.resize(static_cast<std::size_t>(key) * 8, ' ');
+    }
+    keyLine.erase(keyLine.find_last_not_of(' ') + 1);
     PtyTerminal term({VORNELLUMBRIK_BINARY}, {.rows = 10, .columns = columns});
     ASSERT_TRUE(term.waitForText("Нажмите ENTER")) << term.screenText();
     term.send("\x14");  // Ctrl+T: the function-key labels on the key line
@@ -207,7 +241,8 @@ TEST(DialogueTerminalSize, ExactlyTenRowsAreTaken) {
     ASSERT_TRUE(
         term.waitUntil([&] { return term.rowText(9).starts_with("Напряжение первичной"); }, 20s))
         << term.screenText();
-    EXPECT_TRUE(term.rowText(10).starts_with("1       2")) << "the key line never scrolls";
+    EXPECT_TRUE(term.waitForRow(10, keyLine)) << "the key line never scrolls\n"
+                                              << term.screenText();
     term.signal(SIGTERM);
     EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
     EXPECT_EQ(term.terminalModes(), term.initialModes());
@@ -258,4 +293,4 @@ TEST(DialogueTerminalCharset, TheLocalesCharacterSetForTheScreenAndTheKeys) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

@@ -22,7 +22,7 @@
 #include "e2e/support/held_batch_run.h"
 #include "e2e/support/pty_terminal.h"
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -57,14 +57,14 @@ class HangingSoundDevice : public ::testing::TestWithParam<HangCase> {
             "TONE_WAV=" + pipe_};
   }
 
-  const std::string pipe_ =
-      ::testing::TempDir() + "vl_hanging_sound_" + std::to_string(::getpid());
+  const std::string pipe_ = ::testing::TempDir() + "vl_hanging_sound_" + std::to_string(::getpid());
   int reader_ = -1;
 };
 
 int rowsWith(const PtyTerminal& term, const std::string& text) {
   int rows = 0;
-  for (int row = 1; row <= term.rows(); ++row) rows += term.rowText(row).find(text) != std::string::npos;
+  for (int row = 1; row <= term.rows(); ++row)
+    rows += term.rowText(row).find(text) != std::string::npos;
   return rows;
 }
 
@@ -109,4 +109,4 @@ INSTANTIATE_TEST_SUITE_P(Pipes, HangingSoundDevice, ::testing::Values(
 // clang-format on
 
 }  // namespace
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

@@ -21,7 +21,7 @@
 
 #include "e2e/support/pty_terminal.h"
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 namespace {
 
 const std::string kTitlePrompt = "                          Нажмите ENTER для продолжения";
@@ -367,4 +367,4 @@ TEST(StopsScreen, NoPrintSystemIsADeviceError) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

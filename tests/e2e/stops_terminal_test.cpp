@@ -21,7 +21,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using vornellumbrik::e2e::PtyTerminal;
+using vornellumbrik::test::PtyTerminal;
 
 // Reads and emulates what the program writes for `length`, whatever comes.
 void pump(PtyTerminal& run, std::chrono::milliseconds length) {

@@ -7,7 +7,7 @@
 
 #include "e2e/support/pty_terminal.h"
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -127,4 +127,4 @@ TEST(PtyHarness, SeesTerminalModesAProgramLeavesBehind) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

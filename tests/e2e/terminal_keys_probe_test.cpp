@@ -10,7 +10,7 @@
 
 #include "e2e/support/pty_terminal.h"
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 namespace {
 
 const std::string kProbe = std::string(VORNELLUMBRIK_TEST_PROGRAMS) + "/terminal_keys_probe";
@@ -139,4 +139,4 @@ TEST(TerminalKeysEndToEnd, TerminationSignalsLeaveTheTerminalAsFound) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

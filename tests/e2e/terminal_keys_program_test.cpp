@@ -10,7 +10,7 @@
 
 #include "e2e/support/pty_terminal.h"
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 namespace {
 
 const std::string kProbe = std::string(VORNELLUMBRIK_TEST_PROGRAMS) + "/input_probe";
@@ -143,4 +143,4 @@ TEST(TerminalKeysProgram, CtrlPauseBreaksAndPauseHoldsUntilAnotherKey) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

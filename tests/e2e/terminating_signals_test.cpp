@@ -15,7 +15,7 @@
 #include "e2e/support/held_batch_run.h"
 #include "e2e/support/pty_terminal.h"
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 namespace {
 
 struct Signal {
@@ -76,4 +76,4 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminatingSignal, ::testing::ValuesIn(termina
                          nameOf);
 
 }  // namespace
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

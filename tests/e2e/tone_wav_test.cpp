@@ -33,7 +33,7 @@ extern char** environ;
 
 namespace {
 
-using namespace vornellumbrik::e2e;
+using namespace vornellumbrik::test;
 using Wav = Samples;
 
 std::string temporaryPath(const std::string& name) {

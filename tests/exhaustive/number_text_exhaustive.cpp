@@ -5,7 +5,6 @@
 //   number_text_exhaustive [--threads N] [--sample-every N] [--from HEX] [--to HEX]
 // It prints the first mismatches and a summary, and exits non-zero on any.
 #include <atomic>
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "numeric/bit_cast.h"
 #include "numeric/number_format.h"
 #include "reference/reference.h"
 
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
       std::uint64_t checked = 0;
       for (std::uint64_t b = begin; b < end; ++b) {
         const auto bits = static_cast<std::uint32_t>(b);
-        const float value = std::bit_cast<float>(bits);
+        const float value = vornellumbrik::bitCast<float>(bits);
         const std::string text(formatNumber(value, software).view());
         if (hardware != nullptr) {
           const std::string other(formatNumber(value, *hardware).view());

@@ -3,7 +3,6 @@
 // operation, the rounding to a whole number and the start-up settings.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "numeric/arithmetic.h"
+#include "numeric/bit_cast.h"
 #include "numeric/program_stop.h"
 
 namespace vornellumbrik {
@@ -30,7 +30,9 @@ struct Outcome {
   enum class Kind { stored, whole, ordering, fatal } kind;
   std::int64_t value;
 
-  static Outcome stored(float v) { return {Kind::stored, std::bit_cast<std::uint32_t>(v)}; }
+  static Outcome stored(float v) {
+    return {Kind::stored, vornellumbrik::bitCast<std::uint32_t>(v)};
+  }
   static Outcome whole(int v) { return {Kind::whole, v}; }
   static Outcome ordering(Ordering v) { return {Kind::ordering, static_cast<int>(v)}; }
   static Outcome fatal(int error) { return {Kind::fatal, error}; }
@@ -38,7 +40,8 @@ struct Outcome {
   friend std::ostream& operator<<(std::ostream& out, const Outcome& o) {
     switch (o.kind) {
       case Kind::stored:
-        return out << "stored " << std::bit_cast<float>(static_cast<std::uint32_t>(o.value))
+        return out << "stored "
+                   << vornellumbrik::bitCast<float>(static_cast<std::uint32_t>(o.value))
                    << " (bits 0x" << std::hex << o.value << std::dec << ")";
       case Kind::whole:
         return out << "whole " << o.value;
@@ -84,7 +87,7 @@ const EdgeCase kEdgeCases[] = {
     {"largest single stored", [] { return store(Working(3.4028235E38F) * 1.0F); },
      Outcome::stored(3.4028235E38F)},
     {"1E-20 * 1E-20 stored is subnormal", [] { return store(Working(1E-20F) * 1E-20F); },
-     Outcome::stored(std::bit_cast<float>(0x000116C2U))},
+     Outcome::stored(vornellumbrik::bitCast<float>(0x000116C2U))},
     {"1E-30 * 1E-30 stored is zero", [] { return store(Working(1E-30F) * 1E-30F); },
      Outcome::stored(0.0F)},
     {"-1E-30 * 1E-30 stored keeps its sign", [] { return store(Working(-1E-30F) * 1E-30F); },
@@ -107,8 +110,9 @@ const EdgeCase kEdgeCases[] = {
      Outcome::stored(0.16815577F)},
     {"power of the largest single", [] { return store(power(3.4028235E38F, 0.5F)); },
      Outcome::stored(1.8446743E19F)},
-    {"power of the smallest subnormal", [] { return store(power(std::bit_cast<float>(1U), 0.5F)); },
-     Outcome::stored(std::bit_cast<float>(0x1A3504F3U))},
+    {"power of the smallest subnormal",
+     [] { return store(power(vornellumbrik::bitCast<float>(1U), 0.5F)); },
+     Outcome::stored(vornellumbrik::bitCast<float>(0x1A3504F3U))},
 
     {"compare(-0, +0)", [] { return Outcome::ordering(compareNumbers(-0.0F, 0.0F)); },
      Outcome::ordering(Ordering::equal)},
@@ -117,7 +121,7 @@ const EdgeCase kEdgeCases[] = {
     {"compare works on working values",
      [] {
        return Outcome::ordering(
-           compareNumbers(Working(1.0F) + std::bit_cast<float>(0x33000001U), 1.0F));
+           compareNumbers(Working(1.0F) + vornellumbrik::bitCast<float>(0x33000001U), 1.0F));
      },
      Outcome::ordering(Ordering::greater)},
 
@@ -162,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, ArithmeticOnBothPaths,
 template <typename F>
 void forSampleOfSingles(F check) {
   if (std::getenv("VORNELLUMBRIK_EXHAUSTIVE_POWER") != nullptr) {
-    for (std::uint32_t bits = 1; bits < 0x7F800000U; ++bits) check(std::bit_cast<float>(bits));
+    for (std::uint32_t bits = 1; bits < 0x7F800000U; ++bits)
+      check(vornellumbrik::bitCast<float>(bits));
     return;
   }
   std::mt19937 random(0x5EED0010);
@@ -171,7 +176,7 @@ void forSampleOfSingles(F check) {
       std::uint32_t fraction = random() & 0x7FFFFFU;
       if (i < 3) fraction = i == 0 ? 0 : i == 1 ? 0x7FFFFFU : 1;
       const std::uint32_t bits = (exponent << 23) | fraction;
-      if (bits != 0) check(std::bit_cast<float>(bits));
+      if (bits != 0) check(vornellumbrik::bitCast<float>(bits));
     }
   }
 }

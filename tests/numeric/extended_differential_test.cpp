@@ -6,23 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "extended_test_support.h"
+#include "numeric/bit_cast.h"
 #include "numeric/extended.h"
 
 namespace vornellumbrik {
 namespace {
 
-using testing::bits;
-using testing::canonical;
-using testing::flagText;
-using testing::hex;
-using testing::OperandSource;
+using test::bits;
+using test::canonical;
+using test::flagText;
+using test::hex;
+using test::OperandSource;
 
 long pairCount() {
   const char* text = std::getenv("VORNELLUMBRIK_DIFFERENTIAL_PAIRS");
@@ -97,10 +97,10 @@ std::string show(T value) {
   } else if constexpr (std::is_floating_point_v<T>) {
     char text[40];
     if constexpr (sizeof(T) == 4) {
-      std::snprintf(text, sizeof text, "%08X", std::bit_cast<std::uint32_t>(value));
+      std::snprintf(text, sizeof text, "%08X", vornellumbrik::bitCast<std::uint32_t>(value));
     } else {
       std::snprintf(text, sizeof text, "%016llX",
-                    static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
+                    static_cast<unsigned long long>(vornellumbrik::bitCast<std::uint64_t>(value)));
     }
     return text;
   } else {
@@ -327,8 +327,9 @@ TEST_F(ExtendedDifferential, WideningConversions) {
   for (long i = 0; i < pairs; ++i) {
     const std::uint64_t word = source.word();
     // Every exponent of the narrow formats is equally likely, the all-ones one included.
-    const auto f = std::bit_cast<float>(static_cast<std::uint32_t>(word >> (source.below(2) * 9)));
-    const auto d = std::bit_cast<double>(
+    const auto f =
+        vornellumbrik::bitCast<float>(static_cast<std::uint32_t>(word >> (source.below(2) * 9)));
+    const auto d = vornellumbrik::bitCast<double>(
         source.below(4) == 0 ? (word & 0x800FFFFFFFFFFFFFU) | 0x7FF0000000000000U : word);
     ExtendedFlags softFlags = 0;
     ExtendedFlags hardFlags = 0;

@@ -4,20 +4,20 @@
 // path gives the x87's answers there too.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
 
 #include "extended_test_support.h"
+#include "numeric/bit_cast.h"
 #include "numeric/extended.h"
 #include "numeric/softfloat_internals.h"
 
 namespace vornellumbrik {
 namespace {
 
-using testing::flagText;
-using testing::hex;
+using test::flagText;
+using test::hex;
 
 enum class Op {
   // clang-format off
@@ -38,11 +38,11 @@ Extended apply(const ExtendedOps& ops, Op op, Extended a, Extended b, ExtendedFl
     case Op::divide: return resultOf(ops.divide, a, b, flags);
     case Op::compare: return Extended{static_cast<std::uint64_t>(ops.compare(a, b, flags)), 0};
     case Op::fromSingle:
-      return ops.fromSingle(std::bit_cast<float>(static_cast<std::uint32_t>(a.significand)), flags);
-    case Op::fromDouble: return ops.fromDouble(std::bit_cast<double>(a.significand), flags);
+      return ops.fromSingle(vornellumbrik::bitCast<float>(static_cast<std::uint32_t>(a.significand)), flags);
+    case Op::fromDouble: return ops.fromDouble(vornellumbrik::bitCast<double>(a.significand), flags);
     case Op::fromInteger: return ops.fromInteger(static_cast<std::int64_t>(a.significand));
-    case Op::toSingle: return Extended{std::bit_cast<std::uint32_t>(ops.toSingle(a, flags)), 0};
-    case Op::toDouble: return Extended{std::bit_cast<std::uint64_t>(ops.toDouble(a, flags)), 0};
+    case Op::toSingle: return Extended{vornellumbrik::bitCast<std::uint32_t>(ops.toSingle(a, flags)), 0};
+    case Op::toDouble: return Extended{vornellumbrik::bitCast<std::uint64_t>(ops.toDouble(a, flags)), 0};
     case Op::toInteger16: return Extended{static_cast<std::uint16_t>(ops.toInteger16(a, flags)), 0};
     case Op::toInteger32: return Extended{static_cast<std::uint32_t>(ops.toInteger32(a, flags)), 0};
     case Op::log2: return ops.log2(a, flags);
@@ -196,7 +196,7 @@ TEST(SoftwareExtended, RecordedResultsAreTheX87s) {
 // A fingerprint of the results and flags of the operations the two paths
 // must agree on, over random operands of every class: the same on every CPU.
 std::uint64_t digestOfRandomOperations(const ExtendedOps& ops) {
-  testing::OperandSource source(0x5EED0030);
+  test::OperandSource source(0x5EED0030);
   std::uint64_t hash = 0xCBF29CE484222325U;  // FNV-1a
   const auto mix = [&hash](std::uint64_t value) {
     for (int i = 0; i < 8; ++i) {

@@ -9,7 +9,7 @@
 
 #include "numeric/extended.h"
 
-namespace vornellumbrik::testing {
+namespace vornellumbrik::test {
 
 constexpr Extended bits(std::uint16_t signExponent, std::uint64_t significand) {
   return Extended{significand, signExponent};
@@ -149,4 +149,4 @@ class OperandSource {
   std::mt19937_64 random_;
 };
 
-}  // namespace vornellumbrik::testing
+}  // namespace vornellumbrik::test

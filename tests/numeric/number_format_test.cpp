@@ -3,7 +3,6 @@
 // runs on each arithmetic path the machine has.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "numeric/bit_cast.h"
 #include "numeric/number_format.h"
 
 namespace vornellumbrik {
@@ -28,7 +28,7 @@ std::string textOf(float value, const ExtendedOps& ops) {
 }
 
 float fromBits(std::uint32_t bits) {
-  return std::bit_cast<float>(bits);
+  return vornellumbrik::bitCast<float>(bits);
 }
 
 struct TextCase {
@@ -86,7 +86,7 @@ TEST(NumberText, StoredValuesOnEveryPath) {
   for (const ExtendedOps* ops : availablePaths()) {
     for (const auto& c : kTexts) {
       EXPECT_EQ(textOf(c.value, *ops), c.text)
-          << "bits 0x" << std::hex << std::bit_cast<std::uint32_t>(c.value);
+          << "bits 0x" << std::hex << vornellumbrik::bitCast<std::uint32_t>(c.value);
     }
   }
 }
@@ -101,7 +101,7 @@ TEST(NumberText, NonFiniteValuesGetTheFiveCharacterTexts) {
   for (const ExtendedOps* ops : availablePaths()) {
     for (const auto& c : cases) {
       EXPECT_EQ(textOf(c.value, *ops), c.text)
-          << "bits 0x" << std::hex << std::bit_cast<std::uint32_t>(c.value);
+          << "bits 0x" << std::hex << vornellumbrik::bitCast<std::uint32_t>(c.value);
     }
   }
 }

@@ -19,6 +19,7 @@
 #include "platform/posix/posix_doorbell.h"
 #include "platform/posix/posix_process.h"
 #include "platform/posix/signal_watcher.h"
+#include "posix/descriptors_exhausted.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -85,7 +86,8 @@ TEST(TerminalKeysSignals, EachSignalReachesItsCallbackOnTheWatchersThread) {
       {SIGPOLL, "terminate 29"}, {SIGRTMAX, "terminate " + std::to_string(SIGRTMAX)},
   };
   Record record;
-  SignalWatcher watcher(recordingCallbacks(record));
+  const auto watcher = SignalWatcher::open(recordingCallbacks(record));
+  ASSERT_TRUE(watcher) << watcher.refusal();
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     ::kill(::getpid(), cases[i].signal);
     ASSERT_TRUE(record.waitFor(i + 1)) << cases[i].seen;
@@ -105,11 +107,12 @@ TEST(TerminalKeysSignals, DispositionsAreBackAfterClose) {
   const Handler pipeBefore = handlerOf(SIGPIPE);
   {
     Record record;
-    SignalWatcher watcher(recordingCallbacks(record));
+    const auto watcher = SignalWatcher::open(recordingCallbacks(record));
+    ASSERT_TRUE(watcher) << watcher.refusal();
     EXPECT_EQ(handlerOf(SIGPIPE), SIG_IGN);  // a closed output shows as EPIPE
     for (int signal : SignalWatcher::kWatched) EXPECT_NE(handlerOf(signal), SIG_DFL) << signal;
-    watcher.close();
-    watcher.close();
+    watcher->close();
+    watcher->close();
   }
   for (std::size_t i = 0; i < SignalWatcher::kWatched.size(); ++i) {
     EXPECT_EQ(handlerOf(SignalWatcher::kWatched[i]), handlers[i]) << SignalWatcher::kWatched[i];
@@ -118,8 +121,28 @@ TEST(TerminalKeysSignals, DispositionsAreBackAfterClose) {
   ::sigaction(SIGINT, &before, nullptr);
 }
 
+// A watcher that cannot be had says why and takes no signal: each keeps its
+// disposition.
+TEST(TerminalKeysSignals, WithNoDescriptorLeftItIsRefusedAndEveryDispositionStays) {
+  std::vector<Handler> handlers;
+  for (int signal : SignalWatcher::kWatched) handlers.push_back(handlerOf(signal));
+  const Handler pipeBefore = handlerOf(SIGPIPE);
+  Record record;
+  {
+    const DescriptorsExhausted exhausted;
+    const auto watcher = SignalWatcher::open(recordingCallbacks(record));
+    EXPECT_FALSE(watcher);
+    EXPECT_EQ(watcher.refusal(), "cannot open a pipe: Too many open files");
+  }
+  for (std::size_t i = 0; i < SignalWatcher::kWatched.size(); ++i) {
+    EXPECT_EQ(handlerOf(SignalWatcher::kWatched[i]), handlers[i]) << SignalWatcher::kWatched[i];
+  }
+  EXPECT_EQ(handlerOf(SIGPIPE), pipeBefore);
+}
+
 TEST(TerminalKeysSignals, WithADoorbellTheCallbacksRunAtTheNextWaitOnTheWaitingThread) {
-  PosixDoorbell doorbell;
+  const auto doorbell = PosixDoorbell::open();
+  ASSERT_TRUE(doorbell) << doorbell.refusal();
   Record record;
   {
     SignalWatcher watcher(
@@ -127,8 +150,8 @@ TEST(TerminalKeysSignals, WithADoorbellTheCallbacksRunAtTheNextWaitOnTheWaitingT
             .onInterrupt = [&] { record.add("interrupt"); },
             .onTerminate = [&](int signal) { record.add("terminate " + std::to_string(signal)); },
         },
-        doorbell);
-    doorbell.addCompanion(watcher);
+        *doorbell);
+    doorbell->addCompanion(watcher);
     // Nothing to suspend, continue or repaint: those stay at their defaults.
     EXPECT_EQ(handlerOf(SIGTSTP), SIG_DFL);
     EXPECT_EQ(handlerOf(SIGCONT), SIG_DFL);
@@ -136,7 +159,7 @@ TEST(TerminalKeysSignals, WithADoorbellTheCallbacksRunAtTheNextWaitOnTheWaitingT
     ::raise(SIGUSR2);
     ::raise(SIGINT);
     EXPECT_TRUE(record.seen().empty()) << "nothing runs in the handler";
-    doorbell.wait();  // the handlers rang: it returns
+    doorbell->wait();  // the handlers rang: it returns
     EXPECT_EQ(record.seen(), (std::vector<std::string>{"interrupt", "terminate 12"}));
     for (std::thread::id id : record.threads()) EXPECT_EQ(id, std::this_thread::get_id());
     watcher.close();
@@ -153,7 +176,8 @@ TEST(TerminalKeysSignals, ATerminatingSignalIgnoredOnEntryStaysIgnored) {
   ::sigaction(SIGUSR1, &ignore, &before);
   {
     Record record;
-    SignalWatcher watcher(recordingCallbacks(record));
+    const auto watcher = SignalWatcher::open(recordingCallbacks(record));
+    ASSERT_TRUE(watcher) << watcher.refusal();
     EXPECT_EQ(handlerOf(SIGUSR1), SIG_IGN);
     EXPECT_NE(handlerOf(SIGUSR2), SIG_DFL);
     ::kill(::getpid(), SIGUSR1);
@@ -173,8 +197,9 @@ TEST(TerminalKeysSignals, BreakCheckingDecidesWhereSigintGoes) {
   ::sigaction(SIGINT, &ignore, &before);
   {
     Record record;
-    SignalWatcher watcher(recordingCallbacks(record));
-    PosixProcess process(watcher);
+    const auto watcher = SignalWatcher::open(recordingCallbacks(record));
+    ASSERT_TRUE(watcher) << watcher.refusal();
+    PosixProcess process(*watcher);
     process.disableBreakChecking();
     ::kill(::getpid(), SIGINT);
     ASSERT_TRUE(record.waitFor(1));
@@ -200,7 +225,7 @@ TEST(TerminalKeysSignals, SuspendStopsTheProcessAfterItsCallbackAndContinueWakes
     std::mutex m;
     std::condition_variable cv;
     bool continued = false;
-    SignalWatcher watcher({
+    const auto watcher = SignalWatcher::open({
         .onSuspend = [&] { [[maybe_unused]] auto n = ::write(report[1], "S", 1); },
         .onContinue =
             [&] {
@@ -210,11 +235,12 @@ TEST(TerminalKeysSignals, SuspendStopsTheProcessAfterItsCallbackAndContinueWakes
               cv.notify_all();
             },
     });
+    if (!watcher) ::_exit(2);
     ::kill(::getpid(), SIGTSTP);
     std::unique_lock lock(m);
     const bool ok = cv.wait_for(lock, 5s, [&] { return continued; });
     lock.unlock();
-    watcher.close();
+    watcher->close();
     ::_exit(ok ? 0 : 1);
   }
   int status = 0;

@@ -66,46 +66,50 @@ struct CountingCompanion : WaitCompanion {
 };
 
 TEST(PosixDoorbell, ARingBeforeTheWaitIsNotLost) {
-  PosixDoorbell bell;
+  const auto bell = PosixDoorbell::open();
+  ASSERT_TRUE(bell) << bell.refusal();
   CountingCompanion companion;
-  bell.addCompanion(companion);
-  bell.ring();
-  bell.ring();
+  bell->addCompanion(companion);
+  bell->ring();
+  bell->ring();
   const auto start = Clock::now();
-  bell.wait();  // returns at once: it rang
+  bell->wait();  // returns at once: it rang
   EXPECT_LT(Clock::now() - start, 1s);
   EXPECT_EQ(companion.flushes, 1);
 }
 
 TEST(PosixDoorbell, ARingFromAnotherThreadEndsTheWaitAfterTheTimersRan) {
-  PosixDoorbell bell;
+  const auto bell = PosixDoorbell::open();
+  ASSERT_TRUE(bell) << bell.refusal();
   CountingCompanion companion;
   companion.wanted = 3;
-  bell.addCompanion(companion);
+  bell->addCompanion(companion);
   std::thread ringer([&] {
     std::this_thread::sleep_for(150ms);
-    bell.ring();
+    bell->ring();
   });
-  bell.wait();
+  bell->wait();
   ringer.join();
   EXPECT_EQ(companion.ticks, 3);  // served inside the one wait, which then slept
   EXPECT_EQ(companion.flushes, 1);
 }
 
 TEST(PosixDoorbell, WaitsForADescriptorOrARing) {
-  PosixDoorbell bell;
+  const auto bell = PosixDoorbell::open();
+  ASSERT_TRUE(bell) << bell.refusal();
   Pipe pipe;
   pipe.put("x");
-  EXPECT_EQ(bell.waitFor(pipe.read), PosixDoorbell::Woken::readable);
-  bell.ring();
-  EXPECT_EQ(bell.waitFor(pipe.read), PosixDoorbell::Woken::rang);  // a ring wins
+  EXPECT_EQ(bell->waitFor(pipe.read), PosixDoorbell::Woken::readable);
+  bell->ring();
+  EXPECT_EQ(bell->waitFor(pipe.read), PosixDoorbell::Woken::rang);  // a ring wins
 }
 
 TEST(PosixStreams, ReadsInputThroughABufferToItsEnd) {
-  PosixDoorbell bell;
+  const auto bell = PosixDoorbell::open();
+  ASSERT_TRUE(bell) << bell.refusal();
   Pipe in;
   Pipe out;
-  PosixStreams streams(bell, in.read, out.write);
+  PosixStreams streams(*bell, in.read, out.write);
   EXPECT_FALSE(streams.inputIsConsole());
   EXPECT_FALSE(streams.outputIsConsole());
   in.put(std::string("1\r\n\0\xFF", 5));
@@ -122,13 +126,14 @@ TEST(PosixStreams, ReadsInputThroughABufferToItsEnd) {
 }
 
 TEST(PosixStreams, ARingInterruptsTheWaitForInput) {
-  PosixDoorbell bell;
+  const auto bell = PosixDoorbell::open();
+  ASSERT_TRUE(bell) << bell.refusal();
   Pipe in;
   Pipe out;
-  PosixStreams streams(bell, in.read, out.write);
+  PosixStreams streams(*bell, in.read, out.write);
   std::thread ringer([&] {
     std::this_thread::sleep_for(50ms);
-    bell.ring();
+    bell->ring();
   });
   EXPECT_EQ(streams.readInputByte().status, InputStatus::interrupted);
   ringer.join();
@@ -139,26 +144,28 @@ TEST(PosixStreams, ARingInterruptsTheWaitForInput) {
 }
 
 TEST(PosixStreams, OutputIsGatheredAndWrittenUnchangedBeforeAWait) {
-  PosixDoorbell bell;
+  const auto bell = PosixDoorbell::open();
+  ASSERT_TRUE(bell) << bell.refusal();
   Pipe in;
   Pipe out;
-  PosixStreams streams(bell, in.read, out.write);
-  bell.addCompanion(streams);
+  PosixStreams streams(*bell, in.read, out.write);
+  bell->addCompanion(streams);
   const std::string bytes("\x8D\xA0\xAF\r\n\0\x07", 7);
   streams.writeOutput({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   EXPECT_EQ(out.take(), "");
-  bell.ring();
-  bell.wait();
+  bell->ring();
+  bell->wait();
   EXPECT_EQ(out.take(), bytes);
 }
 
 // In UTF-8 a CR whose LF has not come yet is held through a wait and written
 // at the end when none comes.
 TEST(PosixStreams, Utf8OutputHoldsALastCarriageReturnUntilTheEnd) {
-  PosixDoorbell bell;
+  const auto bell = PosixDoorbell::open();
+  ASSERT_TRUE(bell) << bell.refusal();
   Pipe in;
   Pipe out;
-  PosixStreams streams(bell, in.read, out.write, OutputCharset::utf8);
+  PosixStreams streams(*bell, in.read, out.write, OutputCharset::utf8);
   const std::string bytes("\x8D\xA0\r\n\x07\r", 6);
   streams.writeOutput({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   streams.flush();
@@ -169,10 +176,11 @@ TEST(PosixStreams, Utf8OutputHoldsALastCarriageReturnUntilTheEnd) {
 
 TEST(PosixStreams, AClosedOutputIsReportedOnce) {
   signal(SIGPIPE, SIG_IGN);
-  PosixDoorbell bell;
+  const auto bell = PosixDoorbell::open();
+  ASSERT_TRUE(bell) << bell.refusal();
   Pipe in;
   Pipe out;
-  PosixStreams streams(bell, in.read, out.write);
+  PosixStreams streams(*bell, in.read, out.write);
   ::close(out.read);
   out.read = -1;
   int reports = 0;

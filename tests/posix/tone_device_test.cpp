@@ -26,6 +26,11 @@ class CountingHandler final : public PeriodHandler {
  public:
   explicit CountingHandler(PeriodicTimer& timer, int stopAt = -1)
       : timer_(timer), stopAt_(stopAt) {}
+  // A call that stopped the timer may still be running on the timer's thread
+  // when the test has seen its count: stopping the timer waits for it.
+  ~CountingHandler() override { timer_.stopPeriodicTimer(); }
+  CountingHandler(const CountingHandler&) = delete;
+  CountingHandler& operator=(const CountingHandler&) = delete;
 
   void onPeriod() override {
     inside.store(true);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "numeric/bit_cast.h"
 #include "numeric/number_scan.h"
 #include "reference/reference.h"
 
@@ -126,10 +126,10 @@ TEST(NumberScanReference, RandomDecimalTexts) {
     const reference::DecimalValue expected = reference::decimalValue(t.parts);
     for (const ExtendedOps* ops : availablePaths()) {
       const ScanResult r = scanNumber(t.text, 0, *ops);
-      const bool same =
-          std::bit_cast<std::uint64_t>(r.value) == std::bit_cast<std::uint64_t>(expected.value) &&
-          r.tooLarge == expected.tooLarge && r.whole16 == expected.whole16 &&
-          r.whole32 == expected.whole32 && r.stop == t.stop;
+      const bool same = vornellumbrik::bitCast<std::uint64_t>(r.value) ==
+                            vornellumbrik::bitCast<std::uint64_t>(expected.value) &&
+                        r.tooLarge == expected.tooLarge && r.whole16 == expected.whole16 &&
+                        r.whole32 == expected.whole32 && r.stop == t.stop;
       if (!same) {
         ADD_FAILURE() << "\"" << t.text << "\": value " << r.value << " (reference "
                       << expected.value << "), stop " << r.stop << " (" << t.stop << "), tooLarge "

@@ -6,13 +6,13 @@
 // its rounding offset) is repeated here.
 #include <gmpxx.h>
 
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
+#include "numeric/bit_cast.h"
 #include "reference/reference.h"
 
 // GCC 12 at -O3 warns of overlapping copies inside std::string's append,
@@ -120,7 +120,7 @@ std::string textOf(bool negative, const Expansion& x) {
 }  // namespace
 
 ExactExpansion expansion(float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const auto bits = vornellumbrik::bitCast<std::uint32_t>(value);
   const std::uint32_t field = (bits >> 23) & 0xFFU;
   const std::uint32_t fraction = bits & 0x7FFFFFU;
   assert(field != 0xFFU && (field != 0 || fraction != 0));
@@ -156,7 +156,7 @@ ExactExpansion expansion(float value) {
 }
 
 std::vector<std::string> numberTexts(float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const auto bits = vornellumbrik::bitCast<std::uint32_t>(value);
   const bool negative = (bits & 0x80000000U) != 0;
   if ((bits & 0x7F800000U) == 0x7F800000U) {
     const std::uint32_t fraction = bits & 0x7FFFFFU;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "numeric/bit_cast.h"
 #include "numeric/number_format.h"
 #include "reference/reference.h"
 
@@ -47,16 +47,16 @@ bool agrees(float value) {
         return x.digits == digits && x.exponent == form.exponent;
       };
       if (!same(exact->nearest) && !(exact->alternative && same(*exact->alternative))) {
-        ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint32_t>(value) << std::dec
-                      << ": expansion " << digits << "e" << form.exponent << ", reference "
-                      << exact->nearest.digits << "e" << exact->nearest.exponent;
+        ADD_FAILURE() << "bits 0x" << std::hex << vornellumbrik::bitCast<std::uint32_t>(value)
+                      << std::dec << ": expansion " << digits << "e" << form.exponent
+                      << ", reference " << exact->nearest.digits << "e" << exact->nearest.exponent;
         return false;
       }
     }
     const std::string text(formatNumber(value, *ops).view());
     if (std::find(texts.begin(), texts.end(), text) == texts.end()) {
-      ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint32_t>(value) << " (" << value
-                    << "): \"" << text << "\", reference \"" << texts.front() << "\"";
+      ADD_FAILURE() << "bits 0x" << std::hex << vornellumbrik::bitCast<std::uint32_t>(value) << " ("
+                    << value << "): \"" << text << "\", reference \"" << texts.front() << "\"";
       return false;
     }
   }
@@ -70,7 +70,7 @@ TEST(NumberTextReference, RandomValuesFromEveryNormalBinade) {
   for (std::uint32_t exponent = 1; exponent <= 254 && failures < 10; ++exponent) {
     for (int i = 0; i < samplesPerBinade(); ++i) {
       const std::uint32_t bits = (next() & 0x807FFFFFU) | (exponent << 23);
-      if (!agrees(std::bit_cast<float>(bits)) && ++failures >= 10) break;
+      if (!agrees(vornellumbrik::bitCast<float>(bits)) && ++failures >= 10) break;
     }
   }
 }
@@ -83,7 +83,7 @@ TEST(NumberTextReference, RandomValuesFromEverySubnormalBinade) {
     const std::uint32_t lead = 1U << top;
     for (int i = 0; i < samplesPerBinade(); ++i) {
       const std::uint32_t bits = lead | (next() & (lead - 1)) | (next() & 0x80000000U);
-      if (!agrees(std::bit_cast<float>(bits)) && ++failures >= 10) break;
+      if (!agrees(vornellumbrik::bitCast<float>(bits)) && ++failures >= 10) break;
     }
   }
 }
@@ -92,10 +92,11 @@ TEST(NumberTextReference, NeighbourhoodsOfThePowersOfTen) {
   int failures = 0;
   for (int k = -45; k <= 38 && failures < 10; ++k) {
     const float p = std::strtof(("1e" + std::to_string(k)).c_str(), nullptr);
-    const auto centre = static_cast<std::int64_t>(std::bit_cast<std::uint32_t>(p));
+    const auto centre = static_cast<std::int64_t>(vornellumbrik::bitCast<std::uint32_t>(p));
     for (std::int64_t b = std::max<std::int64_t>(1, centre - 64);
          b <= std::min<std::int64_t>(0x7F7FFFFF, centre + 64); ++b) {
-      if (!agrees(std::bit_cast<float>(static_cast<std::uint32_t>(b))) && ++failures >= 10) break;
+      if (!agrees(vornellumbrik::bitCast<float>(static_cast<std::uint32_t>(b))) && ++failures >= 10)
+        break;
     }
   }
 }
@@ -132,20 +133,20 @@ TEST(NumberTextReference, EveryGroupThatSharesAnExponentEstimate) {
   }
   for (int k = -45; k <= 38; ++k) {
     const float p = std::strtof(("1e" + std::to_string(k)).c_str(), nullptr);
-    const std::uint32_t b = std::bit_cast<std::uint32_t>(p);
+    const std::uint32_t b = vornellumbrik::bitCast<std::uint32_t>(p);
     for (std::uint32_t near : {b - 1, b, b + 1}) edges.push_back(near);
   }
   for (const std::uint32_t bits : edges) {
     if (bits == 0 || bits >= 0x7F800000U) continue;
-    if (!agrees(std::bit_cast<float>(bits)) && ++failures >= 10) break;
-    if (!agrees(std::bit_cast<float>(bits | 0x80000000U)) && ++failures >= 10) break;
+    if (!agrees(vornellumbrik::bitCast<float>(bits)) && ++failures >= 10) break;
+    if (!agrees(vornellumbrik::bitCast<float>(bits | 0x80000000U)) && ++failures >= 10) break;
   }
 }
 
 TEST(NumberTextReference, ZerosAndTheNonFiniteTexts) {
   for (std::uint32_t bits : {0x00000000U, 0x80000000U, 0x7F800000U, 0xFF800000U, 0xFFC00000U,
                              0x7FC00000U, 0x7FA00000U, 0xFFFFFFFFU, 0x7F7FFFFFU, 0xFF7FFFFFU}) {
-    agrees(std::bit_cast<float>(bits));
+    agrees(vornellumbrik::bitCast<float>(bits));
   }
 }
 

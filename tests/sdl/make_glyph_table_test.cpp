@@ -12,7 +12,7 @@
 #include "sdl/support/child_process.h"
 #include "sdl/support/temp_directory.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -102,4 +102,4 @@ TEST_F(MakeGlyphTable, ReadsACompressedFontAsWellAsAPlainOne) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

@@ -80,18 +80,18 @@ class WindowToneTest : public ::testing::Test {
   }
   ~WindowToneTest() override { tone_->close(); }
 
-  e2e::Samples played() {
+  test::Samples played() {
     tone_->close();
     std::ifstream in(file_, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    e2e::Samples played{kToneSampleRate, std::vector<std::int16_t>(bytes.size() / 2)};
+    test::Samples played{kToneSampleRate, std::vector<std::int16_t>(bytes.size() / 2)};
     std::memcpy(played.samples.data(), bytes.data(), played.samples.size() * 2);
     return played;
   }
 
-  sdl_test::TempDirectory directory_{"vl-tone"};
+  test::TempDirectory directory_{"vl-tone"};
   const std::string file_ = directory_.file("samples.raw");
-  sdl_test::OffscreenSdl sdl_{0};
+  test::OffscreenSdl sdl_{0};
   std::unique_ptr<SdlTone> tone_ = std::make_unique<SdlTone>();
 };
 
@@ -104,24 +104,24 @@ TEST_F(WindowToneTest, ARunOfTonesSoundsItsPeriodsWithoutAGapAtTheirPace) {
   // The last call 119 periods after the first, but for the sleeps' jitter.
   EXPECT_GE(tones.lastCall - tones.firstCall, periodStart(118, 2048))
       << "the handler ran faster than the time base";
-  const e2e::Samples samples = played();
-  const e2e::Sound sound = e2e::soundIn(samples.samples);
-  e2e::expectPeriods(samples, sound, 120);
+  const test::Samples samples = played();
+  const test::Sound sound = test::soundIn(samples.samples);
+  test::expectPeriods(samples, sound, 120);
   EXPECT_EQ(sound.silentInside, 0U);
   // Tones of four periods each, 2002 Hz and 400 Hz by turns.
-  EXPECT_NEAR(e2e::frequencyAt(samples, sound.first, e2e::samplesOf(samples, 4)), 2001.98, 60);
-  EXPECT_NEAR(e2e::frequencyAt(samples, sound.first + e2e::samplesOf(samples, 4),
-                               e2e::samplesOf(samples, 4)),
+  EXPECT_NEAR(test::frequencyAt(samples, sound.first, test::samplesOf(samples, 4)), 2001.98, 60);
+  EXPECT_NEAR(test::frequencyAt(samples, sound.first + test::samplesOf(samples, 4),
+                                test::samplesOf(samples, 4)),
               400.13, 20);
 }
 
 TEST_F(WindowToneTest, TheBellIs896HzFor31_64Seconds) {
   tone_->beep();
-  const e2e::Samples samples = played();
-  const e2e::Sound sound = e2e::soundIn(samples.samples);
+  const test::Samples samples = played();
+  const test::Sound sound = test::soundIn(samples.samples);
   EXPECT_NEAR(static_cast<double>(sound.length), 31.0 / 64 * 48'000, kPeriodSamples);
   EXPECT_EQ(sound.silentInside, 0U);
-  EXPECT_NEAR(e2e::frequencyAt(samples, sound.first, sound.length), 1'193'182.0 / 0x533, 5);
+  EXPECT_NEAR(test::frequencyAt(samples, sound.first, sound.length), 1'193'182.0 / 0x533, 5);
 }
 
 TEST_F(WindowToneTest, AQuietDeviceIsClosedAndOpenedAgainForTheNextRun) {

@@ -56,9 +56,9 @@ TextFrame sampleFrame(int columns = 80, int rows = 25) {
 class ViewTest : public ::testing::Test {
  protected:
   void open(TextMode mode = {80, 25}) {
-    std::string why;
-    view_ = WindowView::open("view test", mode, why);
-    ASSERT_TRUE(view_) << why;
+    OpenResult<WindowView> view = WindowView::open("view test", mode);
+    ASSERT_TRUE(view) << view.refusal();
+    view_ = std::move(view).take();
   }
   SDL_Window* window() const { return SDL_GetWindowFromID(view_->id()); }
   void resize(int width, int height) {
@@ -102,7 +102,7 @@ class ViewTest : public ::testing::Test {
     EXPECT_EQ(differences(frame, phase, layout, first), 0) << "first at " << first;
   }
 
-  sdl_test::OffscreenSdl sdl_;
+  test::OffscreenSdl sdl_;
   std::unique_ptr<WindowView> view_;
 };
 

@@ -7,7 +7,7 @@
 
 #include "console_support.h"
 
-namespace vornellumbrik::consoletest {
+namespace vornellumbrik::test {
 namespace {
 
 struct ItemCase {
@@ -227,4 +227,4 @@ TEST(RedirectedOutput, ClearAndColoursStillActOnTheScreen) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::consoletest
+}  // namespace vornellumbrik::test

@@ -7,7 +7,7 @@
 
 #include "console_support.h"
 
-namespace vornellumbrik::consoletest {
+namespace vornellumbrik::test {
 namespace {
 
 using platform::CursorSetting;
@@ -451,4 +451,4 @@ TEST(WriteStandardOutput, RedirectedTheBytesGoOutAsTheyAre) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::consoletest
+}  // namespace vornellumbrik::test

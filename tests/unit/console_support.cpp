@@ -1,7 +1,7 @@
 // The in-memory console fixture: building it, reading its cells and output.
 #include "console_support.h"
 
-namespace vornellumbrik::consoletest {
+namespace vornellumbrik::test {
 
 ConsoleRig::ConsoleRig(platform::ScreenInfo info, std::optional<std::string> input,
                        bool outputIsConsole)
@@ -24,4 +24,4 @@ void ConsoleRig::placeCursor(int r, int c) {
   runtime.console.setCursor(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(c));
 }
 
-}  // namespace vornellumbrik::consoletest
+}  // namespace vornellumbrik::test

@@ -10,7 +10,7 @@
 #include "console/runtime.h"
 #include "platform/memory/memory_machine.h"
 
-namespace vornellumbrik::consoletest {
+namespace vornellumbrik::test {
 
 struct ConsoleRig {
   // No input text: the keyboard. `outputIsConsole` false: the output is captured.
@@ -44,4 +44,4 @@ std::optional<ProgramStop> stopOf(Body&& body) {
   return std::nullopt;
 }
 
-}  // namespace vornellumbrik::consoletest
+}  // namespace vornellumbrik::test

@@ -14,7 +14,7 @@
 namespace vornellumbrik {
 namespace {
 
-using testing::cp866;
+using test::cp866;
 
 // Attributes: foreground + 16 x background, 80h for blinking.
 constexpr std::uint8_t kStars = 0x0A;     // light green
@@ -145,14 +145,14 @@ std::vector<ScreenCase> screenCases() {
       {"RefusedValues", "1\r0\r-5\r220\r12\r1\r0\r10\r50\r\r",
        titleRows("1") +
            Rows{prompt(kU1, "0"),
-                {std::string(testing::kBadValueLine), kError},
+                {std::string(test::kBadValueLine), kError},
                 prompt(kU1, "-5"),
-                {std::string(testing::kBadValueLine), kError},
+                {std::string(test::kBadValueLine), kError},
                 prompt(kU1, "220"),
                 prompt(kU2, "12"),
                 prompt(kI2, "1"),
                 prompt(kS, "0"),
-                {std::string(testing::kBadValueLine), kError},
+                {std::string(test::kBadValueLine), kError},
                 prompt(kS, "10"),
                 prompt(kK, "50")} +
            results({

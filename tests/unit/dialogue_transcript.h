@@ -12,7 +12,7 @@
 
 #include "charset/code_page_866.h"
 
-namespace vornellumbrik::testing {
+namespace vornellumbrik::test {
 
 // UTF-8 to code page 866; control characters pass unchanged.
 inline std::string cp866(std::string_view utf8) {
@@ -92,4 +92,4 @@ inline std::string twoWindingResults() {
   });
 }
 
-}  // namespace vornellumbrik::testing
+}  // namespace vornellumbrik::test

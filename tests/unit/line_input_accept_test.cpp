@@ -2,14 +2,14 @@
 // type suffix and blanks around it; the value, or which message it gets.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <string>
 
 #include "console_support.h"
+#include "numeric/bit_cast.h"
 
-namespace vornellumbrik::consoletest {
+namespace vornellumbrik::test {
 namespace {
 
 namespace keys = platform::keys;
@@ -39,7 +39,8 @@ TEST_P(Acceptance, GivesTheValueOrTheMessage) {
   const float v = rig.lineInput().inputNumber("? ", false);
   switch (c.outcome) {
     case Outcome::value:
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(v), std::bit_cast<std::uint32_t>(c.value))
+      EXPECT_EQ(vornellumbrik::bitCast<std::uint32_t>(v),
+                vornellumbrik::bitCast<std::uint32_t>(c.value))
           << v << " for " << c.entry;
       EXPECT_EQ(rig.row(3), "");
       break;
@@ -127,8 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceptCase{"&O17", Outcome::value, 15.0F},
                       AcceptCase{"&H", Outcome::value, 0.0F},
                       AcceptCase{"&H 1F", Outcome::redo},
+                      AcceptCase{"  &H10", Outcome::value, 16.0F},  // every blank before it
+                      AcceptCase{"\t \t&O17", Outcome::value, 15.0F},
                       AcceptCase{"&H1F%", Outcome::value, 31.0F}));
 // clang-format on
 
 }  // namespace
-}  // namespace vornellumbrik::consoletest
+}  // namespace vornellumbrik::test

@@ -7,7 +7,7 @@
 
 #include "console_support.h"
 
-namespace vornellumbrik::consoletest {
+namespace vornellumbrik::test {
 namespace {
 
 namespace keys = platform::keys;
@@ -404,9 +404,9 @@ TEST(Enter, ThePrinterEchoGetsTheWholeEntryOnceAtEnter) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::consoletest
+}  // namespace vornellumbrik::test
 
-namespace vornellumbrik::consoletest {
+namespace vornellumbrik::test {
 namespace {
 
 TEST(RightEdge, InsertingPushesTheTailOntoTheNextRow) {
@@ -423,9 +423,9 @@ TEST(RightEdge, InsertingPushesTheTailOntoTheNextRow) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::consoletest
+}  // namespace vornellumbrik::test
 
-namespace vornellumbrik::consoletest {
+namespace vornellumbrik::test {
 namespace {
 
 TEST(FortyColumns, TheEntryWrapsAtColumn40AndStepsBackOverIt) {
@@ -441,4 +441,4 @@ TEST(FortyColumns, TheEntryWrapsAtColumn40AndStepsBackOverIt) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::consoletest
+}  // namespace vornellumbrik::test

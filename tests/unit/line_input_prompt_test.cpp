@@ -2,14 +2,14 @@
 // messages of a bad entry and the prompt again.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <string>
 
 #include "charset/code_page_866.h"
 #include "console_support.h"
+#include "numeric/bit_cast.h"
 
-namespace vornellumbrik::consoletest {
+namespace vornellumbrik::test {
 namespace {
 
 namespace keys = platform::keys;
@@ -26,7 +26,7 @@ TEST(InputNumber, EnterAtOnceIsZeroAndTheCursorGoesToTheNextRow) {
   rig.console().clearScreen();
   typeLine(rig, "");
   const float v = rig.lineInput().inputNumber(kPrompt, true);
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(v), 0U);
+  EXPECT_EQ(vornellumbrik::bitCast<std::uint32_t>(v), 0U);
   EXPECT_EQ(std::string(rig.row(1)), std::string(kPrompt) + "?");
   EXPECT_EQ(rig.cursor(), "2,1");
   EXPECT_EQ(rig.row(2), "");
@@ -113,4 +113,4 @@ TEST(InputNumber, EnterOnTheFirstRowOfALongEntryBreaksFromThatRow) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::consoletest
+}  // namespace vornellumbrik::test

@@ -55,8 +55,9 @@ struct Rendered {
 Rendered runPeriod(ToneClock& clock) {
   std::vector<std::int16_t> samples(clock.longestPeriod(), 1);
   const ToneClock::Period period = clock.runPeriod(samples);
-  const bool sounding = std::any_of(samples.begin(), samples.begin() + period.samples,
-                                    [](std::int16_t s) { return s != 0; });
+  const bool sounding =
+      std::any_of(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(period.samples),
+                  [](std::int16_t s) { return s != 0; });
   return {period, sounding};
 }
 

@@ -13,8 +13,8 @@
 namespace vornellumbrik {
 namespace {
 
-using testing::cp866;
-using testing::transcript;
+using test::cp866;
+using test::transcript;
 
 // The results of the worked examples, worked out by the design formulas.
 WindingDesign designFor(const DesignInputs& in, Windings windings) {
@@ -48,11 +48,11 @@ std::string printedRedirected(const WindingDesign& design, Windings windings) {
 }
 
 TEST(ResultsReport, OneWindingLines) {
-  EXPECT_EQ(printedRedirected(firstExample(), Windings::one), testing::firstExampleResults());
+  EXPECT_EQ(printedRedirected(firstExample(), Windings::one), test::firstExampleResults());
 }
 
 TEST(ResultsReport, TwoWindingLines) {
-  EXPECT_EQ(printedRedirected(twoWindingExample(), Windings::two), testing::twoWindingResults());
+  EXPECT_EQ(printedRedirected(twoWindingExample(), Windings::two), test::twoWindingResults());
 }
 
 // The minus sign takes the sign place right after the "=", and the blank

@@ -4,7 +4,6 @@
 // hardware and the software working precision.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -13,6 +12,7 @@
 
 #include "console/runtime.h"
 #include "dialogue/winding_design.h"
+#include "numeric/bit_cast.h"
 #include "numeric/extended.h"
 #include "platform/memory/memory_machine.h"
 
@@ -120,7 +120,7 @@ TEST_P(WindingDesignTest, StoredRoundingDecidesTheTurns) {
   EXPECT_EQ(d.W2, 154.5F);
   EXPECT_EQ(d.W1, 2750.0F);
   EXPECT_EQ(d.D2, 0.72F);  // the square root of 1 is exact
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(d.D1), 0x3E2C3107U) << d.D1;
+  EXPECT_EQ(vornellumbrik::bitCast<std::uint32_t>(d.D1), 0x3E2C3107U) << d.D1;
 }
 
 // 40 / 1.2 * 24 * 1.03 with the single constants: 823.99994, not 824.

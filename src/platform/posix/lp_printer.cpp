@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,16 +68,13 @@ bool reaped(pid_t child) {
 
 LpPrinter::~LpPrinter() {
   finishJob();
-  if (stopFd_ >= 0) ::close(stopFd_);
 }
 
 void LpPrinter::stopWaiting() {
-  // The flag for a wait that is still to come, the ring for one under way.
+  // The flag for a wait that is still to come, the wake-up for one under way
+  // (never taken: the channel stays readable).
   stopped_ = true;
-  const int fd = stopFd_;
-  if (fd < 0) return;
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+  if (const WakeChannel* stop = stop_.load()) stop->wake();
 }
 
 std::vector<pid_t> LpPrinter::unfinishedJobs() {
@@ -92,7 +88,7 @@ bool LpPrinter::awaitEnd(pid_t child) {
   // The process as a descriptor that turns readable when it ends; where the
   // kernel has none, the wait looks again every 50 ms.
   // (Through syscall(): glibc 2.36 declares pidfd_open without C linkage.)
-  const int process = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  const FileDescriptor process(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
   bool ended = false;
   for (;;) {
     if (reaped(child)) {
@@ -102,24 +98,30 @@ bool LpPrinter::awaitEnd(pid_t child) {
     if (stopped_) break;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
-    pollfd fds[2] = {{stopFd_.load(), POLLIN, 0}, {process, POLLIN, 0}};
-    const long long slice = process >= 0 ? left.count() : std::min<long long>(50, left.count());
+    pollfd fds[2] = {{stop_.load()->fd(), POLLIN, 0}, {process.get(), POLLIN, 0}};
+    const long long slice = process ? left.count() : std::min<long long>(50, left.count());
     const int timeout = static_cast<int>(slice);
-    const int ready = ::poll(fds, process >= 0 ? 2 : 1, timeout);
+    const int ready = ::poll(fds, process ? 2 : 1, timeout);
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) break;  // stopWaiting
   }
-  if (process >= 0) ::close(process);
   return ended;
 }
 
 bool LpPrinter::startJob() {
-  if (stopFd_ < 0) stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  if (!stopChannel_) {
+    OpenResult<WakeChannel> channel = WakeChannel::open();
+    if (!channel) return false;  // no descriptors left: no pipe for lp either
+    stopChannel_ = std::move(channel).take();
+    stop_.store(stopChannel_.get());
+  }
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  const FileDescriptor jobRead(ends[0]);
+  FileDescriptor jobWrite(ends[1]);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, jobRead.get(), 0);
   // lp's own messages would land on the program's screen.
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
@@ -148,12 +150,8 @@ bool LpPrinter::startJob() {
   const int spawned = posix_spawnp(&child, lp, &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  ::close(fds[0]);
-  if (spawned != 0) {
-    ::close(fds[1]);
-    return false;
-  }
-  pipe_ = fds[1];
+  if (spawned != 0) return false;
+  pipe_ = std::move(jobWrite);
   child_ = child;
   return true;
 }
@@ -161,7 +159,7 @@ bool LpPrinter::startJob() {
 bool LpPrinter::writeAll(std::string_view bytes) {
   SigpipeGuard guard;
   try {
-    writeFully(pipe_, bytes);
+    writeFully(pipe_.get(), bytes);
     return true;
   } catch (const std::system_error&) {
     return false;  // EPIPE: lp has gone away
@@ -187,10 +185,7 @@ bool LpPrinter::writePrinter(std::span<const std::uint8_t> bytes) {
 }
 
 void LpPrinter::finishJob() {
-  if (pipe_ >= 0) {
-    ::close(pipe_);
-    pipe_ = -1;
-  }
+  pipe_.reset();
   if (child_ >= 0) {
     if (!awaitEnd(child_)) unfinished_.push_back(child_);
     child_ = -1;

@@ -7,10 +7,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/file_descriptor.h"
+#include "platform/posix/wake_channel.h"
 #include "platform/printer.h"
 
 namespace vornellumbrik::platform {
@@ -49,11 +52,13 @@ class LpPrinter final : public Printer {
   // when it ended (and was reaped).
   bool awaitEnd(pid_t child);
 
-  int pipe_ = -1;  // write end of lp's standard input
+  FileDescriptor pipe_;  // write end of lp's standard input
   pid_t child_ = -1;
   // Made with the first job (a run that prints nothing holds no descriptor
-  // for it): an eventfd, readable once stopWaiting was called.
-  std::atomic<int> stopFd_{-1};
+  // for it): readable once stopWaiting was called; published in stop_ for
+  // stopWaiting, which takes no lock.
+  std::unique_ptr<WakeChannel> stopChannel_;
+  std::atomic<const WakeChannel*> stop_{nullptr};
   std::atomic<bool> stopped_{false};
   std::vector<pid_t> unfinished_;
 };

@@ -10,10 +10,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/pc/detached_screen.h"
+#include "platform/pc/assembled_machine.h"
+#include "platform/pc/cell_screen.h"
 #include "platform/pc/key_buffer.h"
 #include "platform/pc/tone_warm_up.h"
 #include "platform/posix/alsa_tone.h"
+#include "platform/posix/file_descriptor.h"
 #include "platform/posix/posix_services.h"
 #include "platform/posix/terminal_input.h"
 #include "platform/posix/terminal_screen.h"
@@ -24,20 +26,21 @@ namespace {
 
 // The terminal to draw on and read keys from, opened for both: standard
 // output's when it is a terminal, else the controlling terminal when standard
-// input is one; -1 when the run has no terminal (both streams redirected).
-int openTerminal() {
+// input is one; nothing when the run has no terminal (both streams
+// redirected).
+FileDescriptor openTerminal() {
   const char* name = nullptr;
   if (::isatty(1) == 1) {
     name = ::ttyname(1);
   } else if (::isatty(0) == 1) {
     name = "/dev/tty";
   } else {
-    return -1;
+    return {};
   }
-  int fd = name != nullptr ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
-  if (fd < 0 && ::isatty(0) == 1) fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) fd = ::fcntl(::isatty(1) == 1 ? 1 : 0, F_DUPFD_CLOEXEC, 3);
-  return fd;
+  FileDescriptor tty(name != nullptr ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1);
+  if (!tty && ::isatty(0) == 1) tty.reset(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!tty) tty.reset(::fcntl(::isatty(1) == 1 ? 1 : 0, F_DUPFD_CLOEXEC, 3));
+  return tty;
 }
 
 // The terminal's rows and columns; 24 by 80 for one that does not say.
@@ -49,82 +52,73 @@ std::pair<int, int> terminalSize(int fd) {
   return {size.ws_row, size.ws_col};
 }
 
-class WiredMachine final : public PosixMachine {
+// The terminal of a run that has one: its descriptor, its keyboard (raw mode
+// on, the reader started) and what the environment says of it.
+struct Terminal {
+  FileDescriptor tty;
+  std::unique_ptr<TerminalInput> input;
+  TerminalTraits traits;
+};
+
+class WiredMachine final : public AssembledMachine<PosixMachine, PosixServices> {
  public:
-  // `tty` (owned from here on) is the terminal, or -1.
-  WiredMachine(int tty, OutputCharset outputCharset)
-      : tty_(tty),
-        services_({.outputCharset = outputCharset,
-                   .inputIsConsole = ::isatty(0) == 1,
-                   .outputIsConsole = ::isatty(1) == 1}) {
-    PosixDoorbell& doorbell = services_.doorbell();
-    const TerminalTraits traits = TerminalTraits::fromEnvironment();
-    if (tty_ >= 0) input_ = TerminalInput::open(tty_, doorbell, traits.charset);
+  // On `terminal`, or, when it has no descriptor, a detached screen.
+  WiredMachine(std::unique_ptr<PosixServices> posix, Terminal terminal)
+      : AssembledMachine(std::move(posix)),
+        tty_(std::move(terminal.tty)),
+        input_(std::move(terminal.input)) {
+    PosixDoorbell& doorbell = services().doorbell();
     if (input_) {
-      const auto [rows, columns] = terminalSize(tty_);
+      const auto [rows, columns] = terminalSize(tty_.get());
       // Where the cursor stands is not asked: the answer would hold the
       // first screen for a round trip to the terminal, or for a timeout on
       // one that answers nothing. It counts as on the last row, so that the
       // console's first use scrolls rather than overwrites (the calculator's
       // first use is a clear, which makes the two the same).
-      terminalScreen_ = std::make_unique<TerminalScreen>(tty_, traits, rows, columns, rows, 1);
-      terminalScreen_->onWriteFailed([this] { services_.outputClosed(); });
+      terminalScreen_ =
+          std::make_unique<TerminalScreen>(tty_.get(), terminal.traits, rows, columns, rows, 1);
+      terminalScreen_->onWriteFailed(services().requests().outputClosedPath());
       screen_ = terminalScreen_.get();
       doorbell.addCompanion(*terminalScreen_);
       doorbell.addCompanion(toneWarmUp_);
-      services_.watchSignals({
-                                 .onInterrupt = [this] { input_->deliverBreak(); },
-                                 .onSuspend = [this] { suspend(); },
-                                 .onContinue = [this] { resume(); },
-                                 .onResize = [this] { resized(); },
-                             },
-                             true);
+      services().watchSignals({
+          .onInterrupt = [this] { input_->deliverBreak(); },
+          .onSuspend = [this] { suspend(); },
+          .onContinue = [this] { resume(); },
+          .onResize = [this] { resized(); },
+      });
     } else {
-      detachedScreen_ = std::make_unique<DetachedScreen>();
+      detachedScreen_ = std::make_unique<CellScreen>();
       screen_ = detachedScreen_.get();
       keyBuffer_ = std::make_unique<KeyBuffer>(doorbell);
       // With no terminal to give back or repaint, the signals only break or
       // end the run, and wait for the dialogue's next wait (a read of the
-      // input, a tone): no thread and no pipe. A stop from the keyboard
-      // simply stops the process.
-      services_.watchSignals({.onInterrupt = [this] { keyBuffer_->deliverBreak(); }}, false);
+      // input, a tone): no thread. A stop from the keyboard simply stops the
+      // process.
+      services().watchSignals({.onInterrupt = [this] { keyBuffer_->deliverBreak(); }});
     }
   }
 
-  ~WiredMachine() override {
-    close();
-    if (tty_ >= 0) ::close(tty_);
-  }
+  ~WiredMachine() override { close(); }
 
   Platform platform() override {
     Keyboard& keys = input_ ? input_->keyboard() : *keyBuffer_;
-    return {*screen_, keys,   services_.streams(),  services_.printer(),
-            *tone_,   *tone_, services_.doorbell(), services_.process()};
+    return {*screen_, keys,   services().streams(),  services().printer(),
+            *tone_,   *tone_, services().doorbell(), services().process()};
   }
 
-  void onTermination(std::function<void(Termination)> handler) override {
-    services_.onTermination(std::move(handler));
-  }
-  void onOutputClosed(std::function<void()> handler) override {
-    services_.onOutputClosed(std::move(handler));
-  }
-  int outputClosedStatus() const override { return services_.outputClosedStatus(); }
-  bool outputLost() const override { return services_.outputLost(); }
-
-  void close() override {
-    if (closed_) return;
-    closed_ = true;
+ private:
+  void handBack() override {
     // The screen first, while the keyboard side still holds the modes, then
     // the modes and the keyboard protocol; the sound device after them, since
     // one that hangs is waited for (no longer than its patience).
-    services_.handBack([this] {
+    services().handBack([this] {
       if (terminalScreen_) terminalScreen_->close();
       if (input_) input_->close();
       tone_->close();
     });
   }
 
- private:
   // SIGTSTP, on the signal thread: the screen handed back, then the modes.
   void suspend() {
     terminalScreen_->suspend();
@@ -135,53 +129,64 @@ class WiredMachine final : public PosixMachine {
   void resume() {
     input_->resume();
     terminalScreen_->resume();
-    services_.doorbell().ring();
+    services().doorbell().ring();
   }
 
   // SIGWINCH: the new size, and a repaint within it on the dialogue thread.
   void resized() {
-    const auto [rows, columns] = terminalSize(tty_);
+    const auto [rows, columns] = terminalSize(tty_.get());
     terminalScreen_->requestResize(rows, columns);
-    services_.doorbell().ring();
+    services().doorbell().ring();
   }
 
-  const int tty_;
-  PosixServices services_;
+  const FileDescriptor tty_;  // the terminal, or none
   std::unique_ptr<ToneDevice> tone_ = openAlsaTone();
   ToneWarmUp toneWarmUp_{*tone_};
-  std::unique_ptr<TerminalInput> input_;
+  const std::unique_ptr<TerminalInput> input_;
   std::unique_ptr<KeyBuffer> keyBuffer_;
   std::unique_ptr<TerminalScreen> terminalScreen_;
-  std::unique_ptr<DetachedScreen> detachedScreen_;
+  // The screen of a run with no console: cells shown nowhere.
+  std::unique_ptr<CellScreen> detachedScreen_;
   TextScreen* screen_ = nullptr;
-  bool closed_ = false;
 };
 
 }  // namespace
 
 OpenResult<PosixMachine> PosixMachine::open(OutputCharset outputCharset) {
   PosixServices::openMissingStandardDescriptors();
-  const int tty = openTerminal();
-  if (tty >= 0) {
-    const auto [rows, columns] = terminalSize(tty);
+  Terminal terminal{openTerminal(), nullptr, TerminalTraits::fromEnvironment()};
+  if (terminal.tty) {
+    const auto [rows, columns] = terminalSize(terminal.tty.get());
     if (!consoleSizeFor(rows, columns)) {
-      ::close(tty);
       return OpenResult<PosixMachine>::refused("the terminal has " + std::to_string(columns) +
                                                " columns and " + std::to_string(rows) +
                                                " rows; at least 40 columns and 10 rows are needed");
     }
   }
+  // The watched signals stay blocked while the machine is built, so every
+  // thread it starts keeps them blocked for good, and they are delivered to
+  // this thread, to the handlers, once it unblocks them.
+  const WatchedSignalsBlocked blocked;
+  OpenResult<PosixServices> services = PosixServices::open({
+      .outputCharset = outputCharset,
+      .inputIsConsole = ::isatty(0) == 1,
+      .outputIsConsole = ::isatty(1) == 1,
+      .signalThread = static_cast<bool>(terminal.tty),
+  });
+  if (!services) return OpenResult<PosixMachine>::refused(services.refusal());
   // The terminal is taken (raw mode) before the signal handlers are in place:
   // a signal in between must not meet the default action, which would leave
-  // the terminal raw. The watched signals stay blocked while the machine is
-  // built, so every thread it starts keeps them blocked for good, and they are
-  // delivered to this thread, to the handlers, once it unblocks them.
-  std::unique_ptr<WiredMachine> machine;
-  {
-    const WatchedSignalsBlocked blocked;
-    machine = std::make_unique<WiredMachine>(tty, outputCharset);
+  // the terminal raw. It is opened last, so that a part that cannot be had
+  // leaves the terminal as it was.
+  if (terminal.tty) {
+    OpenResult<TerminalInput> input =
+        TerminalInput::open(terminal.tty.get(), services->doorbell(), terminal.traits.charset);
+    if (!input) return OpenResult<PosixMachine>::refused(input.refusal());
+    terminal.input = std::move(input).take();
   }
-  return OpenResult<PosixMachine>(std::move(machine));
+  return assemble<PosixMachine>([&] {
+    return std::make_unique<WiredMachine>(std::move(services).take(), std::move(terminal));
+  });
 }
 
 int PosixMachine::terminationStatus(Termination termination) const {

@@ -11,33 +11,47 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/posix/file_descriptor.h"
+
 namespace vornellumbrik::platform {
 
-PosixServices::PosixServices(const Setup& setup)
-    : streams_(doorbell_, 0, 1, setup.outputCharset, setup.inputIsConsole, setup.outputIsConsole) {
-  streams_.onWriteFailed([this] { outputClosed(); });
-  doorbell_.addCompanion(streams_);
+OpenResult<PosixServices> PosixServices::open(const Setup& setup) {
+  OpenResult<PosixDoorbell> doorbell = PosixDoorbell::open();
+  if (!doorbell) return OpenResult<PosixServices>::refused(doorbell.refusal());
+  std::unique_ptr<WakeChannel> signalChannel;
+  if (setup.signalThread) {
+    OpenResult<WakeChannel> channel = WakeChannel::open(WakeChannel::Carries::bytes);
+    if (!channel) return OpenResult<PosixServices>::refused(channel.refusal());
+    signalChannel = std::move(channel).take();
+  }
+  return OpenResult<PosixServices>(std::unique_ptr<PosixServices>(
+      new PosixServices(setup, std::move(doorbell).take(), std::move(signalChannel))));
 }
 
-void PosixServices::watchSignals(SignalWatcher::Callbacks machine, bool ownThread) {
+PosixServices::PosixServices(const Setup& setup, std::unique_ptr<PosixDoorbell> doorbell,
+                             std::unique_ptr<WakeChannel> signalChannel)
+    : doorbell_(std::move(doorbell)),
+      streams_(*doorbell_, 0, 1, setup.outputCharset, setup.inputIsConsole, setup.outputIsConsole),
+      signalChannel_(std::move(signalChannel)) {
+  streams_.onWriteFailed(requests_.outputClosedPath());
+  doorbell_->addCompanion(streams_);
+}
+
+void PosixServices::watchSignals(SignalWatcher::Callbacks machine) {
   assert(!signals_ && !machine.onTerminate);
   machine.onTerminate = [this](int signal) { terminate(Termination{signal}); };
-  if (ownThread) {
-    signals_ = std::make_unique<SignalWatcher>(std::move(machine));
+  if (signalChannel_) {
+    signals_ = std::make_unique<SignalWatcher>(std::move(machine), std::move(signalChannel_));
   } else {
-    signals_ = std::make_unique<SignalWatcher>(std::move(machine), doorbell_);
-    doorbell_.addCompanion(*signals_);
+    signals_ = std::make_unique<SignalWatcher>(std::move(machine), *doorbell_);
+    doorbell_->addCompanion(*signals_);
   }
   process_ = std::make_unique<PosixProcess>(*signals_);
 }
 
 void PosixServices::terminate(Termination termination) {
   printer_.stopWaiting();
-  terminations_.request(termination);
-}
-
-void PosixServices::outputClosed() {
-  if (outputClosed_) outputClosed_();
+  requests_.terminate(termination);
 }
 
 int PosixServices::outputClosedStatus() const {
@@ -68,10 +82,12 @@ void PosixServices::handBack(const std::function<void()>& display) {
 void PosixServices::openMissingStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != fd) {
-      ::dup2(opened, fd);
-      ::close(opened);
+    FileDescriptor opened(::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY));
+    // The lowest number free is the missing one's: it stays open as it is.
+    if (opened.get() == fd) {
+      opened.release();
+    } else if (opened) {
+      ::dup2(opened.get(), fd);
     }
   }
 }

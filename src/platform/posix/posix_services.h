@@ -1,20 +1,23 @@
 // What a machine on a POSIX system has whatever its screen and keyboard are:
 // the doorbell, the standard streams, the `lp` printer, the signals and the
-// process services on them, the requests to end the run, the exit statuses
-// these make, and their share of the hand-back. The terminal machine and the
-// window machine each hold one, and add only what is their own.
+// process services on them, the run's requests (to end it, to stop writing),
+// the exit statuses these make, and their share of the hand-back. The
+// terminal machine and the window machine each hold one, and add only what
+// is their own.
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include "charset/output_charset.h"
-#include "platform/pc/termination_relay.h"
+#include "platform/open_result.h"
+#include "platform/pc/run_requests.h"
 #include "platform/posix/lp_printer.h"
 #include "platform/posix/posix_doorbell.h"
 #include "platform/posix/posix_process.h"
 #include "platform/posix/posix_streams.h"
 #include "platform/posix/signal_watcher.h"
+#include "platform/posix/wake_channel.h"
 #include "platform/termination.h"
 
 namespace vornellumbrik::platform {
@@ -28,39 +31,42 @@ class PosixServices {
     // keyboard); a stream that is not is redirected.
     bool inputIsConsole = false;
     bool outputIsConsole = false;
+    // The signals' callbacks on a thread of their own (a run with a display
+    // to give back or repaint), rather than at the dialogue's waits on the
+    // doorbell (a run with nothing of the kind needs no thread).
+    bool signalThread = false;
   };
 
-  explicit PosixServices(const Setup& setup);
+  // Refused, with the line to show, when a wake channel cannot be had (for
+  // the doorbell, or for the signal thread). Nothing is changed then.
+  static OpenResult<PosixServices> open(const Setup& setup);
   PosixServices(const PosixServices&) = delete;
   PosixServices& operator=(const PosixServices&) = delete;
 
   // The signals watched from now on: the terminating ones by these services,
   // those in `machine` (SIGINT's break, and SIGTSTP, SIGCONT and SIGWINCH
-  // where given) by the machine; `machine.onTerminate` stays empty. On the
-  // watcher's own thread when `ownThread`, else at the dialogue's waits on
-  // the doorbell (a run with nothing to give back or repaint needs no
-  // thread). Once, as the machine's construction ends, with the watched
-  // signals still blocked (WatchedSignalsBlocked).
-  void watchSignals(SignalWatcher::Callbacks machine, bool ownThread);
+  // where given) by the machine; `machine.onTerminate` stays empty. Once, as
+  // the machine's construction ends, with the watched signals still blocked
+  // (WatchedSignalsBlocked). Throws std::system_error only when the signal
+  // thread cannot be started (assemble() makes that a refusal), with nothing
+  // installed.
+  void watchSignals(SignalWatcher::Callbacks machine);
 
-  PosixDoorbell& doorbell() { return doorbell_; }
+  PosixDoorbell& doorbell() { return *doorbell_; }
   PosixStreams& streams() { return streams_; }
   Printer& printer() { return printer_; }
   // After watchSignals.
   ProcessServices& process() { return *process_; }
 
-  // Machine::onTermination and Machine::onOutputClosed.
-  void onTermination(std::function<void(Termination)> handler) {
-    terminations_.setHandler(std::move(handler));
-  }
-  void onOutputClosed(std::function<void()> handler) { outputClosed_ = std::move(handler); }
+  // The run's requests: its handlers (Machine::onTermination and
+  // Machine::onOutputClosed), and the one path of every output of the
+  // machine's (standard output's, and the display's) that can no longer be
+  // written.
+  RunRequests& requests() { return requests_; }
   // Any thread but a signal handler: a request to end the run (a signal, the
   // window closed). Any wait for a print job, now or in the hand-back, ends
   // at once.
   void terminate(Termination termination);
-  // A display of the machine's that could no longer be written: called on
-  // the thread that wrote; the handler throws.
-  void outputClosed();
 
   // As a shell tells a process that a signal ended: 128 + the signal.
   static int terminationStatus(Termination termination) { return 128 + termination.code; }
@@ -84,20 +90,23 @@ class PosixServices {
 
   // A standard descriptor the program was started without, opened on
   // /dev/null before anything else takes its number: otherwise the next
-  // descriptor opened (a terminal, a display's connection, the doorbell's
-  // eventfd) would be taken for standard input, output or error. Closed
-  // standard input then reads as an empty one, closed output as one that
-  // takes everything. Called first thing when a machine opens.
+  // descriptor opened (a terminal, a display's connection, a wake channel)
+  // would be taken for standard input, output or error. Closed standard
+  // input then reads as an empty one, closed output as one that takes
+  // everything. Called first thing when a machine opens.
   static void openMissingStandardDescriptors();
 
  private:
-  PosixDoorbell doorbell_;
+  PosixServices(const Setup& setup, std::unique_ptr<PosixDoorbell> doorbell,
+                std::unique_ptr<WakeChannel> signalChannel);
+
+  const std::unique_ptr<PosixDoorbell> doorbell_;
   PosixStreams streams_;
   LpPrinter printer_;
+  std::unique_ptr<WakeChannel> signalChannel_;  // until watchSignals takes it
   std::unique_ptr<SignalWatcher> signals_;
   std::unique_ptr<PosixProcess> process_;
-  TerminationRelay terminations_{doorbell_};
-  std::function<void()> outputClosed_;
+  RunRequests requests_{*doorbell_};
 };
 
 }  // namespace vornellumbrik::platform

@@ -2,6 +2,8 @@
 #include "platform/posix/raw_mode.h"
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace vornellumbrik::platform {
 namespace {
@@ -41,12 +43,15 @@ termios RawMode::rawFrom(const termios& from) {
   return raw;
 }
 
-std::unique_ptr<RawMode> RawMode::enter(int fd) {
+OpenResult<RawMode> RawMode::enter(int fd) {
   termios original{};
-  if (tcgetattr(fd, &original) != 0) return nullptr;
+  if (tcgetattr(fd, &original) != 0) {
+    return OpenResult<RawMode>::refused(std::string("cannot read the terminal's modes: ") +
+                                        std::strerror(errno));
+  }
   std::unique_ptr<RawMode> mode(new RawMode(fd, original));
   mode->reapply();
-  return mode;
+  return OpenResult<RawMode>(std::move(mode));
 }
 
 RawMode::~RawMode() {

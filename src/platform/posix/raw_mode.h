@@ -6,12 +6,15 @@
 
 #include <memory>
 
+#include "platform/open_result.h"
+
 namespace vornellumbrik::platform {
 
 class RawMode {
  public:
-  // Switches the terminal `fd` to raw mode; nullptr when fd is no terminal.
-  static std::unique_ptr<RawMode> enter(int fd);
+  // Switches the terminal `fd` to raw mode; refused, with the line to show,
+  // when fd is no terminal.
+  static OpenResult<RawMode> enter(int fd);
   ~RawMode();
   RawMode(const RawMode&) = delete;
   RawMode& operator=(const RawMode&) = delete;

@@ -1,10 +1,10 @@
 // The signal handlers, and the thread or the waits that run their callbacks.
 #include "platform/posix/signal_watcher.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -12,39 +12,34 @@
 namespace vornellumbrik::platform {
 namespace {
 
-// Where the handlers put a signal: the pipe of a watcher with a thread, or
-// the pending set and the doorbell of one that runs at the waits. -1 and
-// null while no watcher of that kind runs.
-std::atomic<int> gSignalPipe{-1};
+// Where the handlers put a signal: the wake channel of a watcher with a
+// thread, or the pending set and the doorbell of one that runs at the waits.
+// Null while no watcher of that kind runs.
+std::atomic<const WakeChannel*> gSignalChannel{nullptr};
 std::atomic<std::uint64_t> gPendingSignals{0};  // bit n - 1 for signal n
 std::atomic<PosixDoorbell*> gDoorbell{nullptr};
-static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<const WakeChannel*>::is_always_lock_free);
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 static_assert(std::atomic<PosixDoorbell*>::is_always_lock_free);
 
-constexpr std::uint8_t kStopByte = 0;  // no signal has number 0
 // Signals run from 1 to NSIG - 1: each is one bit of the pending set and one
-// byte in the pipe.
+// byte in the channel (no signal has number 0, the byte of a plain wake-up).
 static_assert(NSIG <= 65);
 
 std::uint64_t bitOf(int signal) {
   return std::uint64_t{1} << (signal - 1);
 }
 
-// Only what is safe in a handler: a write to a non-blocking pipe (when it is
-// full the thread has plenty to read), atomics, and the doorbell's ring (one
-// write to an eventfd).
+// Only what is safe in a handler: atomics, and one write to a wake channel
+// (the watcher's, or the doorbell's ring). A channel so full that it takes
+// no more has plenty for the thread to read.
 extern "C" void onSignal(int signal) {
-  const int savedErrno = errno;
-  const int fd = gSignalPipe.load(std::memory_order_relaxed);
-  if (fd >= 0) {
-    const auto b = static_cast<std::uint8_t>(signal);
-    [[maybe_unused]] const ssize_t n = ::write(fd, &b, 1);
+  if (const WakeChannel* channel = gSignalChannel.load(std::memory_order_acquire)) {
+    channel->wake(static_cast<std::uint8_t>(signal));
   } else if (PosixDoorbell* doorbell = gDoorbell.load(std::memory_order_acquire)) {
     gPendingSignals.fetch_or(bitOf(signal), std::memory_order_release);
     doorbell->ring();
   }
-  errno = savedErrno;
 }
 
 void installHandler(int signal, void (*handler)(int), struct sigaction* previous) {
@@ -81,16 +76,21 @@ WatchedSignalsBlocked::~WatchedSignalsBlocked() {
   pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-SignalWatcher::SignalWatcher(Callbacks callbacks) : callbacks_(std::move(callbacks)) {
-  if (::pipe2(pipe_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
-    pipe_ = {-1, -1};
-    closed_ = true;
-    return;
-  }
-  // The reading end blocks in poll, not in read.
-  gSignalPipe.store(pipe_[1]);
-  install(callbacks_);
+OpenResult<SignalWatcher> SignalWatcher::open(Callbacks callbacks) {
+  OpenResult<WakeChannel> channel = WakeChannel::open(WakeChannel::Carries::bytes);
+  if (!channel) return OpenResult<SignalWatcher>::refused(channel.refusal());
+  return assemble<SignalWatcher>([&] {
+    return std::make_unique<SignalWatcher>(std::move(callbacks), std::move(channel).take());
+  });
+}
+
+SignalWatcher::SignalWatcher(Callbacks callbacks, std::unique_ptr<WakeChannel> channel)
+    : callbacks_(std::move(callbacks)), channel_(std::move(channel)) {
+  // The thread first: a thread that cannot start leaves every disposition
+  // as it was.
   thread_ = std::thread([this] { run(); });
+  gSignalChannel.store(channel_.get(), std::memory_order_release);
+  install(callbacks_);
 }
 
 SignalWatcher::SignalWatcher(Callbacks callbacks, PosixDoorbell& doorbell)
@@ -158,18 +158,19 @@ void SignalWatcher::close() {
   if (interruptCaught_) ::sigaction(SIGINT, &previousInterrupt_, nullptr);
   ::sigaction(SIGPIPE, &previousPipe_, nullptr);
   gDoorbell.store(nullptr);
-  if (pipe_[1] < 0) return;  // no thread
-  gSignalPipe.store(-1);
-  const std::uint8_t stop = kStopByte;
-  while (::write(pipe_[1], &stop, 1) < 0 && errno == EINTR) {
-  }
+  if (!channel_) return;  // no thread
+  gSignalChannel.store(nullptr);
+  stopThread();
+}
+
+void SignalWatcher::stopThread() {
+  stopping_.store(true);
+  channel_->wake();
   if (thread_.joinable()) thread_.join();
-  ::close(pipe_[0]);
-  ::close(pipe_[1]);
 }
 
 void SignalWatcher::beforeWait() {
-  if (closed_ || pipe_[1] >= 0) return;
+  if (closed_ || channel_) return;
   std::uint64_t pending = gPendingSignals.exchange(0, std::memory_order_acquire);
   for (int signal = 1; pending != 0; ++signal, pending >>= 1) {
     if ((pending & 1) != 0) dispatch(signal);
@@ -177,17 +178,16 @@ void SignalWatcher::beforeWait() {
 }
 
 void SignalWatcher::run() {
-  for (;;) {
-    pollfd p{pipe_[0], POLLIN, 0};
+  std::array<std::uint8_t, 64> signals{};
+  while (!stopping_.load()) {
+    pollfd p{channel_->fd(), POLLIN, 0};
     if (::poll(&p, 1, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
-    std::uint8_t signals[64];
-    const ssize_t n = ::read(pipe_[0], signals, sizeof signals);
-    for (ssize_t i = 0; i < n; ++i) {
-      if (signals[i] == kStopByte) return;
-      dispatch(signals[i]);
+    const std::size_t n = channel_->take(signals);
+    for (std::size_t i = 0; i < n && !stopping_.load(); ++i) {
+      if (signals[i] != 0) dispatch(signals[i]);
     }
   }
 }

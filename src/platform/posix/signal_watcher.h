@@ -1,6 +1,7 @@
 // The signals of a terminal program. Each handler only notes the signal and
 // wakes someone, who runs the callback outside the handler: the watcher's own
-// thread, which the handlers wake through a pipe, or, for a run with no
+// thread, which the handlers wake through its wake channel (one byte, the
+// signal's number, for each signal), or, for a run with no
 // terminal, the dialogue's thread at its next doorbell wait, which the
 // handlers ring (no thread and no descriptor of its own). Only one
 // SignalWatcher exists at a time.
@@ -9,13 +10,17 @@
 #include <signal.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/open_result.h"
 #include "platform/pc/wait_companion.h"
 #include "platform/posix/posix_doorbell.h"
+#include "platform/posix/wake_channel.h"
 
 namespace vornellumbrik::platform {
 
@@ -31,8 +36,14 @@ class SignalWatcher final : public WaitCompanion {
   };
 
   // Installs the handlers, the callbacks running on the watcher's own thread,
-  // and ignores SIGPIPE, so that a closed output shows as EPIPE.
-  explicit SignalWatcher(Callbacks callbacks);
+  // and ignores SIGPIPE, so that a closed output shows as EPIPE. Refused, with
+  // the line to show, when there is no wake channel or no thread to be had;
+  // nothing is installed then.
+  static OpenResult<SignalWatcher> open(Callbacks callbacks);
+  // The same on a wake channel that carries bytes, opened beforehand. Throws
+  // std::system_error only when the thread cannot be started, before
+  // anything is installed.
+  SignalWatcher(Callbacks callbacks, std::unique_ptr<WakeChannel> channel);
   // The same with the callbacks run by beforeWait on the thread that waits on
   // `doorbell` (to be added to it as a companion), which the handlers ring:
   // for a run that only needs its signals taken where it waits. SIGTSTP,
@@ -77,6 +88,7 @@ class SignalWatcher final : public WaitCompanion {
  private:
   void install(const Callbacks& callbacks);
   void run();
+  void stopThread();
   void dispatch(int signal);
 
   Callbacks callbacks_;
@@ -84,9 +96,11 @@ class SignalWatcher final : public WaitCompanion {
   std::vector<std::pair<int, struct sigaction>> previous_;
   struct sigaction previousInterrupt_ {};
   struct sigaction previousPipe_ {};
-  std::array<int, 2> pipe_{-1, -1};
+  // The thread's channel; null when the callbacks run at the doorbell's waits.
+  const std::unique_ptr<WakeChannel> channel_;
   bool interruptCaught_ = false;
   bool closed_ = false;
+  std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
 

@@ -2,7 +2,6 @@
 // protocol switches it sends.
 #include "platform/posix/terminal_input.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -29,25 +28,27 @@ std::string pushKeyboardProtocol() {
 
 }  // namespace
 
-std::unique_ptr<TerminalInput> TerminalInput::open(int ttyFd, Doorbell& doorbell,
-                                                   TerminalCharset charset) {
-  std::unique_ptr<RawMode> rawMode = RawMode::enter(ttyFd);
-  if (!rawMode) return nullptr;
-  std::array<int, 2> wake{};
-  if (::pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
-  std::unique_ptr<TerminalInput> input(
-      new TerminalInput(ttyFd, doorbell, std::move(rawMode), wake[0], wake[1], charset));
-  input->askAtStart();
+OpenResult<TerminalInput> TerminalInput::open(int ttyFd, Doorbell& doorbell,
+                                              TerminalCharset charset) {
+  // What can fail comes before anything the terminal would see.
+  OpenResult<WakeChannel> wake = WakeChannel::open();
+  if (!wake) return OpenResult<TerminalInput>::refused(wake.refusal());
+  OpenResult<RawMode> rawMode = RawMode::enter(ttyFd);
+  if (!rawMode) return OpenResult<TerminalInput>::refused(rawMode.refusal());
+  OpenResult<TerminalInput> input = assemble<TerminalInput>([&] {
+    return std::unique_ptr<TerminalInput>(new TerminalInput(
+        ttyFd, doorbell, std::move(rawMode).take(), std::move(wake).take(), charset));
+  });
+  if (input) input->askAtStart();
   return input;
 }
 
 TerminalInput::TerminalInput(int ttyFd, Doorbell& doorbell, std::unique_ptr<RawMode> rawMode,
-                             int wakeRead, int wakeWrite, TerminalCharset charset)
+                             std::unique_ptr<WakeChannel> wake, TerminalCharset charset)
     : tty_(ttyFd),
       keys_(doorbell),
       rawMode_(std::move(rawMode)),
-      wakeRead_(wakeRead),
-      wakeWrite_(wakeWrite),
+      wake_(std::move(wake)),
       decoder_(rawMode_->original().c_cc[VERASE] == 0x08 ? std::uint8_t{0x08} : std::uint8_t{0x7F},
                charset) {
   reader_ = std::thread([this] { readerLoop(); });
@@ -156,15 +157,10 @@ void TerminalInput::close() {
     protocolActive_ = false;
     rawMode_->restore();
   }
-  ::close(wakeRead_);
-  ::close(wakeWrite_);
 }
 
 void TerminalInput::wakeReader() {
-  const std::uint8_t b = 1;
-  // Non-blocking: a full pipe already wakes the reader.
-  while (::write(wakeWrite_, &b, 1) < 0 && errno == EINTR) {
-  }
+  wake_->wake();
 }
 
 void TerminalInput::readerLoop() {
@@ -173,7 +169,8 @@ void TerminalInput::readerLoop() {
   bool ttyOpen = true;
   while (!stopping_) {
     const bool reading = ttyOpen && !readingPaused_;
-    std::array<pollfd, 2> fds{pollfd{wakeRead_, POLLIN, 0}, pollfd{reading ? tty_ : -1, POLLIN, 0}};
+    std::array<pollfd, 2> fds{pollfd{wake_->fd(), POLLIN, 0},
+                              pollfd{reading ? tty_ : -1, POLLIN, 0}};
     const int timeout = decoder_.hasPartial() ? static_cast<int>(kEscapeTimeout.count()) : -1;
     const int ready = ::poll(fds.data(), fds.size(), timeout);
     if (ready < 0) {
@@ -187,10 +184,7 @@ void TerminalInput::readerLoop() {
       dispatch(events);
       continue;
     }
-    if ((fds[0].revents & POLLIN) != 0) {
-      while (::read(wakeRead_, bytes.data(), bytes.size()) > 0) {
-      }
-    }
+    if ((fds[0].revents & POLLIN) != 0) wake_->drain();
     if ((fds[1].revents & POLLIN) != 0) {
       const ssize_t n = ::read(tty_, bytes.data(), bytes.size());
       if (n > 0) {
@@ -206,18 +200,18 @@ void TerminalInput::readerLoop() {
 }
 
 void TerminalInput::dispatch(std::vector<TerminalToken>& events) {
+  // Of the cursor reports that come together, the last answers the query: the
+  // terminal answers in order, and one before it is a late answer to a query
+  // that was given up.
+  std::optional<std::pair<int, int>> report;
   for (const TerminalToken& e : events) {
     switch (e.kind) {
       case TerminalToken::Kind::key:
         keys_.deliver(e.key);
         break;
-      case TerminalToken::Kind::cursorReport: {
-        std::lock_guard lock(mutex_);
-        if (expectingCursor_) cursorAnswer_ = std::pair{e.row, e.column};
-        expectingCursor_ = false;
-        answered_.notify_all();
+      case TerminalToken::Kind::cursorReport:
+        report = std::pair{e.row, e.column};
         break;
-      }
       case TerminalToken::Kind::keyboardFlags:
         takeProtocolFlags(e.flags);
         break;
@@ -230,6 +224,12 @@ void TerminalInput::dispatch(std::vector<TerminalToken>& events) {
     }
   }
   events.clear();
+  if (report) {
+    std::lock_guard lock(mutex_);
+    if (expectingCursor_) cursorAnswer_ = report;
+    expectingCursor_ = false;
+    answered_.notify_all();
+  }
 }
 
 }  // namespace vornellumbrik::platform

@@ -22,9 +22,11 @@
 
 #include "platform/doorbell.h"
 #include "platform/keyboard.h"
+#include "platform/open_result.h"
 #include "platform/pc/key_buffer.h"
 #include "platform/posix/raw_mode.h"
 #include "platform/posix/terminal_decoder.h"
+#include "platform/posix/wake_channel.h"
 
 namespace vornellumbrik::platform {
 
@@ -34,10 +36,12 @@ class TerminalInput {
   // caller's): raw mode on, the reader thread started, the terminal asked
   // whether it knows the keyboard protocol and for its device attributes
   // (which every terminal answers, after the other answer). Returns at once;
-  // the protocol is switched on when the terminal's answer comes. nullptr
-  // when ttyFd is no terminal. Typed text is read in `charset`.
-  static std::unique_ptr<TerminalInput> open(int ttyFd, Doorbell& doorbell,
-                                             TerminalCharset charset = TerminalCharset::utf8);
+  // the protocol is switched on when the terminal's answer comes. Refused,
+  // with the line to show, when ttyFd is no terminal or the reader cannot be
+  // set up; the terminal has seen nothing then. Typed text is read in
+  // `charset`.
+  static OpenResult<TerminalInput> open(int ttyFd, Doorbell& doorbell,
+                                        TerminalCharset charset = TerminalCharset::utf8);
   ~TerminalInput();
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
@@ -74,8 +78,8 @@ class TerminalInput {
   static constexpr int kProtocolFlags = 1 | 2 | 4 | 8 | 16;
 
  private:
-  TerminalInput(int ttyFd, Doorbell& doorbell, std::unique_ptr<RawMode> rawMode, int wakeRead,
-                int wakeWrite, TerminalCharset charset);
+  TerminalInput(int ttyFd, Doorbell& doorbell, std::unique_ptr<RawMode> rawMode,
+                std::unique_ptr<WakeChannel> wake, TerminalCharset charset);
   void askAtStart();
   void takeProtocolFlags(int flags);
   void readerLoop();
@@ -86,9 +90,8 @@ class TerminalInput {
   const int tty_;
   KeyBuffer keys_;
   std::unique_ptr<RawMode> rawMode_;
-  const int wakeRead_;
-  const int wakeWrite_;
-  TerminalDecoder decoder_;  // the reader thread's own
+  const std::unique_ptr<WakeChannel> wake_;  // the reader's: wakes it to look again
+  TerminalDecoder decoder_;                  // the reader thread's own
 
   std::mutex mutex_;  // guards the answers below and the suspend state
   std::condition_variable answered_;

@@ -1,5 +1,5 @@
-// The terminal screen: shadow cells, the output buffer, and the escape
-// sequences that keep the terminal showing what the shadow holds.
+// The terminal screen: the output buffer, and the escape sequences that keep
+// the terminal showing what the cell screen holds.
 #include "platform/posix/terminal_screen.h"
 
 #include <algorithm>
@@ -16,7 +16,6 @@ namespace vornellumbrik::platform {
 namespace {
 
 namespace seq = sequences;
-using Clock = std::chrono::steady_clock;
 
 // The terminal's colour number (0-7: black, red, green, yellow, blue,
 // magenta, cyan, white) of each PC colour number 0-7 (black, blue, green,
@@ -42,11 +41,18 @@ void appendCsi(std::string& out, int a, int b, char final) {
   out += final;
 }
 
-// The console's size on a terminal that must be large enough.
-ConsoleSize sizeFitting(int terminalRows, int terminalColumns) {
+// The screen found on a terminal that must be large enough: the console's
+// size, not switchable, the cursor where the terminal has it.
+ScreenInfo foundOn(int terminalRows, int terminalColumns, int cursorRow, int cursorColumn) {
   const std::optional<ConsoleSize> size = consoleSizeFor(terminalRows, terminalColumns);
   assert(size);
-  return *size;
+  ScreenInfo info;
+  info.switchable = false;
+  info.columns = size->columns;
+  info.rows = size->rows;
+  info.cursorRow = static_cast<std::uint8_t>(clampTo(cursorRow, 1, size->rows));
+  info.cursorColumn = static_cast<std::uint8_t>(clampTo(cursorColumn, 1, size->columns));
+  return info;
 }
 
 }  // namespace
@@ -67,43 +73,22 @@ std::optional<ConsoleSize> consoleSizeFor(int rows, int columns) {
 
 TerminalScreen::TerminalScreen(int fd, TerminalTraits traits, int terminalRows, int terminalColumns,
                                int cursorRow, int cursorColumn)
-    : fd_(fd),
+    // The cells start as blanks: what the terminal shows before the first
+    // use is not known, and not ours to repaint until we have drawn it. Every
+    // terminal gets the blink drawn: terminals blink at rates of their own,
+    // or not at all.
+    : CellScreen(foundOn(terminalRows, terminalColumns, cursorRow, cursorColumn), Blink::drawn),
+      fd_(fd),
       traits_(traits),
       terminalRows_(terminalRows),
       terminalColumns_(terminalColumns),
-      startRow_(cursorRow),
-      startColumn_(cursorColumn),
-      // The shadow starts as blanks: what the terminal shows before the
-      // first use is not known, and not ours to repaint until we have drawn it.
-      shadow_(sizeFitting(terminalRows, terminalColumns).columns,
-              sizeFitting(terminalRows, terminalColumns).rows),
-      drawnBlink_(shadow_),
       shownRow_(cursorRow),
       shownColumn_(cursorColumn),
       shownVisible_(true),
-      shownShape_(CursorSetting::atStart) {
-  cursorRow_ = clampTo(cursorRow, 1, rows());
-  cursorColumn_ = clampTo(cursorColumn, 1, columns());
-}
+      shownShape_(CursorSetting::atStart) {}
 
 TerminalScreen::~TerminalScreen() {
   close();
-}
-
-ScreenInfo TerminalScreen::screenInfo() {
-  ScreenInfo info;
-  info.textMode = true;
-  info.monochrome = false;
-  info.switchable = false;
-  info.columns = static_cast<std::uint8_t>(columns());
-  info.rows = static_cast<std::uint8_t>(rows());
-  info.cursorRow = static_cast<std::uint8_t>(clampTo(startRow_, 1, rows()));
-  info.cursorColumn = static_cast<std::uint8_t>(clampTo(startColumn_, 1, columns()));
-  return info;
-}
-
-void TerminalScreen::cellsChanged() {
-  drawnBlink_.cellsChanged();
 }
 
 int TerminalScreen::terminalRowOf(int row) const {
@@ -126,7 +111,7 @@ bool TerminalScreen::chooseView() {
   int top = 1;
   if (terminalRows_ < rows()) {
     const int lastTop = rows() - terminalRows_ + 1;
-    const int row = cursorRow_;
+    const int row = cursorRow();
     top = std::min(viewTop_, lastTop);
     const bool shown = row >= top && row <= top + terminalRows_ - 1;
     if (!shown) top = clampTo(row - terminalRows_ + 2, 1, lastTop);
@@ -212,10 +197,10 @@ void TerminalScreen::setRegion(int top, int bottom) {
 void TerminalScreen::drawCell(int row, int column) {
   const int shownRow = terminalRowOf(row);
   if (shownRow == 0 || column > terminalColumns_) return;
-  const Cell cell = shadow_.at(row, column);
+  const Cell cell = cells().at(row, column);
   moveTo(shownRow, column);
   setAttribute(cell.attribute);
-  const bool hidden = drawnBlink_.hides(cell);
+  const bool hidden = blankNow(cell);
   char shown[4];
   const std::size_t n = appendGlyph(traits_.charset, hidden ? ' ' : cell.glyph, shown, 0);
   out_.append(shown, n);
@@ -251,42 +236,26 @@ void TerminalScreen::eraseOutside() {
   }
 }
 
-// --- TextScreen ---------------------------------------------------------------
+// --- the changes --------------------------------------------------------------
 
-void TerminalScreen::setTextMode(std::uint8_t columns, std::uint8_t rows, bool) {
-  // The terminal's size is not ours to change: the mode only blanks the cells
-  // of the given size, as far as they fit the terminal.
-  const std::optional<ConsoleSize> fits = consoleSizeFor(terminalRows_, terminalColumns_);
-  shadow_.reset(std::min(columns, fits ? fits->columns : columns),
-                std::min(rows, fits ? fits->rows : rows));
-  cellsChanged();
-  fillRows(1, static_cast<std::uint8_t>(shadow_.rows()), 0x07);
-  cursorRow_ = 1;
-  cursorColumn_ = 1;
+void TerminalScreen::cellsChanged(const CellChange& change) {
+  const CellRect& cells = change.cells;
+  switch (change.kind) {
+    case CellChange::Kind::written:
+      for (int c = cells.left; c <= cells.right; ++c) drawCell(cells.top, c);
+      break;
+    case CellChange::Kind::scrolled:
+      drawScroll(cells.top, cells.bottom, change.attribute);
+      break;
+    case CellChange::Kind::filled:
+    // The terminal's size is not ours to change: a mode only blanks the cells.
+    case CellChange::Kind::modeSet:
+      drawFill(cells.top, cells.bottom, change.attribute);
+      break;
+  }
 }
 
-void TerminalScreen::writeCells(std::uint8_t row, std::uint8_t column,
-                                std::span<const std::uint8_t> glyphs, std::uint8_t attribute) {
-  const int written = shadow_.writeRun(row, column, glyphs, attribute);
-  cellsChanged();
-  for (int c = column; c < column + written; ++c) drawCell(row, c);
-}
-
-void TerminalScreen::moveCursor(std::uint8_t row, std::uint8_t column) {
-  cursorRow_ = clampTo(row, 1, rows());
-  cursorColumn_ = clampTo(column, 1, columns());
-}
-
-void TerminalScreen::setCursorShape(CursorSetting setting) {
-  cursorHidden_ = setting == CursorSetting::hidden;
-  if (!cursorHidden_) cursorSetting_ = setting;
-}
-
-void TerminalScreen::scrollRowsUp(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) {
-  assert(top >= 1 && top <= bottom && bottom <= rows());
-  shadow_.scrollUp(top, bottom, attribute);
-  cellsChanged();
-
+void TerminalScreen::drawScroll(int top, int bottom, std::uint8_t attribute) {
   // The part of the band the terminal shows scrolls there; its new last row
   // is blank in the current colours, or, when the band goes on below what is
   // shown, the row that came up from there.
@@ -304,10 +273,7 @@ void TerminalScreen::scrollRowsUp(std::uint8_t top, std::uint8_t bottom, std::ui
   if (!traits_.backgroundColourErase || last < bottom) drawRow(last);
 }
 
-void TerminalScreen::fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) {
-  assert(top >= 1 && top <= bottom && bottom <= rows());
-  shadow_.fill(top, bottom, attribute);
-  cellsChanged();
+void TerminalScreen::drawFill(int top, int bottom, std::uint8_t attribute) {
   const int width = std::min(columns(), terminalColumns_);
   for (int r = top; r <= bottom; ++r) {
     const int shownRow = terminalRowOf(r);
@@ -324,24 +290,24 @@ void TerminalScreen::fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_
   if (top == 1) eraseOutside();
 }
 
-void TerminalScreen::beep() {
+void TerminalScreen::soundBell() {
   out_ += seq::kBell;
 }
 
 // --- the cursor, the flush, the threads' requests ------------------------------
 
 void TerminalScreen::applyCursor() {
-  if (cursorHidden_) {
+  if (cursorHidden()) {
     if (shownVisible_ != false) out_ += seq::kHideCursor;
     shownVisible_ = false;
     return;
   }
-  const int row = terminalRowOf(cursorRow_);
-  const int column = cursorColumn_;
+  const int row = terminalRowOf(cursorRow());
+  const int column = cursorColumn();
   if (row != 0 && column <= terminalColumns_) moveTo(row, column);
-  if (shownShape_ != cursorSetting_) {
+  if (shownShape_ != cursorShape()) {
     const bool linux = traits_.linuxConsole;
-    switch (cursorSetting_) {
+    switch (cursorShape()) {
       case CursorSetting::normal:
         out_ += linux ? seq::kLinuxCursorUnderline : seq::kCursorUnderline;
         break;
@@ -353,7 +319,7 @@ void TerminalScreen::applyCursor() {
         out_ += linux ? seq::kLinuxCursorDefault : seq::kCursorTerminalShape;
         break;
     }
-    shownShape_ = cursorSetting_;
+    shownShape_ = cursorShape();
   }
   if (shownVisible_ != true) out_ += seq::kShowCursor;
   shownVisible_ = true;
@@ -415,7 +381,9 @@ bool TerminalScreen::writeOut(std::string_view bytes) {
   }
 }
 
-void TerminalScreen::flush() {
+void TerminalScreen::paint() {
+  // Each change was drawn as it was made: the damage says nothing more.
+  takeDamage();
   bool justFailed = false;
   {
     std::lock_guard lock(writeMutex_);
@@ -438,8 +406,8 @@ void TerminalScreen::flush() {
 void TerminalScreen::handBack(std::string& out) const {
   out += seq::kResetAttributes;
   out += seq::kResetScrollRegion;
-  const int row = terminalRowOf(cursorRow_);
-  const int column = cursorColumn_;
+  const int row = terminalRowOf(cursorRow());
+  const int column = cursorColumn();
   if (row != 0) appendCsi(out, row, std::min(column, terminalColumns_), seq::kCursorPositionFinal);
   if (column != 1) out += seq::kNextRowStart;
   out += traits_.linuxConsole ? seq::kLinuxCursorDefault : seq::kCursorTerminalShape;
@@ -471,21 +439,10 @@ void TerminalScreen::close() {
   if (applyRequests()) repaint();
   // Whatever the console drew last, with the blinking text shown, then the
   // terminal handed back.
-  drawnBlink_.showAll(rows(), columns(), [this](int row, int column) { drawCell(row, column); });
+  showBlinkingText();
   handBack(out_);
   writeOut(out_);
   out_.clear();
-}
-
-std::optional<Clock::time_point> TerminalScreen::deadline() {
-  return drawnBlink_.deadline();
-}
-
-void TerminalScreen::onDeadline() {
-  // The cells outside what the terminal shows are left to drawCell to skip.
-  const bool turned =
-      drawnBlink_.turn(rows(), columns(), [this](int row, int column) { drawCell(row, column); });
-  if (turned) flush();
 }
 
 }  // namespace vornellumbrik::platform

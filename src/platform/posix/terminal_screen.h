@@ -1,7 +1,8 @@
 // The text screen on a real terminal: the console's W-by-H cells are the
-// terminal's top-left W-by-H cells. A shadow array of cells is the truth; each
-// change is also turned into escape sequences gathered in one buffer, which is
-// written with one write() when the program is about to wait. Colours are sent
+// terminal's top-left W-by-H cells. The cell screen's cells are the truth;
+// each change is turned into escape sequences as it is made, in its order (so
+// that a scroll is a scroll on the terminal too), gathered in one buffer,
+// which is written with one write() when the program is about to wait. Colours are sent
 // only when they change, scrolling uses a scroll region over the text window
 // so that the key line stays put, blinking is drawn at the PC's rate, and a
 // resize or a continue after a stop is answered by a repaint from the shadow.
@@ -18,11 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/pc/cell_grid.h"
-#include "platform/pc/drawn_blink.h"
-#include "platform/pc/wait_companion.h"
+#include "platform/pc/cell_screen.h"
 #include "platform/posix/terminal_traits.h"
-#include "platform/text_screen.h"
 
 namespace vornellumbrik::platform {
 
@@ -35,7 +33,7 @@ struct ConsoleSize {
 };
 std::optional<ConsoleSize> consoleSizeFor(int rows, int columns);
 
-class TerminalScreen final : public TextScreen, public WaitCompanion {
+class TerminalScreen final : public CellScreen {
  public:
   // The screen on terminal `fd` (which stays the caller's) of the given size,
   // with its cursor at (cursorRow, cursorColumn), both 1-based. Nothing is
@@ -43,27 +41,6 @@ class TerminalScreen final : public TextScreen, public WaitCompanion {
   TerminalScreen(int fd, TerminalTraits traits, int terminalRows, int terminalColumns,
                  int cursorRow, int cursorColumn);
   ~TerminalScreen() override;
-  TerminalScreen(const TerminalScreen&) = delete;
-  TerminalScreen& operator=(const TerminalScreen&) = delete;
-
-  // TextScreen, on the dialogue thread.
-  ScreenInfo screenInfo() override;
-  void setTextMode(std::uint8_t columns, std::uint8_t rows, bool monochrome) override;
-  void writeCells(std::uint8_t row, std::uint8_t column, std::span<const std::uint8_t> glyphs,
-                  std::uint8_t attribute) override;
-  void moveCursor(std::uint8_t row, std::uint8_t column) override;
-  void setCursorShape(CursorSetting setting) override;
-  void scrollRowsUp(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) override;
-  void fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) override;
-  void loadStandardPalette() override {}
-  void beep() override;
-  void flush() override;
-
-  // WaitCompanion: flush before every wait; the blink timer while blinking
-  // cells are shown.
-  void beforeWait() override { flush(); }
-  std::optional<std::chrono::steady_clock::time_point> deadline() override;
-  void onDeadline() override;
 
   // Any thread: the terminal is now `rows` by `columns` (SIGWINCH); the screen
   // is repainted, within the new size, at the next flush. The console's size
@@ -89,16 +66,20 @@ class TerminalScreen final : public TextScreen, public WaitCompanion {
   void onWriteFailed(std::function<void()> handler) { onWriteFailed_ = std::move(handler); }
 
  private:
-  int columns() const { return shadow_.columns(); }
-  int rows() const { return shadow_.rows(); }
+  void cellsChanged(const CellChange& change) override;
+  void paint() override;
+  void soundBell() override;
+  void blinkTurned(int row, int column) override { drawCell(row, column); }
+
   // The terminal row that shows console row `row`; 0 when it is not shown.
   int terminalRowOf(int row) const;
   // The console's rows the terminal shows, from viewTop_ on.
   int shownRows() const;
   bool chooseView();
-  void cellsChanged();
   void drawCell(int row, int column);
   void drawRow(int row);
+  void drawScroll(int top, int bottom, std::uint8_t attribute);
+  void drawFill(int top, int bottom, std::uint8_t attribute);
   void eraseOutside();
   // Terminal coordinates.
   void moveTo(int terminalRow, int column);
@@ -114,10 +95,6 @@ class TerminalScreen final : public TextScreen, public WaitCompanion {
   const TerminalTraits traits_;
   int terminalRows_;
   int terminalColumns_;
-  const int startRow_;
-  const int startColumn_;
-  CellGrid shadow_;  // the console's cells, W by H
-  DrawnBlink drawnBlink_;
   // The console row on the terminal's first row: 1 unless the terminal is
   // lower than the console. Changed by flush only, with writeMutex_ held.
   int viewTop_ = 1;
@@ -132,12 +109,6 @@ class TerminalScreen final : public TextScreen, public WaitCompanion {
   int regionBottom_ = 0;
   std::optional<bool> shownVisible_;
   std::optional<CursorSetting> shownShape_;  // normal, insert or atStart
-
-  // What the console asked for.
-  std::atomic<int> cursorRow_;
-  std::atomic<int> cursorColumn_;
-  CursorSetting cursorSetting_ = CursorSetting::atStart;
-  bool cursorHidden_ = false;
 
   // Requests from other threads, taken at the next flush.
   std::atomic<bool> repaintRequested_{false};

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/posix/file_descriptor.h"
+
 namespace vornellumbrik::platform {
 namespace {
 
@@ -28,8 +30,9 @@ std::uint16_t word(std::span<const std::uint8_t> bytes, std::size_t at) {
   return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
 }
 
-// The directories searched, in their order.
-std::vector<std::string> searchPath() {
+}  // namespace
+
+std::vector<std::string> TerminfoEntry::searchPath() {
   std::vector<std::string> path;
   // secure_getenv: nothing from the environment in a set-user-ID run.
   if (const char* own = secure_getenv("TERMINFO"); own != nullptr && *own != '\0') {
@@ -52,19 +55,20 @@ std::vector<std::string> searchPath() {
   return path;
 }
 
+namespace {
+
 // The whole file, if it opens and is no larger than an entry can be.
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) return std::nullopt;
   std::vector<std::uint8_t> bytes(kMaxEntry + 1);
   std::size_t length = 0;
   while (length < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + length, bytes.size() - length);
+    const ssize_t n = ::read(file.get(), bytes.data() + length, bytes.size() - length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     length += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   if (length > kMaxEntry) return std::nullopt;
   bytes.resize(length);
   return bytes;

@@ -1,10 +1,19 @@
 // The window's events pushed into SDL's queue.
 #include "platform/sdl/sdl_events.h"
 
+#include <memory>
+
 namespace vornellumbrik::platform {
 
+OpenResult<SdlEvents> SdlEvents::open() {
+  const std::uint32_t type = SDL_RegisterEvents(1);
+  if (type == static_cast<std::uint32_t>(-1)) {
+    return OpenResult<SdlEvents>::refused("cannot open the window: SDL has no room for its events");
+  }
+  return OpenResult<SdlEvents>(std::unique_ptr<SdlEvents>(new SdlEvents(type)));
+}
+
 bool SdlEvents::post(SdlEvent event) const {
-  if (!registered()) return false;
   SDL_Event e{};
   e.type = type_;
   e.user.code = static_cast<std::int32_t>(event);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/open_result.h"
+
 namespace vornellumbrik::platform {
 
 enum class SdlEvent : std::int32_t {
@@ -16,10 +18,9 @@ enum class SdlEvent : std::int32_t {
 
 class SdlEvents {
  public:
-  // Registers the events with SDL (after SDL_Init); not registered() when
-  // SDL has no room for them.
-  SdlEvents() : type_(SDL_RegisterEvents(1)) {}
-  bool registered() const { return type_ != static_cast<std::uint32_t>(-1); }
+  // Registers the events with SDL (after SDL_Init); refused, with the line
+  // to show, when SDL has no room for them.
+  static OpenResult<SdlEvents> open();
 
   // Any thread. False when SDL's queue is full (or SDL gone).
   bool post(SdlEvent event) const;
@@ -29,7 +30,9 @@ class SdlEvents {
   }
 
  private:
-  std::uint32_t type_;
+  explicit SdlEvents(std::uint32_t type) : type_(type) {}
+
+  const std::uint32_t type_;
 };
 
 }  // namespace vornellumbrik::platform

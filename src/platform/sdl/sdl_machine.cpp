@@ -11,24 +11,20 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
 #include <thread>
-#include <vector>
 
+#include "platform/pc/assembled_machine.h"
+#include "platform/pc/blink_clock.h"
 #include "platform/pc/key_buffer.h"
 #include "platform/posix/posix_services.h"
-#include "platform/sdl/blink_phase.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_tone.h"
+#include "platform/sdl/sdl_video.h"
 #include "platform/sdl/text_frame.h"
 #include "platform/sdl/window_view.h"
-#include "platform/sdl/x11_late_wakeups.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -38,83 +34,64 @@ using Clock = std::chrono::steady_clock;
 // Whether a standard descriptor is redirected: a regular file or a pipe.
 bool redirected(int fd);
 
-class WiredWindow final : public SdlMachine {
+class WiredWindow final : public AssembledMachine<SdlMachine, PosixServices> {
  public:
-  WiredWindow(const WindowOptions& options, std::unique_ptr<WindowView> view)
-      : view_(std::move(view)),
-        services_({.outputCharset = options.outputCharset,
-                   .inputIsConsole = !redirected(0),
-                   .outputIsConsole = !redirected(1)}),
-        keys_(services_.doorbell()),
+  WiredWindow(const WindowOptions& options, std::unique_ptr<PosixServices> posix,
+              std::unique_ptr<SdlVideo> video, std::unique_ptr<WindowView> view,
+              std::unique_ptr<SdlEvents> events)
+      : AssembledMachine(std::move(posix)),
+        video_(std::move(video)),
+        events_(std::move(events)),
+        view_(std::move(view)),
+        keys_(services().doorbell()),
         screen_(
-            options.mode, mailbox_, [this] { events_.post(SdlEvent::frame); },
+            options.mode, mailbox_, [this] { events_->post(SdlEvent::frame); },
             [this] { tone_.beep(); }),
         keysIn_([this](const pc::KeyDelivery& d) { keys_.deliver(d); },
                 [this] { view_->toggleFullScreen(); }) {
-    services_.doorbell().addCompanion(screen_);
-    services_.watchSignals({.onInterrupt = [this] { keys_.deliverBreak(); }}, true);
+    services().doorbell().addCompanion(screen_);
+    services().watchSignals({.onInterrupt = [this] { keys_.deliverBreak(); }});
   }
 
   ~WiredWindow() override {
     close();
     view_.reset();
-    if (tone_.audioHangs()) {
-      quitAllButAudio();
-    } else {
-      SDL_Quit();
-    }
+    // SDL itself goes with video_: without its audio where that hangs.
+    if (tone_.audioHangs()) video_->leaveAudio();
   }
 
   Platform platform() override {
-    return {screen_, keys_, services_.streams(),  services_.printer(),
-            tone_,   tone_, services_.doorbell(), services_.process()};
+    return {screen_, keys_, services().streams(),  services().printer(),
+            tone_,   tone_, services().doorbell(), services().process()};
   }
 
   int run(const std::function<int()>& program) override;
-  // Whether SDL took the window's own events, without which it is deaf.
-  bool eventsRegistered() const { return events_.registered(); }
-
-  void onTermination(std::function<void(Termination)> handler) override {
-    services_.onTermination(std::move(handler));
-  }
-  void onOutputClosed(std::function<void()> handler) override {
-    services_.onOutputClosed(std::move(handler));
-  }
-  int outputClosedStatus() const override { return services_.outputClosedStatus(); }
-  bool outputLost() const override { return services_.outputLost(); }
-
-  // The window itself stays until the program's thread has ended: it has
-  // nothing to hand back before.
-  void close() override {
-    if (closed_.exchange(true)) return;
-    tone_.close();
-    services_.handBack({});
-  }
 
  private:
-  void terminate(Termination termination) { services_.terminate(termination); }
-  // Shutting SDL's audio down waits for every device's thread: where one
-  // hangs, all else is shut down, and the audio is left to the process's end.
-  static void quitAllButAudio() {
-    SDL_QuitSubSystem(SDL_WasInit(SDL_INIT_EVERYTHING) & ~static_cast<Uint32>(SDL_INIT_AUDIO));
+  // The window itself stays until the program's thread has ended: it has
+  // nothing to hand back before.
+  void handBack() override {
+    tone_.close();
+    services().handBack({});
   }
+
+  void terminate(Termination termination) { services().terminate(termination); }
   void serve();
   bool dispatch(const SDL_Event& event);
   void windowEvent(const SDL_WindowEvent& event);
   BlinkPhase phaseNow() const { return blinkPhaseAt(Clock::now() - epoch_); }
 
   const Clock::time_point epoch_ = Clock::now();  // the blink counters' start
-  SdlEvents events_;
+  const std::unique_ptr<SdlVideo> video_;         // SDL itself, shut down last
+  const std::unique_ptr<SdlEvents> events_;
   std::unique_ptr<WindowView> view_;  // the window's thread's
   FrameMailbox mailbox_;
   TextFrame frame_;  // the window's thread's
-  PosixServices services_;
   KeyBuffer keys_;
   SdlScreen screen_;
   SdlTone tone_;
   SdlKeys keysIn_;  // the window's thread's
   std::atomic<bool> programEnded_{false};
-  std::atomic<bool> closed_{false};
 };
 
 bool redirected(int fd) {
@@ -138,7 +115,7 @@ int WiredWindow::run(const std::function<int()>& program) {
       programEnded_.store(true, std::memory_order_seq_cst);
       // SDL's queue is all but never full; when it is, the window's thread
       // empties it soon.
-      while (!events_.post(SdlEvent::programEnded)) {
+      while (!events_->post(SdlEvent::programEnded)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     });
@@ -152,7 +129,7 @@ int WiredWindow::run(const std::function<int()>& program) {
     // here: the C library's end would flush every open file, a hung audio
     // driver's own among them (SDL's disk driver writes through one), and
     // wait for it as its thread does.
-    quitAllButAudio();
+    video_->shutDownAllButAudio();
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(status);
@@ -181,8 +158,8 @@ void WiredWindow::serve() {
 
 // One event; false once the program has ended.
 bool WiredWindow::dispatch(const SDL_Event& event) {
-  if (events_.is(event, SdlEvent::programEnded)) return false;
-  if (events_.is(event, SdlEvent::frame)) {
+  if (events_->is(event, SdlEvent::programEnded)) return false;
+  if (events_->is(event, SdlEvent::frame)) {
     if (mailbox_.take(frame_)) view_->show(std::move(frame_), phaseNow());
   } else if (event.type == SDL_WINDOWEVENT && event.window.windowID == view_->id()) {
     windowEvent(event.window);
@@ -209,49 +186,6 @@ void WiredWindow::windowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-bool named(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
-}
-
-// SDL started with the video driver of a display that is named, in SDL's
-// own order; an SDL_VIDEODRIVER of the user's is taken as it stands. A
-// driver for no display (the offscreen one, the console's KMS) is never
-// taken by chance. Nothing, or the one line to show.
-std::optional<std::string> startVideo() {
-  struct Display {
-    const char* driver;  // nullptr: SDL's choice, which the user made
-    std::string name;
-  };
-  std::vector<Display> displays;
-  if (named("SDL_VIDEODRIVER")) {
-    displays.push_back({nullptr, std::string("SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER")});
-  } else {
-    if (named("DISPLAY"))
-      displays.push_back({"x11", std::string("X display ") + std::getenv("DISPLAY")});
-    if (named("WAYLAND_DISPLAY")) {
-      displays.push_back(
-          {"wayland", std::string("Wayland display ") + std::getenv("WAYLAND_DISPLAY")});
-    }
-  }
-  if (displays.empty()) {
-    return "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)";
-  }
-  std::string why;
-  for (const Display& display : displays) {
-    if (display.driver != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver);
-    const char* driver =
-        display.driver != nullptr ? display.driver : std::getenv("SDL_VIDEODRIVER");
-    if (driver != nullptr && std::string_view(driver).find("x11") != std::string_view::npos) {
-      passOverLateX11Wakeups();
-    }
-    if (SDL_Init(SDL_INIT_VIDEO) == 0) return std::nullopt;
-    why += (why.empty() ? "" : "; ") + display.name + ": " + SDL_GetError();
-    SDL_Quit();
-  }
-  return "cannot open the window (" + why + ")";
-}
-
 }  // namespace
 
 OpenResult<SdlMachine> SdlMachine::open(const WindowOptions& options) {
@@ -263,21 +197,22 @@ OpenResult<SdlMachine> SdlMachine::open(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
   const WatchedSignalsBlocked blocked;
-  if (const std::optional<std::string> why = startVideo()) {
-    return OpenResult<SdlMachine>::refused(*why);
-  }
-  std::string why;
-  std::unique_ptr<WindowView> view = WindowView::open(kTitle, options.mode, why);
-  if (!view) {
-    SDL_Quit();
-    return OpenResult<SdlMachine>::refused("cannot open the window: " + why);
-  }
-  auto machine = std::make_unique<WiredWindow>(options, std::move(view));
-  if (!machine->eventsRegistered()) {
-    return OpenResult<SdlMachine>::refused(
-        "cannot open the window: SDL has no room for its events");
-  }
-  return OpenResult<SdlMachine>(std::move(machine));
+  OpenResult<PosixServices> services = PosixServices::open({.outputCharset = options.outputCharset,
+                                                            .inputIsConsole = !redirected(0),
+                                                            .outputIsConsole = !redirected(1),
+                                                            .signalThread = true});
+  if (!services) return OpenResult<SdlMachine>::refused(services.refusal());
+  OpenResult<SdlVideo> video = SdlVideo::open();
+  if (!video) return OpenResult<SdlMachine>::refused(video.refusal());
+  OpenResult<WindowView> view = WindowView::open(kTitle, options.mode);
+  if (!view) return OpenResult<SdlMachine>::refused(view.refusal());
+  OpenResult<SdlEvents> events = SdlEvents::open();
+  if (!events) return OpenResult<SdlMachine>::refused(events.refusal());
+  return assemble<SdlMachine>([&] {
+    return std::make_unique<WiredWindow>(options, std::move(services).take(),
+                                         std::move(video).take(), std::move(view).take(),
+                                         std::move(events).take());
+  });
 }
 
 int SdlMachine::terminationStatus(Termination termination) const {

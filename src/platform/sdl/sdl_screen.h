@@ -1,17 +1,15 @@
-// The text screen of the window, on the dialogue's thread: the VGA's text
-// cell memory (a cell grid) and its cursor, in one of the text modes. Every
-// change stays here until a flush publishes a copy (a frame) to the window's
-// thread and wakes it; a flush with nothing changed does nothing. The window
-// blinks the cells and the cursor by itself.
+// The text screen of the window, on the dialogue's thread: the cell screen in
+// one of the text modes. A flush that finds cells changed, or the cursor
+// otherwise than the window last got it, publishes a copy (a frame) to the
+// window's thread and wakes it; a flush with nothing changed does nothing.
+// The window blinks the cells and the cursor by itself, by the blink clock.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
-#include "platform/pc/cell_grid.h"
-#include "platform/pc/wait_companion.h"
+#include "platform/pc/cell_screen.h"
 #include "platform/sdl/text_frame.h"
-#include "platform/text_screen.h"
 
 namespace vornellumbrik::platform {
 
@@ -22,36 +20,25 @@ struct TextMode {
   friend bool operator==(const TextMode&, const TextMode&) = default;
 };
 
-class SdlScreen final : public TextScreen, public WaitCompanion {
+class SdlScreen final : public CellScreen {
  public:
   // The screen found in `mode`, blank, the cursor at (1, 1) in its normal
   // shape. `published` is called after each frame handed to `mailbox`,
-  // `beep` for the console's beep; both on the dialogue's thread.
+  // `beep` for the console's beep; both on the dialogue's thread. The
+  // window always shows the standard palette.
   SdlScreen(TextMode mode, FrameMailbox& mailbox, std::function<void()> published,
             std::function<void()> beep);
 
-  ScreenInfo screenInfo() override;
-  void setTextMode(std::uint8_t columns, std::uint8_t rows, bool monochrome) override;
-  void writeCells(std::uint8_t row, std::uint8_t column, std::span<const std::uint8_t> glyphs,
-                  std::uint8_t attribute) override;
-  void moveCursor(std::uint8_t row, std::uint8_t column) override;
-  void setCursorShape(CursorSetting setting) override;
-  void scrollRowsUp(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) override;
-  void fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) override;
-  // The window always shows the standard palette.
-  void loadStandardPalette() override {}
-  void beep() override;
-  void flush() override;
-
-  void beforeWait() override { flush(); }
-
  private:
-  CellGrid cells_;
+  void paint() override;
+  void soundBell() override;
+  // The cursor as the window draws it.
+  TextCursor windowCursor() const;
+
   FrameMailbox& mailbox_;
   std::function<void()> published_;
   std::function<void()> beep_;
-  TextCursor cursor_;
-  bool changed_ = true;  // the first flush shows the screen
+  TextCursor publishedCursor_;
 };
 
 }  // namespace vornellumbrik::platform

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/pc/bell.h"
+
 namespace vornellumbrik::platform {
 namespace {
 
@@ -20,11 +22,6 @@ constexpr std::uint32_t kExtraLeadSamples = 4 * kToneLeadSamples;
 constexpr std::uint32_t kHoldMarginSamples = kToneLeadSamples;
 // Quiet this long, and the device is closed.
 constexpr std::size_t kQuietBeforeClose = 2 * kToneSampleRate;
-
-// The PC BIOS's bell: divisor 0533h (896 Hz) for 31/64 s, in periods.
-constexpr std::uint16_t kBellDivisor = 0x0533;
-constexpr std::uint32_t kBellPeriods =
-    static_cast<std::uint32_t>(31ULL * kTimerClockHz / (64ULL * kCountsPerPeriod));
 
 }  // namespace
 

@@ -40,8 +40,7 @@ bool anyBlinking(const TextFrame& frame) {
 
 }  // namespace
 
-std::unique_ptr<WindowView> WindowView::open(const std::string& title, TextMode mode,
-                                             std::string& why) {
+OpenResult<WindowView> WindowView::open(const std::string& title, TextMode mode) {
   // The window's surface in the window system's own shared memory, not a
   // texture of a GPU renderer that SDL would otherwise set up behind it: a
   // text screen needs no GPU, and the GL libraries alone would take ten
@@ -59,13 +58,13 @@ std::unique_ptr<WindowView> WindowView::open(const std::string& title, TextMode 
                        page.pixelWidth() * across * scale, page.pixelHeight() * scale,
                        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {
-    why = SDL_GetError();
-    return nullptr;
+    return OpenResult<WindowView>::refused(std::string("cannot open the window: ") +
+                                           SDL_GetError());
   }
   SDL_SetWindowMinimumSize(window, page.pixelWidth() * across, page.pixelHeight());
   std::unique_ptr<WindowView> view(new WindowView(window, mode));
   view->draw(true);
-  return view;
+  return OpenResult<WindowView>(std::move(view));
 }
 
 WindowView::WindowView(SDL_Window* window, TextMode mode)

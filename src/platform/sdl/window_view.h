@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/blink_phase.h"
+#include "platform/open_result.h"
+#include "platform/pc/blink_clock.h"
 #include "platform/sdl/sdl_screen.h"
 #include "platform/sdl/text_frame.h"
 #include "platform/sdl/window_layout.h"
@@ -27,9 +28,8 @@ class WindowView {
  public:
   // A window titled `title` for a page in `mode`, black until the first
   // frame, at the largest whole magnification that fits on the desktop.
-  // Nothing, and `why` says what went wrong, when there is no window.
-  static std::unique_ptr<WindowView> open(const std::string& title, TextMode mode,
-                                          std::string& why);
+  // Refused, with the line to show, when there is no window.
+  static OpenResult<WindowView> open(const std::string& title, TextMode mode);
   ~WindowView();
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;

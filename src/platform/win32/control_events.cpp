@@ -2,7 +2,9 @@
 // callbacks run on the events' own thread.
 #include "platform/win32/control_events.h"
 
-#include <system_error>
+#include <memory>
+
+#include "platform/win32/system_error_text.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -22,12 +24,18 @@ bool isTermination(DWORD event) {
 
 }  // namespace
 
-ControlEvents::ControlEvents(Callbacks callbacks) : callbacks_(std::move(callbacks)) {
-  wake_ = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (wake_ == nullptr) {
-    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
-                            "CreateEvent");
+OpenResult<ControlEvents> ControlEvents::open(Callbacks callbacks) {
+  OwnedHandle wake(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  if (!wake) {
+    return OpenResult<ControlEvents>::refused("cannot create an event: " +
+                                              systemErrorText(::GetLastError()));
   }
+  return assemble<ControlEvents>(
+      [&] { return std::make_unique<ControlEvents>(std::move(callbacks), std::move(wake)); });
+}
+
+ControlEvents::ControlEvents(Callbacks callbacks, OwnedHandle wake)
+    : callbacks_(std::move(callbacks)), wake_(std::move(wake)) {
   thread_ = std::thread([this] { run(); });
   current.store(this);
   ::SetConsoleCtrlHandler(consoleControl, TRUE);
@@ -35,13 +43,12 @@ ControlEvents::ControlEvents(Callbacks callbacks) : callbacks_(std::move(callbac
 
 ControlEvents::~ControlEvents() {
   close();
-  ::CloseHandle(wake_);
 }
 
 BOOL ControlEvents::handle(DWORD event) {
   if (isTermination(event)) {
     terminationPending_.store(event);
-    ::SetEvent(wake_);
+    ::SetEvent(wake_.get());
     // Nothing of this object is touched after the wake: the machine may be
     // gone by the time the process ends.
     for (;;) ::Sleep(INFINITE);
@@ -49,7 +56,7 @@ BOOL ControlEvents::handle(DWORD event) {
   if (event == CTRL_BREAK_EVENT || event == CTRL_C_EVENT) {
     if (!breakCaught_.load()) return FALSE;
     breakPending_.store(true);
-    ::SetEvent(wake_);
+    ::SetEvent(wake_.get());
     return TRUE;
   }
   return FALSE;
@@ -57,7 +64,7 @@ BOOL ControlEvents::handle(DWORD event) {
 
 void ControlEvents::run() {
   for (;;) {
-    ::WaitForSingleObject(wake_, INFINITE);
+    ::WaitForSingleObject(wake_.get(), INFINITE);
     if (stopping_.load()) return;
     if (breakPending_.exchange(false) && callbacks_.onBreak) callbacks_.onBreak();
     const DWORD termination = terminationPending_.exchange(0);
@@ -72,7 +79,7 @@ void ControlEvents::close() {
   ControlEvents* self = this;
   current.compare_exchange_strong(self, nullptr);
   stopping_.store(true);
-  ::SetEvent(wake_);
+  ::SetEvent(wake_.get());
   if (thread_.joinable()) thread_.join();
 }
 

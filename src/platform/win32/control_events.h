@@ -12,6 +12,9 @@
 #include <functional>
 #include <thread>
 
+#include "platform/open_result.h"
+#include "platform/win32/owned_handle.h"
+
 namespace vornellumbrik::platform {
 
 class ControlEvents {
@@ -23,8 +26,13 @@ class ControlEvents {
   };
 
   // Puts the handler routine in front of the console's own. The break events
-  // are caught from the start.
-  explicit ControlEvents(Callbacks callbacks);
+  // are caught from the start. Refused, with the line to show, when the
+  // events' thread cannot be had; nothing is put in front then.
+  static OpenResult<ControlEvents> open(Callbacks callbacks);
+  // The same on an auto-reset event made beforehand, which wakes the thread.
+  // Throws std::system_error only when the thread cannot be started, before
+  // the handler routine is put in.
+  ControlEvents(Callbacks callbacks, OwnedHandle wake);
   ~ControlEvents();
   ControlEvents(const ControlEvents&) = delete;
   ControlEvents& operator=(const ControlEvents&) = delete;
@@ -53,7 +61,7 @@ class ControlEvents {
   std::atomic<bool> breakPending_{false};
   std::atomic<DWORD> terminationPending_{0};  // 0: none (no termination event is 0)
   std::atomic<bool> stopping_{false};
-  HANDLE wake_ = nullptr;  // auto-reset: something for the thread
+  const OwnedHandle wake_;  // auto-reset: something for the thread
   bool closed_ = false;
   std::thread thread_;
 };

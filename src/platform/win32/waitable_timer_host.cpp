@@ -5,29 +5,26 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace vornellumbrik::platform {
 namespace {
 
 // A high-resolution waitable timer where the system has one (Windows 10
 // 1803 and later), else a plain one.
-HANDLE makeTimer() {
+OwnedHandle makeTimer() {
   constexpr DWORD kHighResolution = 0x2;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-  const HANDLE fine = ::CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS);
-  return fine != nullptr ? fine : ::CreateWaitableTimerW(nullptr, FALSE, nullptr);
+  OwnedHandle fine(::CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS));
+  return fine ? std::move(fine) : OwnedHandle(::CreateWaitableTimerW(nullptr, FALSE, nullptr));
 }
 
 }  // namespace
 
 WaitableTimerHost::WaitableTimerHost()
-    : WaitableTimerHost(::CreateEventW(nullptr, FALSE, FALSE, nullptr), makeTimer()) {}
+    : WaitableTimerHost(OwnedHandle(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), makeTimer()) {}
 
-WaitableTimerHost::WaitableTimerHost(HANDLE wake, HANDLE timer) : wake_(wake), timer_(timer) {}
-
-WaitableTimerHost::~WaitableTimerHost() {
-  if (timer_ != nullptr) ::CloseHandle(timer_);
-  if (wake_ != nullptr) ::CloseHandle(wake_);
-}
+WaitableTimerHost::WaitableTimerHost(OwnedHandle wake, OwnedHandle timer)
+    : wake_(std::move(wake)), timer_(std::move(timer)) {}
 
 // The wake is an auto-reset event: one set while nobody waits ends the next
 // wait, whenever the ticket was taken. The stand-in's counter is kept all
@@ -42,18 +39,18 @@ void WaitableTimerHost::sleep(Ticket ticket, std::optional<Clock::time_point> un
     return;
   }
   if (!until) {
-    if (::WaitForSingleObject(wake_, INFINITE) == WAIT_FAILED) failed_ = true;
+    if (::WaitForSingleObject(wake_.get(), INFINITE) == WAIT_FAILED) failed_ = true;
     return;
   }
   const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(*until - now());
   if (left.count() <= 0) return;
   LARGE_INTEGER relative{};
   relative.QuadPart = -std::max<LONGLONG>(1, left.count() / 100);  // 100 ns units, relative
-  if (::SetWaitableTimer(timer_, &relative, 0, nullptr, nullptr, FALSE) == 0) {
+  if (::SetWaitableTimer(timer_.get(), &relative, 0, nullptr, nullptr, FALSE) == 0) {
     std::this_thread::sleep_for(left);
     return;
   }
-  const HANDLE handles[2] = {timer_, wake_};
+  const HANDLE handles[2] = {timer_.get(), wake_.get()};
   if (::WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_FAILED) {
     failed_ = true;
     std::this_thread::sleep_for(left);
@@ -61,7 +58,7 @@ void WaitableTimerHost::sleep(Ticket ticket, std::optional<Clock::time_point> un
 }
 
 void WaitableTimerHost::wake() {
-  if (wake_ != nullptr) ::SetEvent(wake_);
+  if (wake_) ::SetEvent(wake_.get());
   standIn_.wake();
 }
 
@@ -80,7 +77,8 @@ void WaitableTimerHost::pacing(bool on) {
 // processors are all busy, for the few microseconds each takes.
 std::thread WaitableTimerHost::startThread(std::function<void()> body, Duty duty) {
   return std::thread([duty, body = std::move(body)] {
-    if (duty == Duty::timing) ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    if (duty == Duty::timing)
+      ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     body();
   });
 }

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "platform/pc/tone_host.h"
+#include "platform/win32/owned_handle.h"
 
 namespace vornellumbrik::platform {
 
@@ -16,10 +17,9 @@ class WaitableTimerHost final : public ToneHost {
  public:
   // The event and the timer made here.
   WaitableTimerHost();
-  // `wake`, an auto-reset event, and `timer`, a waitable timer, both owned
-  // from here on; either may be null.
-  WaitableTimerHost(HANDLE wake, HANDLE timer);
-  ~WaitableTimerHost() override;
+  // `wake`, an auto-reset event, and `timer`, a waitable timer; either may
+  // be none.
+  WaitableTimerHost(OwnedHandle wake, OwnedHandle timer);
   WaitableTimerHost(const WaitableTimerHost&) = delete;
   WaitableTimerHost& operator=(const WaitableTimerHost&) = delete;
 
@@ -30,11 +30,11 @@ class WaitableTimerHost final : public ToneHost {
   std::thread startThread(std::function<void()> body, Duty duty) override;
 
  private:
-  bool own() const { return wake_ != nullptr && timer_ != nullptr && !failed_; }
+  bool own() const { return wake_ && timer_ && !failed_; }
 
-  const HANDLE wake_;   // a start, a stop, a release, the close
-  const HANDLE timer_;  // the waits until each period
-  bool failed_ = false;  // a wait on them failed: the stand-in from then on
+  const OwnedHandle wake_;   // a start, a stop, a release, the close
+  const OwnedHandle timer_;  // the waits until each period
+  bool failed_ = false;      // a wait on them failed: the stand-in from then on
   SteadyToneHost standIn_;
 };
 

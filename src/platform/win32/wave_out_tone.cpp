@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/owned_handle.h"
 #include "platform/win32/waitable_timer_host.h"
 
 namespace vornellumbrik::platform {
@@ -32,8 +33,8 @@ class WaveOutSink final : public PushSink {
  public:
   // The default device, 16-bit mono at the rate; null when there is none.
   static std::unique_ptr<WaveOutSink> open(const SinkRequest& request) {
-    const HANDLE done = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (done == nullptr) return nullptr;
+    OwnedHandle done(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!done) return nullptr;
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = 1;
@@ -42,13 +43,12 @@ class WaveOutSink final : public PushSink {
     format.nBlockAlign = 2;
     format.nAvgBytesPerSec = request.sampleRate * 2;
     HWAVEOUT out = nullptr;
-    if (::waveOutOpen(&out, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(done), 0,
+    if (::waveOutOpen(&out, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(done.get()), 0,
                       CALLBACK_EVENT) != MMSYSERR_NOERROR) {
-      ::CloseHandle(done);
       return nullptr;
     }
     return std::unique_ptr<WaveOutSink>(new WaveOutSink(
-        out, done, std::max<std::size_t>(request.longestPeriod, kLeadSamples),
+        out, std::move(done), std::max<std::size_t>(request.longestPeriod, kLeadSamples),
         kBlocks * ((std::uint64_t{kCountsPerPeriod} * request.sampleRate + kTimerClockHz - 1) /
                    kTimerClockHz)));
   }
@@ -57,7 +57,6 @@ class WaveOutSink final : public PushSink {
     ::waveOutReset(out_);
     for (Block& b : blocks_) unprepare(b);
     ::waveOutClose(out_);
-    ::CloseHandle(done_);
   }
   WaveOutSink(const WaveOutSink&) = delete;
   WaveOutSink& operator=(const WaveOutSink&) = delete;
@@ -80,7 +79,7 @@ class WaveOutSink final : public PushSink {
     Block& b = blocks_[next_];
     for (int waits = 0; (b.header.dwFlags & WHDR_INQUEUE) != 0; ++waits) {
       if (waits == kBlockWaits) return Written::failed;
-      ::WaitForSingleObject(done_, kBlockWaitMs);
+      ::WaitForSingleObject(done_.get(), kBlockWaitMs);
     }
     unprepare(b);
     std::copy(samples.begin(), samples.end(), b.samples.begin());
@@ -103,8 +102,8 @@ class WaveOutSink final : public PushSink {
     std::vector<std::int16_t> samples;
   };
 
-  WaveOutSink(HWAVEOUT out, HANDLE done, std::size_t blockSamples, std::uint64_t bufferFrames)
-      : out_(out), done_(done), bufferFrames_(bufferFrames) {
+  WaveOutSink(HWAVEOUT out, OwnedHandle done, std::size_t blockSamples, std::uint64_t bufferFrames)
+      : out_(out), done_(std::move(done)), bufferFrames_(bufferFrames) {
     for (Block& b : blocks_) b.samples.resize(blockSamples);
   }
 
@@ -115,7 +114,7 @@ class WaveOutSink final : public PushSink {
   }
 
   HWAVEOUT out_;
-  HANDLE done_;  // set by the device as each block is played
+  const OwnedHandle done_;  // set by the device as each block is played
   const std::uint64_t bufferFrames_;
   std::array<Block, kBlocks> blocks_;
   std::size_t next_ = 0;

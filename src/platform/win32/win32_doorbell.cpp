@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <system_error>
+
+#include "platform/win32/system_error_text.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -18,20 +21,17 @@ DWORD timeoutUntil(CompanionDoorbell::Deadline deadline) {
 
 }  // namespace
 
-Win32Doorbell::Win32Doorbell() {
-  event_ = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (event_ == nullptr) {
-    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
-                            "CreateEvent");
+OpenResult<Win32Doorbell> Win32Doorbell::open() {
+  OwnedHandle event(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  if (!event) {
+    return OpenResult<Win32Doorbell>::refused("cannot create an event: " +
+                                              systemErrorText(::GetLastError()));
   }
-}
-
-Win32Doorbell::~Win32Doorbell() {
-  ::CloseHandle(event_);
+  return OpenResult<Win32Doorbell>(std::make_unique<Win32Doorbell>(std::move(event)));
 }
 
 void Win32Doorbell::ring() {
-  ::SetEvent(event_);
+  ::SetEvent(event_.get());
 }
 
 Win32Doorbell::Woken Win32Doorbell::waitFor(HANDLE handle) {
@@ -45,12 +45,14 @@ Win32Doorbell::Woken Win32Doorbell::waitFor(HANDLE handle) {
 }
 
 std::optional<Win32Doorbell::Woken> Win32Doorbell::sleep(Deadline deadline, HANDLE handle) {
-  const HANDLE handles[2] = {event_, handle};
+  const HANDLE handles[2] = {event_.get(), handle};
   const DWORD count = handle != nullptr ? 2 : 1;
   const DWORD result = ::WaitForMultipleObjects(count, handles, FALSE, timeoutUntil(deadline));
   if (result == WAIT_OBJECT_0) return Woken::rang;
   if (result == WAIT_OBJECT_0 + 1) return Woken::signalled;
   if (result == WAIT_FAILED) {
+    // A handle that is no longer open (a fault of the program's): no way for
+    // a run to end, but a fault, which the last resort reports.
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
                             "WaitForMultipleObjects");
   }

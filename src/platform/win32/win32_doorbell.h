@@ -8,15 +8,18 @@
 
 #include <optional>
 
+#include "platform/open_result.h"
 #include "platform/pc/companion_doorbell.h"
+#include "platform/win32/owned_handle.h"
 
 namespace vornellumbrik::platform {
 
 class Win32Doorbell final : public CompanionDoorbell {
  public:
-  // Throws std::system_error when the event cannot be made.
-  Win32Doorbell();
-  ~Win32Doorbell() override;
+  // Refused, with the line to show, when the event cannot be made.
+  static OpenResult<Win32Doorbell> open();
+  // On an auto-reset event made beforehand.
+  explicit Win32Doorbell(OwnedHandle event) : event_(std::move(event)) {}
   Win32Doorbell(const Win32Doorbell&) = delete;
   Win32Doorbell& operator=(const Win32Doorbell&) = delete;
 
@@ -35,7 +38,7 @@ class Win32Doorbell final : public CompanionDoorbell {
   // nothing when the time ran out.
   std::optional<Woken> sleep(Deadline deadline, HANDLE handle);
 
-  HANDLE event_ = nullptr;
+  const OwnedHandle event_;
 };
 
 }  // namespace vornellumbrik::platform

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/win32/system_error_text.h"
 #include "platform/win32/win32_keys.h"
 
 namespace vornellumbrik::platform {
@@ -16,46 +17,51 @@ constexpr DWORD kRawInputMode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
 
 }  // namespace
 
-std::unique_ptr<Win32Keyboard> Win32Keyboard::open(HANDLE input, Doorbell& doorbell,
-                                                   std::function<void()> onResize) {
+OpenResult<Win32Keyboard> Win32Keyboard::open(HANDLE input, Doorbell& doorbell,
+                                              std::function<void()> onResize) {
+  const auto refused = [](const char* what) {
+    return OpenResult<Win32Keyboard>::refused(what + systemErrorText(::GetLastError()));
+  };
   DWORD mode = 0;
-  if (::GetConsoleMode(input, &mode) == 0) return nullptr;
-  const HANDLE stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (stop == nullptr) return nullptr;
+  if (::GetConsoleMode(input, &mode) == 0) return refused("cannot read the console's input: ");
+  OwnedHandle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!stop) return refused("cannot create an event: ");
   if (::SetConsoleMode(input, kRawInputMode) == 0) {
-    ::CloseHandle(stop);
-    return nullptr;
+    return refused("cannot set the console's input mode: ");
   }
-  return std::unique_ptr<Win32Keyboard>(
-      new Win32Keyboard(input, mode, doorbell, std::move(onResize), stop));
+  OpenResult<Win32Keyboard> keyboard = assemble<Win32Keyboard>([&] {
+    return std::unique_ptr<Win32Keyboard>(
+        new Win32Keyboard(input, mode, doorbell, std::move(onResize), std::move(stop)));
+  });
+  if (!keyboard) ::SetConsoleMode(input, mode);
+  return keyboard;
 }
 
 Win32Keyboard::Win32Keyboard(HANDLE input, DWORD originalMode, Doorbell& doorbell,
-                             std::function<void()> onResize, HANDLE stop)
+                             std::function<void()> onResize, OwnedHandle stop)
     : input_(input),
       originalMode_(originalMode),
       keys_(doorbell),
       onResize_(std::move(onResize)),
-      stop_(stop) {
+      stop_(std::move(stop)) {
   reader_ = std::thread([this] { readerLoop(); });
 }
 
 Win32Keyboard::~Win32Keyboard() {
   close();
-  ::CloseHandle(stop_);
 }
 
 void Win32Keyboard::close() {
   if (closed_) return;
   closed_ = true;
-  ::SetEvent(stop_);
+  ::SetEvent(stop_.get());
   if (reader_.joinable()) reader_.join();
   ::SetConsoleMode(input_, originalMode_);
 }
 
 void Win32Keyboard::readerLoop() {
   std::array<INPUT_RECORD, 64> records{};
-  const HANDLE handles[2] = {stop_, input_};
+  const HANDLE handles[2] = {stop_.get(), input_};
   for (;;) {
     const DWORD woken = ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
     if (woken != WAIT_OBJECT_0 + 1) return;  // the stop, or a console that is gone

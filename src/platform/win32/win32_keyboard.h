@@ -13,8 +13,10 @@
 #include <thread>
 
 #include "platform/doorbell.h"
+#include "platform/open_result.h"
 #include "platform/pc/key_buffer.h"
 #include "platform/win32/break_presses.h"
+#include "platform/win32/owned_handle.h"
 
 namespace vornellumbrik::platform {
 
@@ -22,9 +24,11 @@ class Win32Keyboard {
  public:
   // Takes the console input `input` (it stays the caller's): its mode set,
   // the reader started. `onResize` runs on the reader's thread when the
-  // screen buffer's size changes. nullptr when `input` is no console.
-  static std::unique_ptr<Win32Keyboard> open(HANDLE input, Doorbell& doorbell,
-                                             std::function<void()> onResize);
+  // screen buffer's size changes. Refused, with the line to show, when
+  // `input` is no console or the reader cannot be had; the input mode is as
+  // it was then.
+  static OpenResult<Win32Keyboard> open(HANDLE input, Doorbell& doorbell,
+                                        std::function<void()> onResize);
   ~Win32Keyboard();
   Win32Keyboard(const Win32Keyboard&) = delete;
   Win32Keyboard& operator=(const Win32Keyboard&) = delete;
@@ -39,7 +43,7 @@ class Win32Keyboard {
 
  private:
   Win32Keyboard(HANDLE input, DWORD originalMode, Doorbell& doorbell,
-                std::function<void()> onResize, HANDLE stop);
+                std::function<void()> onResize, OwnedHandle stop);
   void readerLoop();
   void dispatch(const INPUT_RECORD& record);
   void dispatchKey(const KEY_EVENT_RECORD& key);
@@ -48,7 +52,7 @@ class Win32Keyboard {
   const DWORD originalMode_;
   KeyBuffer keys_;
   std::function<void()> onResize_;
-  const HANDLE stop_;  // manual reset: the reader ends
+  const OwnedHandle stop_;  // manual reset: the reader ends
 
   BreakPresses breaks_;
   bool droppingBreakRecord_ = false;  // the reader's own: the record's release goes too

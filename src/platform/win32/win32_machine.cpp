@@ -8,17 +8,15 @@
 #include <memory>
 #include <utility>
 
-#include "platform/pc/detached_screen.h"
+#include "platform/pc/assembled_machine.h"
+#include "platform/pc/cell_screen.h"
 #include "platform/pc/key_buffer.h"
-#include "platform/pc/termination_relay.h"
 #include "platform/pc/tone_warm_up.h"
-#include "platform/win32/control_events.h"
-#include "platform/win32/spooler_printer.h"
+#include "platform/win32/owned_handle.h"
 #include "platform/win32/wave_out_tone.h"
-#include "platform/win32/win32_doorbell.h"
 #include "platform/win32/win32_keyboard.h"
-#include "platform/win32/win32_process.h"
 #include "platform/win32/win32_screen.h"
+#include "platform/win32/win32_services.h"
 #include "platform/win32/win32_streams.h"
 
 namespace vornellumbrik::platform {
@@ -26,92 +24,67 @@ namespace {
 
 // The process's console, opened for reading and writing whatever the
 // standard handles are: "CONIN$" its input, "CONOUT$" its active screen
-// buffer. Null when there is none.
-HANDLE openConsole(const wchar_t* name) {
-  const HANDLE h =
-      ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, 0, nullptr);
-  return h == INVALID_HANDLE_VALUE ? nullptr : h;
+// buffer. Nothing when there is none.
+OwnedHandle openConsole(const wchar_t* name) {
+  return OwnedHandle(::CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                   nullptr));
 }
 
-// An owned handle, closed at the end.
-struct OwnedHandle {
-  explicit OwnedHandle(HANDLE h) : handle(h) {}
-  ~OwnedHandle() {
-    if (handle != nullptr) ::CloseHandle(handle);
-  }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  HANDLE handle;
+// The console of a run that has one: its handles, its screen (the program's
+// own buffer, made active) and its keyboard (the input mode set, the reader
+// started).
+struct Console {
+  OwnedHandle output;
+  OwnedHandle input;
+  std::unique_ptr<Win32Screen> screen;
+  std::unique_ptr<Win32Keyboard> keyboard;
 };
 
-class WiredMachine final : public Win32Machine {
+class WiredMachine final : public AssembledMachine<Win32Machine, Win32Services> {
  public:
-  WiredMachine(OutputCharset outputCharset, bool useConsole)
-      : streams_(doorbell_, ::GetStdHandle(STD_INPUT_HANDLE), ::GetStdHandle(STD_OUTPUT_HANDLE),
-                 outputCharset),
-        consoleOutput_(useConsole ? openConsole(L"CONOUT$") : nullptr),
-        consoleInput_(useConsole ? openConsole(L"CONIN$") : nullptr) {
-    if (consoleOutput_.handle != nullptr && consoleInput_.handle != nullptr) {
-      consoleScreen_ = Win32Screen::open(consoleOutput_.handle);
-    }
+  // On `console`, or, when it has no screen, a detached screen.
+  WiredMachine(std::unique_ptr<Win32Services> win32, Console console)
+      : AssembledMachine(std::move(win32)),
+        consoleOutput_(std::move(console.output)),
+        consoleInput_(std::move(console.input)),
+        consoleScreen_(std::move(console.screen)),
+        keyboard_(std::move(console.keyboard)) {
     if (consoleScreen_) {
-      keyboard_ = Win32Keyboard::open(consoleInput_.handle, doorbell_, [this] { resized(); });
-      consoleScreen_->onWriteFailed([this] { outputClosed(); });
+      consoleScreen_->onWriteFailed(services().requests().outputClosedPath());
       screen_ = consoleScreen_.get();
+      services().doorbell().addCompanion(*consoleScreen_);
+      services().doorbell().addCompanion(toneWarmUp_);
     } else {
-      detachedScreen_ = std::make_unique<DetachedScreen>();
+      detachedScreen_ = std::make_unique<CellScreen>();
       screen_ = detachedScreen_.get();
+      keyBuffer_ = std::make_unique<KeyBuffer>(services().doorbell());
     }
-    if (!keyboard_) keyBuffer_ = std::make_unique<KeyBuffer>(doorbell_);
-    streams_.onWriteFailed([this] { outputClosed(); });
-    doorbell_.addCompanion(streams_);
-    if (consoleScreen_) {
-      doorbell_.addCompanion(*consoleScreen_);
-      doorbell_.addCompanion(toneWarmUp_);
-    }
-
-    events_ = std::make_unique<ControlEvents>(ControlEvents::Callbacks{
-        [this] { deliverBreak(); },
-        [this](DWORD event) { terminations_.request(Termination{static_cast<int>(event)}); },
-    });
-    process_ = std::make_unique<Win32Process>(*events_);
+    services().watchControlEvents([this] { deliverBreak(); });
   }
 
   ~WiredMachine() override { close(); }
 
-  bool hasConsoleScreen() const { return consoleScreen_ != nullptr; }
-
   Platform platform() override {
     Keyboard& keys = keyboard_ ? keyboard_->keyboard() : *keyBuffer_;
-    return {*screen_, keys, streams_, printer_, *tone_, *tone_, doorbell_, *process_};
-  }
-
-  void onTermination(std::function<void(Termination)> handler) override {
-    terminations_.setHandler(std::move(handler));
-  }
-
-  void onOutputClosed(std::function<void()> handler) override {
-    outputClosed_ = std::move(handler);
-  }
-
-  void close() override {
-    if (closed_) return;
-    closed_ = true;
-    streams_.close();
-    // The screen first, while the keyboard still holds the input mode, then
-    // the input mode, then the control events: an event that comes during
-    // the hand-back still finds its handler. The sound device after the
-    // console, since one that hangs is waited for (no longer than its
-    // patience).
-    if (consoleScreen_) consoleScreen_->close();
-    if (keyboard_) keyboard_->close();
-    tone_->close();
-    events_->close();
-    printer_.finishJob();
+    return {*screen_, keys,   services().streams(),  services().printer(),
+            *tone_,   *tone_, services().doorbell(), services().process()};
   }
 
  private:
+  void handBack() override {
+    // The screen first, while the keyboard still holds the input mode, then
+    // the input mode; the control events after both, so that an event that
+    // comes during the hand-back still finds its handler. The sound device
+    // after the console, since one that hangs is waited for (no longer than
+    // its patience).
+    services().handBack([this] {
+      if (consoleScreen_) consoleScreen_->close();
+      if (keyboard_) keyboard_->close();
+      tone_->close();
+    });
+  }
+
   void deliverBreak() {
     if (keyboard_) {
       keyboard_->deliverBreakEvent();
@@ -120,58 +93,54 @@ class WiredMachine final : public Win32Machine {
     }
   }
 
-  // Called on the thread that wrote; the handler throws.
-  void outputClosed() {
-    if (outputClosed_) outputClosed_();
-  }
-
-  // The screen buffer's size changed: a repaint on the dialogue thread.
-  void resized() {
-    consoleScreen_->requestRepaint();
-    doorbell_.ring();
-  }
-
-  Win32Doorbell doorbell_;
-  Win32Streams streams_;
-  SpoolerPrinter printer_;
   std::unique_ptr<ToneDevice> tone_ = openWaveOutTone();
   ToneWarmUp toneWarmUp_{*tone_};
-  OwnedHandle consoleOutput_;
-  OwnedHandle consoleInput_;
-  std::unique_ptr<Win32Screen> consoleScreen_;
-  std::unique_ptr<Win32Keyboard> keyboard_;
+  const OwnedHandle consoleOutput_;
+  const OwnedHandle consoleInput_;
+  const std::unique_ptr<Win32Screen> consoleScreen_;
+  const std::unique_ptr<Win32Keyboard> keyboard_;
   std::unique_ptr<KeyBuffer> keyBuffer_;
-  std::unique_ptr<DetachedScreen> detachedScreen_;
+  // The screen of a run with no console: cells shown nowhere.
+  std::unique_ptr<CellScreen> detachedScreen_;
   TextScreen* screen_ = nullptr;
-  std::unique_ptr<ControlEvents> events_;
-  std::unique_ptr<Win32Process> process_;
-
-  TerminationRelay terminations_{doorbell_};
-  std::function<void()> outputClosed_;
-  bool closed_ = false;
 };
 
 }  // namespace
 
 OpenResult<Win32Machine> Win32Machine::open(OutputCharset outputCharset) {
+  OpenResult<Win32Services> services = Win32Services::open(outputCharset);
+  if (!services) return OpenResult<Win32Machine>::refused(services.refusal());
   // The console is the screen when either standard stream is it; a run with
   // both redirected never touches the console it may have.
-  const bool useConsole = isConsoleHandle(::GetStdHandle(STD_OUTPUT_HANDLE)) ||
-                          isConsoleHandle(::GetStdHandle(STD_INPUT_HANDLE));
-  auto machine = std::make_unique<WiredMachine>(outputCharset, useConsole);
-  if (useConsole && !machine->hasConsoleScreen()) {
-    return OpenResult<Win32Machine>::refused(
-        "the console gives the program no screen buffer of its own");
+  Console console;
+  if (isConsoleHandle(::GetStdHandle(STD_OUTPUT_HANDLE)) ||
+      isConsoleHandle(::GetStdHandle(STD_INPUT_HANDLE))) {
+    console.output = openConsole(L"CONOUT$");
+    console.input = openConsole(L"CONIN$");
+    if (!console.output || !console.input) {
+      return OpenResult<Win32Machine>::refused(Win32Screen::kNoBufferOfItsOwn);
+    }
+    OpenResult<Win32Screen> screen = Win32Screen::open(console.output.get());
+    if (!screen) return OpenResult<Win32Machine>::refused(screen.refusal());
+    // The screen buffer's size changed: a repaint on the dialogue thread.
+    Win32Screen& shown = *screen;
+    Win32Doorbell& doorbell = services->doorbell();
+    OpenResult<Win32Keyboard> keyboard =
+        Win32Keyboard::open(console.input.get(), doorbell, [&shown, &doorbell] {
+          shown.requestRepaint();
+          doorbell.ring();
+        });
+    if (!keyboard) return OpenResult<Win32Machine>::refused(keyboard.refusal());
+    console.screen = std::move(screen).take();
+    console.keyboard = std::move(keyboard).take();
   }
-  return OpenResult<Win32Machine>(std::move(machine));
+  return assemble<Win32Machine>([&] {
+    return std::make_unique<WiredMachine>(std::move(services).take(), std::move(console));
+  });
 }
 
-int Win32Machine::terminationStatus(Termination) const {
-  return static_cast<int>(kControlExitStatus);
-}
-
-int Win32Machine::outputClosedStatus() const {
-  return static_cast<int>(kPipeBrokenStatus);
+int Win32Machine::terminationStatus(Termination termination) const {
+  return Win32Services::terminationStatus(termination);
 }
 
 }  // namespace vornellumbrik::platform

@@ -13,19 +13,17 @@ namespace vornellumbrik::platform {
 class Win32Machine : public Machine {
  public:
   // Finds out whether the run has a console and opens what the run needs. A
-  // redirected standard output is written in `outputCharset`.
+  // redirected standard output is written in `outputCharset`. Refused, with
+  // the one line to show, before anything is drawn, when a part cannot be
+  // had (a console that gives the program no screen buffer of its own, or
+  // no input to read).
   static OpenResult<Win32Machine> open(OutputCharset outputCharset = OutputCharset::codePage866);
 
-  // Windows' own codes in place of the signals of a POSIX system: a run
-  // that a console control event ended (the console closed, a logoff, a
-  // shutdown) leaves with STATUS_CONTROL_C_EXIT, as the console's own
+  // A run that a console control event ended (the console closed, a logoff,
+  // a shutdown) leaves with STATUS_CONTROL_C_EXIT, as the console's own
   // handling of the event ends a process; one whose output could no longer
-  // be written with STATUS_PIPE_BROKEN.
+  // be written with STATUS_PIPE_BROKEN (Win32Services).
   int terminationStatus(Termination termination) const final;
-  int outputClosedStatus() const final;
-
-  static constexpr unsigned long kControlExitStatus = 0xC000013AUL;  // STATUS_CONTROL_C_EXIT
-  static constexpr unsigned long kPipeBrokenStatus = 0xC000014BUL;   // STATUS_PIPE_BROKEN
 };
 
 }  // namespace vornellumbrik::platform

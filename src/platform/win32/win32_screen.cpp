@@ -1,5 +1,6 @@
-// The console screen: the program's screen buffer, its shadow cells, the
-// cursor, the palette, and the last screen handed over to the user's buffer.
+// The console screen: the program's screen buffer, the changed cells and the
+// cursor written to it, the palette, and the last screen handed over to the
+// user's buffer.
 #include "platform/win32/win32_screen.h"
 
 #include <algorithm>
@@ -11,9 +12,6 @@
 
 namespace vornellumbrik::platform {
 namespace {
-
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
 
 // Attribute bit 7 is the blink on the PC and a bright background to the
 // console: the blink is drawn, the bit never sent.
@@ -43,42 +41,42 @@ bool sameCursor(const CONSOLE_CURSOR_INFO& a, const CONSOLE_CURSOR_INFO& b) {
 
 }  // namespace
 
-std::unique_ptr<Win32Screen> Win32Screen::open(HANDLE userBuffer) {
+OpenResult<Win32Screen> Win32Screen::open(HANDLE userBuffer) {
+  const auto refused = [] { return OpenResult<Win32Screen>::refused(kNoBufferOfItsOwn); };
   CONSOLE_SCREEN_BUFFER_INFOEX info{};
   info.cbSize = sizeof info;
   CONSOLE_CURSOR_INFO cursor{};
   if (::GetConsoleScreenBufferInfoEx(userBuffer, &info) == 0 ||
       ::GetConsoleCursorInfo(userBuffer, &cursor) == 0) {
-    return nullptr;
+    return refused();
   }
-  const HANDLE buffer =
-      ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
-  if (buffer == INVALID_HANDLE_VALUE) return nullptr;
-  std::unique_ptr<Win32Screen> screen(new Win32Screen(userBuffer, buffer, info, cursor));
-  if (::SetConsoleActiveScreenBuffer(buffer) == 0) {
+  OwnedHandle buffer(::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                 CONSOLE_TEXTMODE_BUFFER, nullptr));
+  if (!buffer) return refused();
+  const HANDLE shown = buffer.get();
+  std::unique_ptr<Win32Screen> screen(new Win32Screen(userBuffer, std::move(buffer), info, cursor));
+  if (::SetConsoleActiveScreenBuffer(shown) == 0) {
     screen->closed_ = true;  // nothing was shown: nothing to hand over
-    return nullptr;
+    return refused();
   }
-  return screen;
+  return OpenResult<Win32Screen>(std::move(screen));
 }
 
-Win32Screen::Win32Screen(HANDLE userBuffer, HANDLE buffer,
+Win32Screen::Win32Screen(HANDLE userBuffer, OwnedHandle buffer,
                          const CONSOLE_SCREEN_BUFFER_INFOEX& userInfo,
                          const CONSOLE_CURSOR_INFO& userCursor)
-    : userBuffer_(userBuffer),
-      buffer_(buffer),
+    // Found in 80 by 25, the cursor at (1, 1), nothing shown yet.
+    : CellScreen(ScreenInfo{}, Blink::drawn),
+      userBuffer_(userBuffer),
+      buffer_(std::move(buffer)),
       userInfo_(userInfo),
-      userCursor_(userCursor),
-      shadow_(kColumns, kRows),
-      blink_(shadow_) {
+      userCursor_(userCursor) {
   fitBuffer();
-  markAll();
 }
 
 Win32Screen::~Win32Screen() {
   close();
-  ::CloseHandle(buffer_);
 }
 
 // The buffer as large as the mode, and the window all of it as far as the
@@ -86,83 +84,21 @@ Win32Screen::~Win32Screen() {
 // first, then the buffer, then the window.
 void Win32Screen::fitBuffer() {
   const SMALL_RECT tiny = rect(0, 0, 0, 0);
-  ::SetConsoleWindowInfo(buffer_, TRUE, &tiny);
-  ::SetConsoleScreenBufferSize(buffer_, coord(shadow_.columns(), shadow_.rows()));
-  const COORD largest = ::GetLargestConsoleWindowSize(buffer_);
-  const int width = largest.X > 0 ? std::min<int>(shadow_.columns(), largest.X) : shadow_.columns();
-  const int height = largest.Y > 0 ? std::min<int>(shadow_.rows(), largest.Y) : shadow_.rows();
+  ::SetConsoleWindowInfo(buffer_.get(), TRUE, &tiny);
+  ::SetConsoleScreenBufferSize(buffer_.get(), coord(columns(), rows()));
+  const COORD largest = ::GetLargestConsoleWindowSize(buffer_.get());
+  const int width = largest.X > 0 ? std::min<int>(columns(), largest.X) : columns();
+  const int height = largest.Y > 0 ? std::min<int>(rows(), largest.Y) : rows();
   const SMALL_RECT window = rect(0, 0, width - 1, height - 1);
-  ::SetConsoleWindowInfo(buffer_, TRUE, &window);
+  ::SetConsoleWindowInfo(buffer_.get(), TRUE, &window);
   shownPosition_.reset();
 }
 
-ScreenInfo Win32Screen::screenInfo() {
-  ScreenInfo info;
-  info.columns = static_cast<std::uint8_t>(shadow_.columns());
-  info.rows = static_cast<std::uint8_t>(shadow_.rows());
-  return info;
+void Win32Screen::cellsChanged(const CellChange& change) {
+  if (change.kind == CellChange::Kind::modeSet) fitBuffer();
 }
 
-void Win32Screen::cellsChanged() {
-  blink_.cellsChanged();
-}
-
-void Win32Screen::markDirty(int top, int bottom, int left, int right) {
-  if (top > bottom || left > right) return;
-  if (dirtyTop_ > dirtyBottom_) {
-    dirtyTop_ = top;
-    dirtyBottom_ = bottom;
-    dirtyLeft_ = left;
-    dirtyRight_ = right;
-    return;
-  }
-  dirtyTop_ = std::min(dirtyTop_, top);
-  dirtyBottom_ = std::max(dirtyBottom_, bottom);
-  dirtyLeft_ = std::min(dirtyLeft_, left);
-  dirtyRight_ = std::max(dirtyRight_, right);
-}
-
-void Win32Screen::setTextMode(std::uint8_t columns, std::uint8_t rows, bool) {
-  shadow_.reset(columns, rows);
-  cellsChanged();
-  fitBuffer();
-  markAll();
-  cursorRow_ = 1;
-  cursorColumn_ = 1;
-}
-
-void Win32Screen::writeCells(std::uint8_t row, std::uint8_t column,
-                             std::span<const std::uint8_t> glyphs, std::uint8_t attribute) {
-  const int written = shadow_.writeRun(row, column, glyphs, attribute);
-  cellsChanged();
-  markDirty(row, row, column, column + written - 1);
-}
-
-void Win32Screen::moveCursor(std::uint8_t row, std::uint8_t column) {
-  cursorRow_ = std::clamp<int>(row, 1, shadow_.rows());
-  cursorColumn_ = std::clamp<int>(column, 1, shadow_.columns());
-}
-
-void Win32Screen::setCursorShape(CursorSetting setting) {
-  cursorHidden_ = setting == CursorSetting::hidden;
-  if (!cursorHidden_) cursorSetting_ = setting;
-}
-
-void Win32Screen::scrollRowsUp(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) {
-  assert(top >= 1 && top <= bottom && bottom <= shadow_.rows());
-  shadow_.scrollUp(top, bottom, attribute);
-  cellsChanged();
-  markDirty(top, bottom, 1, shadow_.columns());
-}
-
-void Win32Screen::fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) {
-  assert(top >= 1 && top <= bottom && bottom <= shadow_.rows());
-  shadow_.fill(top, bottom, attribute);
-  cellsChanged();
-  markDirty(top, bottom, 1, shadow_.columns());
-}
-
-void Win32Screen::loadStandardPalette() {
+void Win32Screen::loadPalette() {
   COLORREF table[16];
   for (std::size_t i = 0; i < 16; ++i) {
     // 0xRRGGBB to the console's 0x00BBGGRR.
@@ -179,74 +115,70 @@ void Win32Screen::loadStandardPalette() {
 void Win32Screen::setPalette(const COLORREF (&table)[16]) {
   CONSOLE_SCREEN_BUFFER_INFOEX info{};
   info.cbSize = sizeof info;
-  if (::GetConsoleScreenBufferInfoEx(buffer_, &info) == 0) return;
+  if (::GetConsoleScreenBufferInfoEx(buffer_.get(), &info) == 0) return;
   std::copy(std::begin(table), std::end(table), std::begin(info.ColorTable));
-  ::SetConsoleScreenBufferInfoEx(buffer_, &info);
+  ::SetConsoleScreenBufferInfoEx(buffer_.get(), &info);
   fitBuffer();
 }
 
-void Win32Screen::beep() {
-  beepPending_ = true;
-}
-
-bool Win32Screen::writeDirty() {
-  if (dirtyTop_ > dirtyBottom_) return true;
-  const int width = dirtyRight_ - dirtyLeft_ + 1;
-  const int height = dirtyBottom_ - dirtyTop_ + 1;
-  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(width * height));
+// The cells of one rectangle in one write; nothing to write for none.
+bool Win32Screen::writeDamage(const CellRect& changed) {
+  if (changed.empty()) return true;
+  const int width = changed.right - changed.left + 1;
+  const int height = changed.bottom - changed.top + 1;
+  std::vector<CHAR_INFO> out(static_cast<std::size_t>(width * height));
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
-      const Cell& cell = shadow_.at(dirtyTop_ + r, dirtyLeft_ + c);
-      cells[static_cast<std::size_t>(r * width + c)] = consoleCell(cell, blink_.hides(cell));
+      const Cell& cell = cells().at(changed.top + r, changed.left + c);
+      out[static_cast<std::size_t>(r * width + c)] = consoleCell(cell, blankNow(cell));
     }
   }
-  SMALL_RECT region = rect(dirtyLeft_ - 1, dirtyTop_ - 1, dirtyRight_ - 1, dirtyBottom_ - 1);
-  dirtyTop_ = 1;
-  dirtyBottom_ = 0;
-  return ::WriteConsoleOutputW(buffer_, cells.data(), coord(width, height), coord(0, 0), &region) !=
-         0;
+  SMALL_RECT region =
+      rect(changed.left - 1, changed.top - 1, changed.right - 1, changed.bottom - 1);
+  return ::WriteConsoleOutputW(buffer_.get(), out.data(), coord(width, height), coord(0, 0),
+                               &region) != 0;
 }
 
 bool Win32Screen::applyCursor() {
   CONSOLE_CURSOR_INFO wanted = userCursor_;
-  if (cursorHidden_) {
+  if (cursorHidden()) {
     wanted.bVisible = FALSE;
-  } else if (cursorSetting_ == CursorSetting::normal) {
+  } else if (cursorShape() == CursorSetting::normal) {
     wanted = {kNormalCursorPercent, TRUE};
-  } else if (cursorSetting_ == CursorSetting::insert) {
+  } else if (cursorShape() == CursorSetting::insert) {
     wanted = {kInsertCursorPercent, TRUE};
   }
   if (!shownCursor_ || !sameCursor(*shownCursor_, wanted)) {
-    if (::SetConsoleCursorInfo(buffer_, &wanted) == 0) return false;
+    if (::SetConsoleCursorInfo(buffer_.get(), &wanted) == 0) return false;
     shownCursor_ = wanted;
   }
-  const COORD at = coord(cursorColumn_ - 1, cursorRow_ - 1);
-  if (!cursorHidden_ &&
+  const COORD at = coord(cursorColumn() - 1, cursorRow() - 1);
+  if (!cursorHidden() &&
       (!shownPosition_ || shownPosition_->X != at.X || shownPosition_->Y != at.Y)) {
-    if (::SetConsoleCursorPosition(buffer_, at) == 0) return false;
+    if (::SetConsoleCursorPosition(buffer_.get(), at) == 0) return false;
     shownPosition_ = at;
   }
   return true;
 }
 
-void Win32Screen::flush() {
+void Win32Screen::paint() {
   if (closed_ || failed_) return;
   if (repaintRequested_.exchange(false)) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (::GetConsoleScreenBufferInfo(buffer_, &info) != 0 &&
-        (info.dwSize.X != shadow_.columns() || info.dwSize.Y != shadow_.rows())) {
+    if (::GetConsoleScreenBufferInfo(buffer_.get(), &info) != 0 &&
+        (info.dwSize.X != columns() || info.dwSize.Y != rows())) {
       fitBuffer();
     }
-    markAll();
+    redrawAll();
     shownCursor_.reset();
     shownPosition_.reset();
   }
-  bool ok = writeDirty();
+  bool ok = writeDamage(takeDamage().bounds());
   if (ok && beepPending_) {
     // The console's own bell, as a terminal's: BEL through the processed
     // output of the program's buffer, which prints nothing.
     DWORD written = 0;
-    ok = ::WriteConsoleW(buffer_, L"\a", 1, &written, nullptr) != 0;
+    ok = ::WriteConsoleW(buffer_.get(), L"\a", 1, &written, nullptr) != 0;
     beepPending_ = false;
     shownPosition_.reset();
   }
@@ -257,25 +189,14 @@ void Win32Screen::flush() {
   }
 }
 
-std::optional<std::chrono::steady_clock::time_point> Win32Screen::deadline() {
-  return blink_.deadline();
-}
-
-void Win32Screen::onDeadline() {
-  const bool turned = blink_.turn(shadow_.rows(), shadow_.columns(), [this](int row, int column) {
-    markDirty(row, row, column, column);
-  });
-  if (turned) flush();
-}
-
 // The rows that hold something: up to the cursor, and any row below it that
 // is not blank in the standard colours.
 void Win32Screen::handOverLastScreen() {
   CONSOLE_SCREEN_BUFFER_INFO user{};
   if (::GetConsoleScreenBufferInfo(userBuffer_, &user) == 0) return;
-  int used = cursorRow_;
-  for (int r = shadow_.rows(); r > used; --r) {
-    const auto row = shadow_.row(r);
+  int used = cursorRow();
+  for (int r = rows(); r > used; --r) {
+    const auto row = cells().row(r);
     if (std::any_of(row.begin(), row.end(), [](const Cell& c) { return c != Cell{}; })) {
       used = r;
       break;
@@ -295,12 +216,12 @@ void Win32Screen::handOverLastScreen() {
     ::ScrollConsoleScreenBufferW(userBuffer_, &whole, nullptr, coord(0, -up), &blank);
     top -= up;
   }
-  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(width * used));
+  std::vector<CHAR_INFO> shown(static_cast<std::size_t>(width * used));
   for (int r = 0; r < used; ++r) {
     for (int c = 0; c < width; ++c) {
-      CHAR_INFO& out = cells[static_cast<std::size_t>(r * width + c)];
-      if (c < shadow_.columns()) {
-        out = consoleCell(shadow_.at(r + 1, c + 1), false);
+      CHAR_INFO& out = shown[static_cast<std::size_t>(r * width + c)];
+      if (c < columns()) {
+        out = consoleCell(cells().at(r + 1, c + 1), false);
       } else {
         out.Char.UnicodeChar = L' ';
         out.Attributes = user.wAttributes;
@@ -308,9 +229,9 @@ void Win32Screen::handOverLastScreen() {
     }
   }
   SMALL_RECT region = rect(0, top, width - 1, top + used - 1);
-  ::WriteConsoleOutputW(userBuffer_, cells.data(), coord(width, used), coord(0, 0), &region);
-  const int column = std::min(cursorColumn_ - 1, width - 1);
-  ::SetConsoleCursorPosition(userBuffer_, coord(column, top + cursorRow_ - 1));
+  ::WriteConsoleOutputW(userBuffer_, shown.data(), coord(width, used), coord(0, 0), &region);
+  const int column = std::min(cursorColumn() - 1, width - 1);
+  ::SetConsoleCursorPosition(userBuffer_, coord(column, top + cursorRow() - 1));
 }
 
 void Win32Screen::close() {

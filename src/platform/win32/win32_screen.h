@@ -1,60 +1,40 @@
 // The text screen on the Windows console: a screen buffer of the program's
 // own, of the text mode's size, made the console's active one while the
 // program runs, so that the user's buffer (its size, its scrollback, its
-// cursor) is never touched. A shadow array of cells is the truth; the cells
-// changed since the last flush go to the console in one WriteConsoleOutputW,
-// each glyph as the Unicode character of the program's own code page 866
-// table (so 01h-1Fh show as their pictures). The console takes attribute bit
-// 7 for a bright background, so the blink is drawn by the program. At the end
-// the user's buffer is made active again, with the program's last screen
-// written into it below the user's cursor, as a DOS screen stayed after the
-// program.
+// cursor) is never touched. The cell screen's cells are the truth; the
+// rectangle of those changed since the last flush goes to the console in one
+// WriteConsoleOutputW, each glyph as the Unicode character of the program's
+// own code page 866 table (so 01h-1Fh show as their pictures). The console
+// takes attribute bit 7 for a bright background, so the blink is drawn by
+// the program. At the end the user's buffer is made active again, with the
+// program's last screen written into it below the user's cursor, as a DOS
+// screen stayed after the program.
 #pragma once
 
 #include <windows.h>
 
-#include <array>
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "platform/pc/cell_grid.h"
-#include "platform/pc/drawn_blink.h"
-#include "platform/pc/wait_companion.h"
-#include "platform/text_screen.h"
+#include "platform/open_result.h"
+#include "platform/pc/cell_screen.h"
+#include "platform/win32/owned_handle.h"
 
 namespace vornellumbrik::platform {
 
-class Win32Screen final : public TextScreen, public WaitCompanion {
+class Win32Screen final : public CellScreen {
  public:
   // The screen on the console whose active screen buffer `userBuffer` is (a
   // console output handle open for reading and writing; it stays the
-  // caller's): a new buffer of 80 by 25 cells, made active. nullptr when
-  // `userBuffer` is no console or the console makes no buffer.
-  static std::unique_ptr<Win32Screen> open(HANDLE userBuffer);
+  // caller's): a new buffer of 80 by 25 cells, made active. Refused, with
+  // kNoBufferOfItsOwn, when `userBuffer` is no console or the console makes
+  // no buffer; the console is as it was then.
+  static OpenResult<Win32Screen> open(HANDLE userBuffer);
+  static constexpr const char* kNoBufferOfItsOwn =
+      "the console gives the program no screen buffer of its own";
   ~Win32Screen() override;
-  Win32Screen(const Win32Screen&) = delete;
-  Win32Screen& operator=(const Win32Screen&) = delete;
-
-  // TextScreen, on the dialogue thread.
-  ScreenInfo screenInfo() override;
-  void setTextMode(std::uint8_t columns, std::uint8_t rows, bool monochrome) override;
-  void writeCells(std::uint8_t row, std::uint8_t column, std::span<const std::uint8_t> glyphs,
-                  std::uint8_t attribute) override;
-  void moveCursor(std::uint8_t row, std::uint8_t column) override;
-  void setCursorShape(CursorSetting setting) override;
-  void scrollRowsUp(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) override;
-  void fillRows(std::uint8_t top, std::uint8_t bottom, std::uint8_t attribute) override;
-  void loadStandardPalette() override;
-  void beep() override;
-  void flush() override;
-
-  // WaitCompanion: flush before every wait, and the blink's timer.
-  void beforeWait() override { flush(); }
-  std::optional<std::chrono::steady_clock::time_point> deadline() override;
-  void onDeadline() override;
 
   // Any thread: the screen buffer's size may have changed (a window event):
   // at the next flush the size is put right and everything is repainted.
@@ -75,35 +55,24 @@ class Win32Screen final : public TextScreen, public WaitCompanion {
   static constexpr DWORD kInsertCursorPercent = 50;
 
  private:
-  Win32Screen(HANDLE userBuffer, HANDLE buffer, const CONSOLE_SCREEN_BUFFER_INFOEX& userInfo,
+  Win32Screen(HANDLE userBuffer, OwnedHandle buffer, const CONSOLE_SCREEN_BUFFER_INFOEX& userInfo,
               const CONSOLE_CURSOR_INFO& userCursor);
+  void cellsChanged(const CellChange& change) override;
+  void paint() override;
+  void soundBell() override { beepPending_ = true; }
+  void loadPalette() override;
+
   void fitBuffer();
-  void markDirty(int top, int bottom, int left, int right);
-  void markAll() { markDirty(1, shadow_.rows(), 1, shadow_.columns()); }
-  void cellsChanged();
-  bool writeDirty();
+  bool writeDamage(const CellRect& cells);
   bool applyCursor();
   void setPalette(const COLORREF (&table)[16]);
   void handOverLastScreen();
 
   const HANDLE userBuffer_;
-  const HANDLE buffer_;  // the program's own, owned
+  const OwnedHandle buffer_;  // the program's own
   CONSOLE_SCREEN_BUFFER_INFOEX userInfo_;
   const CONSOLE_CURSOR_INFO userCursor_;
-  CellGrid shadow_;
-  DrawnBlink blink_;
 
-  // The cells changed since the last flush: rows and columns, 1-based; none
-  // while top > bottom.
-  int dirtyTop_ = 1;
-  int dirtyBottom_ = 0;
-  int dirtyLeft_ = 1;
-  int dirtyRight_ = 0;
-
-  int cursorRow_ = 1;
-  int cursorColumn_ = 1;
-  CursorSetting cursorSetting_ = CursorSetting::atStart;
-  bool cursorHidden_ = false;
   // What the console shows; nothing: not known.
   std::optional<COORD> shownPosition_;
   std::optional<CONSOLE_CURSOR_INFO> shownCursor_;

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/win32/owned_handle.h"
+
 namespace vornellumbrik::platform {
 namespace {
 
@@ -28,13 +30,10 @@ struct Win32Streams::InputAhead {
   std::vector<std::uint8_t> bytes;  // read and not yet taken
   bool ended = false;               // the input's end, or a read that failed
   bool stopping = false;
-  HANDLE ready = nullptr;  // manual reset: set while there are bytes or the end
-  HANDLE room = nullptr;   // auto reset: the program took bytes, or the end came
-
-  ~InputAhead() {
-    ::CloseHandle(ready);
-    ::CloseHandle(room);
-  }
+  // manual reset: set while there are bytes or the end
+  const OwnedHandle ready{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  // auto reset: the program took bytes, or the end came
+  const OwnedHandle room{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
 };
 
 namespace {
@@ -46,7 +45,7 @@ void readAhead(HANDLE input, const std::shared_ptr<Win32Streams::InputAhead>& ah
       std::unique_lock lock(ahead->mutex);
       while (!ahead->stopping && ahead->bytes.size() >= Win32Streams::kBufferLimit) {
         lock.unlock();
-        ::WaitForSingleObject(ahead->room, INFINITE);
+        ::WaitForSingleObject(ahead->room.get(), INFINITE);
         lock.lock();
       }
       if (ahead->stopping) return;
@@ -62,7 +61,7 @@ void readAhead(HANDLE input, const std::shared_ptr<Win32Streams::InputAhead>& ah
       // or an input that can no longer be read: nothing more will come.
       ahead->ended = true;
     }
-    ::SetEvent(ahead->ready);
+    ::SetEvent(ahead->ready.get());
     if (ahead->ended) return;
   }
 }
@@ -88,9 +87,7 @@ InputByte Win32Streams::readInputByte() {
     if (endOfInput_) return {InputStatus::endOfInput, 0};
     if (!ahead_) {
       ahead_ = std::make_shared<InputAhead>();
-      ahead_->ready = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-      ahead_->room = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-      if (ahead_->ready == nullptr || ahead_->room == nullptr) {
+      if (!ahead_->ready || !ahead_->room) {
         endOfInput_ = true;
         continue;
       }
@@ -102,16 +99,16 @@ InputByte Win32Streams::readInputByte() {
         inBuffer_.swap(ahead_->bytes);
         ahead_->bytes.clear();
         inNext_ = 0;
-        ::SetEvent(ahead_->room);
+        ::SetEvent(ahead_->room.get());
         continue;
       }
       if (ahead_->ended) {
         endOfInput_ = true;
         continue;
       }
-      ::ResetEvent(ahead_->ready);
+      ::ResetEvent(ahead_->ready.get());
     }
-    if (doorbell_.waitFor(ahead_->ready) == Win32Doorbell::Woken::rang) {
+    if (doorbell_.waitFor(ahead_->ready.get()) == Win32Doorbell::Woken::rang) {
       return {InputStatus::interrupted, 0};
     }
   }
@@ -151,7 +148,7 @@ void Win32Streams::close() {
   if (ahead_) {
     std::lock_guard lock(ahead_->mutex);
     ahead_->stopping = true;
-    if (ahead_->room != nullptr) ::SetEvent(ahead_->room);
+    if (ahead_->room) ::SetEvent(ahead_->room.get());
   }
 }
 

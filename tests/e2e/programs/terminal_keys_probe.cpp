@@ -51,15 +51,20 @@ void say(const char* text) {
 }  // namespace
 
 int main() {
-  PosixDoorbell doorbell;
-  std::unique_ptr<TerminalInput> input = TerminalInput::open(0, doorbell);
+  const OpenResult<PosixDoorbell> bell = PosixDoorbell::open();
+  if (!bell) {
+    std::fprintf(stderr, "terminal_keys_probe: %s\n", bell.refusal().c_str());
+    return 2;
+  }
+  PosixDoorbell& doorbell = *bell;
+  const OpenResult<TerminalInput> input = TerminalInput::open(0, doorbell);
   if (!input) {
-    std::fprintf(stderr, "terminal_keys_probe: standard input is no terminal\n");
+    std::fprintf(stderr, "terminal_keys_probe: %s\n", input.refusal().c_str());
     return 2;
   }
   std::atomic<int> terminatedBy{0};
   std::atomic<bool> continued{false};
-  SignalWatcher signals({
+  const OpenResult<SignalWatcher> signals = SignalWatcher::open({
       .onInterrupt = [&] { input->deliverBreak(); },
       .onTerminate =
           [&](int signal) {
@@ -75,7 +80,11 @@ int main() {
           },
       .onResize = {},
   });
-  PosixProcess process(signals);
+  if (!signals) {
+    std::fprintf(stderr, "terminal_keys_probe: %s\n", signals.refusal().c_str());
+    return 2;
+  }
+  PosixProcess process(*signals);
   process.disableBreakChecking();
   BreakWatcher watcher(doorbell);
   input->keyboard().installWatcher(&watcher);
@@ -101,7 +110,7 @@ int main() {
   input->keyboard().installWatcher(nullptr);
   process.restoreBreakChecking();
   input->close();
-  signals.close();
+  signals->close();
   if (terminatedBy != 0) return 128 + terminatedBy;
   say("bye\n");  // the modes found are back: the terminal adds the CR
   return 0;

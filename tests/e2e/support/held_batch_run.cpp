@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 namespace {
 
 // The signals whose actions the run starts with at their defaults, whatever
@@ -123,4 +123,4 @@ std::optional<int> HeldBatchRun::waitForExit(std::chrono::milliseconds timeout) 
   return status_;
 }
 
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

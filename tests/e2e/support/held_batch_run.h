@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 
 class HeldBatchRun {
  public:
@@ -50,4 +50,4 @@ class HeldBatchRun {
   std::optional<int> status_;
 };
 
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

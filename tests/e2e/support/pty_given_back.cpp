@@ -11,7 +11,7 @@
 
 #include "e2e/support/pty_terminal.h"
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 namespace {
 
 // The last setting of each DEC private mode (CSI ? n h / l) in `output`.
@@ -107,4 +107,4 @@ std::string PtyTerminal::differencesFromFound() {
   return out;
 }
 
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

@@ -28,7 +28,7 @@
 
 extern char** environ;
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -520,4 +520,4 @@ std::string PtyTerminal::terminalModes() const {
   return modes;
 }
 
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

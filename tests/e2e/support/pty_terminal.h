@@ -33,7 +33,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 
 using namespace std::chrono_literals;
 
@@ -192,4 +192,4 @@ class PtyTerminal {
   friend struct PtyTerminalCallbacks;
 };
 
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

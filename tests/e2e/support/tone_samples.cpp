@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 
 Sound soundIn(const std::vector<std::int16_t>& samples) {
   Sound sound;
@@ -46,4 +46,4 @@ void expectPeriods(const Samples& samples, const Sound& sound, std::size_t perio
       << "sounded " << static_cast<double>(sound.length) / perPeriod << " periods";
 }
 
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vornellumbrik::e2e {
+namespace vornellumbrik::test {
 
 inline constexpr double kTimerClockHz = 1'193'182.0;
 inline constexpr double kCountsPerPeriod = 2048.0;
@@ -39,4 +39,4 @@ std::size_t samplesOf(const Samples& samples, double periods);
 // way: where a period begins is rounded to a sample.
 void expectPeriods(const Samples& samples, const Sound& sound, std::size_t periods);
 
-}  // namespace vornellumbrik::e2e
+}  // namespace vornellumbrik::test

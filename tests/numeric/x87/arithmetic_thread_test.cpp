@@ -13,8 +13,8 @@
 namespace vornellumbrik {
 namespace {
 
-using testing::bits;
-using testing::hex;
+using test::bits;
+using test::hex;
 
 std::uint16_t controlWord() {
   std::uint16_t word;

@@ -6,7 +6,7 @@
 
 #include "charset/code_page_866.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 namespace {
 
 constexpr int kTypedRow = 12;
@@ -91,4 +91,4 @@ platform::TextCursor probeCursor(const ProbeState& state) {
           .column = 1 + static_cast<int>(kTypedLabel.size() + state.typed.size())};
 }
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

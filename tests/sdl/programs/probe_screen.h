@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/pc/pc_keyboard.h"
-#include "platform/sdl/text_renderer.h"
+#include "platform/pc/vga/text_renderer.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 
 inline constexpr const char* kProbeTitle = "vornellumbrik window probe";
 inline constexpr int kProbeColumns = 80;
@@ -32,4 +32,4 @@ std::string keyText(std::optional<platform::pc::Key> key, bool released);
 std::vector<std::uint8_t> probeCells(const ProbeState& state);
 platform::TextCursor probeCursor(const ProbeState& state);
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

@@ -17,10 +17,10 @@
 #include "charset/code_page_866.h"
 #include "charset/utf8_characters.h"
 #include "platform/pc/hid_keys.h"
-#include "platform/sdl/text_renderer.h"
+#include "platform/pc/vga/text_renderer.h"
 #include "sdl/programs/probe_screen.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 namespace {
 
 // The code page 866 bytes of UTF-8 text; '?' for a character it lacks.
@@ -103,7 +103,7 @@ int runProbe(platform::BlinkPhase phase) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test
 
 int main(int argc, char** argv) {
   vornellumbrik::platform::BlinkPhase phase;
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_probe: %s\n", SDL_GetError());
     return 1;
   }
-  const int status = vornellumbrik::sdl_test::runProbe(phase);
+  const int status = vornellumbrik::test::runProbe(phase);
   SDL_Quit();
   return status;
 }

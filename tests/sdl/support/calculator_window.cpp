@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 
 CalculatorWindow::CalculatorWindow(const CalculatorStart& start) {
   display_.setKeyboardLayout(start.layout);
@@ -49,4 +49,4 @@ std::string CalculatorWindow::messages() const {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

@@ -11,7 +11,7 @@
 #include "sdl/support/child_process.h"
 #include "sdl/support/xvfb_display.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 
 struct CalculatorStart {
   std::vector<std::string> arguments{"--window"};
@@ -52,4 +52,4 @@ class CalculatorWindow {
   std::string window_;
 };
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

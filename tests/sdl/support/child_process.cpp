@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -177,4 +177,4 @@ RunResult runProgram(const std::vector<std::string>& argv, const ChildOptions& o
   return result;
 }
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

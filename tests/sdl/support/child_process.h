@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 
 using namespace std::chrono_literals;
 
@@ -60,4 +60,4 @@ struct RunResult {
 RunResult runProgram(const std::vector<std::string>& argv, const ChildOptions& options,
                      std::chrono::milliseconds timeout = 20s);
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 
 class OffscreenSdl {
  public:
@@ -23,4 +23,4 @@ class OffscreenSdl {
   OffscreenSdl& operator=(const OffscreenSdl&) = delete;
 };
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 
 RgbImage readPng(const std::string& path) {
   png_image image{};
@@ -41,4 +41,4 @@ void writePng(const std::string& path, const RgbImage& image) {
     throw std::runtime_error("cannot write " + path + ": " + png.message);
 }
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

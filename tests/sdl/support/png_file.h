@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 
 struct RgbImage {
   int width = 0;
@@ -23,4 +23,4 @@ struct RgbImage {
 RgbImage readPng(const std::string& path);
 void writePng(const std::string& path, const RgbImage& image);
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

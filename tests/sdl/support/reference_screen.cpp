@@ -5,7 +5,7 @@
 #include "dialogue/dialogue.h"
 #include "platform/memory/memory_machine.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 
 platform::TextFrame referenceScreen(std::string_view keys, const platform::ScreenInfo& info,
                                     const std::function<void(platform::ScriptedKeyboard&)>& more) {
@@ -41,4 +41,4 @@ platform::TextFrame referenceScreen(std::string_view keys, const platform::Scree
   return frame;
 }
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

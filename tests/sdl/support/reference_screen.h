@@ -10,7 +10,7 @@
 #include "platform/sdl/text_frame.h"
 #include "platform/text_screen.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 
 // The screen after `keys` (code page 866; 0Dh is Enter), and then `more`,
 // once the dialogue waits for the next key; the display found at the start
@@ -19,4 +19,4 @@ platform::TextFrame referenceScreen(
     std::string_view keys, const platform::ScreenInfo& info = {},
     const std::function<void(platform::ScriptedKeyboard&)>& more = {});
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -83,4 +83,4 @@ ShotMatch matchWindow(const XvfbDisplay& display, const std::string& window,
                             outputPath(name + "-expected.png")};
 }
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

@@ -11,12 +11,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/sdl/blink_phase.h"
+#include "platform/pc/blink_clock.h"
 #include "platform/sdl/text_frame.h"
 #include "sdl/support/png_file.h"
 #include "sdl/support/xvfb_display.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 
 // The renderer's picture of `frame` in `phase`, as a screenshot would be,
 // its dots doubled across for 40 columns.
@@ -34,4 +34,4 @@ ShotMatch matchWindow(const XvfbDisplay& display, const std::string& window,
                       std::chrono::milliseconds timeout = std::chrono::seconds(10),
                       const std::function<bool(platform::BlinkPhase)>& accepted = {});
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 
 StandInPrinter::StandInPrinter(Lp lp) : lp_(lp) {
   std::ofstream script(directory_.file("lp"));
@@ -36,4 +36,4 @@ pid_t StandInPrinter::hangingPid() const {
   return static_cast<pid_t>(std::atol(printed().c_str()));
 }
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

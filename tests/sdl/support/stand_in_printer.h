@@ -11,7 +11,7 @@
 
 #include "sdl/support/temp_directory.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 
 class StandInPrinter {
  public:
@@ -35,4 +35,4 @@ class StandInPrinter {
   Lp lp_;
 };
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

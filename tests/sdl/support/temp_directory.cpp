@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 
 TempDirectory::TempDirectory(const std::string& prefix)
     : path_((std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string()) {
@@ -21,4 +21,4 @@ TempDirectory::~TempDirectory() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

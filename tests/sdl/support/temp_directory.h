@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 
 class TempDirectory {
  public:
@@ -21,4 +21,4 @@ class TempDirectory {
   std::string path_;
 };
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

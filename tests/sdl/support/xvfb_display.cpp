@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 namespace {
 
 constexpr auto kStartTimeout = 30s;
@@ -224,4 +224,4 @@ RgbImage XvfbDisplay::screenshot(const std::string& window) const {
   return readPng(path);
 }
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

@@ -22,7 +22,7 @@
 #include "sdl/support/png_file.h"
 #include "sdl/support/temp_directory.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 
 class XvfbDisplay {
  public:
@@ -88,4 +88,4 @@ class XvfbDisplay {
   std::unique_ptr<ChildProcess> server_;
 };
 
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

@@ -16,7 +16,7 @@
 #include "sdl/support/calculator_window.h"
 #include "sdl/support/stand_in_printer.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -87,4 +87,4 @@ TEST(CalculatorEnd, AHangingPrintCommandIsLeftToItselfAndATerminationEndsTheWait
 }
 
 }  // namespace
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

@@ -15,7 +15,7 @@
 #include "sdl/support/calculator_window.h"
 #include "sdl/support/stand_in_printer.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 namespace {
 
 // The title prompt (UTF-8): every entry in these tests is made at it, and
@@ -232,4 +232,4 @@ TEST(CalculatorKeys, CtrlPrintScreenEchoesToThePrinter) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

@@ -13,7 +13,7 @@
 #include "sdl/support/reference_screen.h"
 #include "sdl/support/screenshot_match.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 namespace {
 
 using platform::BlinkPhase;
@@ -119,4 +119,4 @@ INSTANTIATE_TEST_SUITE_P(TextModes, CalculatorModes,
                          });
 
 }  // namespace
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

@@ -20,10 +20,10 @@
 #include "sdl/support/calculator_window.h"
 #include "sdl/support/temp_directory.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 namespace {
 
-using e2e::Samples;
+using test::Samples;
 
 // The samples of one run that answers 0 to U1 (after 1 at the title), once
 // the sweep has had time to end.
@@ -48,15 +48,15 @@ TEST(CalculatorSound, OneRefusedAnswerIsOneSweepOf481PeriodsWithoutAGap) {
   const TempDirectory directory("vl-sound");
   // Once: the sweep holds together on a loaded machine.
   const Samples samples = playOneRefusal(directory.file("samples.raw"));
-  const e2e::Sound sound = e2e::soundIn(samples.samples);
+  const test::Sound sound = test::soundIn(samples.samples);
   ASSERT_GT(sound.length, 0U) << "nothing was heard";
   EXPECT_EQ(sound.silentInside, 0U);
-  e2e::expectPeriods(samples, sound, e2e::kSweepPeriods);
+  test::expectPeriods(samples, sound, test::kSweepPeriods);
   // The first three tones (2000, 1990, 1980 Hz) last a period each; the last
   // (400 Hz, divisor 2982: 400.13 Hz) nine.
-  EXPECT_NEAR(e2e::frequencyAt(samples, sound.first, e2e::samplesOf(samples, 3)), 1992.0, 40.0);
-  EXPECT_NEAR(e2e::frequencyAt(samples, sound.first + sound.length - e2e::samplesOf(samples, 9),
-                               e2e::samplesOf(samples, 9)),
+  EXPECT_NEAR(test::frequencyAt(samples, sound.first, test::samplesOf(samples, 3)), 1992.0, 40.0);
+  EXPECT_NEAR(test::frequencyAt(samples, sound.first + sound.length - test::samplesOf(samples, 9),
+                                test::samplesOf(samples, 9)),
               400.13, 6.0);
 }
 
@@ -94,4 +94,4 @@ TEST(CalculatorSound, ADeviceThatHangsIsGivenUpAndTheRunGoesOnAndEnds) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

@@ -15,7 +15,7 @@
 #include "sdl/support/calculator_window.h"
 #include "sdl/support/temp_directory.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 namespace {
 
 TEST(CalculatorStart, OpensByItselfWithADisplayAndNoTerminalAndClosesAsAHangUp) {
@@ -95,4 +95,4 @@ INSTANTIATE_TEST_SUITE_P(Signals, CalculatorSignals,
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "charset/code_page_866.h"
-#include "platform/sdl/text_renderer.h"
+#include "platform/pc/vga/text_renderer.h"
 #include "sdl/programs/probe_screen.h"
 #include "sdl/support/png_file.h"
 #include "sdl/support/xvfb_display.h"
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 namespace {
 
 using platform::BlinkPhase;
@@ -205,4 +205,4 @@ TEST_F(WindowProbe, AKeyHeldDownIsReleasedOnlyWhenLetGo) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

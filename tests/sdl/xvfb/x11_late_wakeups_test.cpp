@@ -16,7 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
-namespace vornellumbrik::sdl_test {
+namespace vornellumbrik::test {
 namespace {
 
 struct SeenError {
@@ -70,4 +70,4 @@ TEST(X11LateWakeups, AWakeupForAWindowAlreadyGoneIsPassedOverAndOtherErrorsAreNo
 }
 
 }  // namespace
-}  // namespace vornellumbrik::sdl_test
+}  // namespace vornellumbrik::test

@@ -9,7 +9,7 @@
 
 #include "win32/support/console_session.h"
 
-namespace vornellumbrik::win32_test {
+namespace vornellumbrik::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -186,4 +186,4 @@ TEST(ConsoleGiveBack, TheUsersBufferComesBackAsItWasWithTheLastScreenBelowItsCur
 }
 
 }  // namespace
-}  // namespace vornellumbrik::win32_test
+}  // namespace vornellumbrik::test

@@ -9,7 +9,7 @@
 
 #include "win32/support/console_session.h"
 
-namespace vornellumbrik::win32_test {
+namespace vornellumbrik::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -80,4 +80,4 @@ TEST(CalculatorInWin32Console, AChangedBufferSizeIsPutRightAndRepainted) {
 }
 
 }  // namespace
-}  // namespace vornellumbrik::win32_test
+}  // namespace vornellumbrik::test

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace vornellumbrik::win32_test {
+namespace vornellumbrik::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -246,4 +246,4 @@ std::optional<DWORD> ConsoleSession::hitAnyKey() {
   return waitForExit();
 }
 
-}  // namespace vornellumbrik::win32_test
+}  // namespace vornellumbrik::test

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vornellumbrik::win32_test {
+namespace vornellumbrik::test {
 
 // One key as the console reports it: virtual key, virtual scan code, the
 // character it types, and the control-key state while it is down.
@@ -117,4 +117,4 @@ std::wstring wide(std::string_view utf8Text);
 // The program under test, as a Windows path.
 std::wstring programPath();
 
-}  // namespace vornellumbrik::win32_test
+}  // namespace vornellumbrik::test

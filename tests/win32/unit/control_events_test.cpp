@@ -52,15 +52,16 @@ TEST(ControlEvents, ABreakReachesTheProgramOnTheEventsThreadWhileCaught) {
        {static_cast<DWORD>(CTRL_BREAK_EVENT), static_cast<DWORD>(CTRL_C_EVENT)}) {
     SCOPED_TRACE(event);
     Seen seen;
-    ControlEvents events(recordingInto(seen));
-    EXPECT_EQ(events.handle(event), TRUE);
+    const auto events = ControlEvents::open(recordingInto(seen));
+    ASSERT_TRUE(events) << events.refusal();
+    EXPECT_EQ(events->handle(event), TRUE);
     EXPECT_TRUE(seen.waitUntil([&] { return seen.breaks == 1; }));
     EXPECT_NE(seen.thread, std::this_thread::get_id()) << "the handler routine only wakes";
 
-    events.releaseBreak();
-    EXPECT_EQ(events.handle(event), FALSE) << "on to the console's own handling";
-    events.catchBreak();
-    EXPECT_EQ(events.handle(event), TRUE);
+    events->releaseBreak();
+    EXPECT_EQ(events->handle(event), FALSE) << "on to the console's own handling";
+    events->catchBreak();
+    EXPECT_EQ(events->handle(event), TRUE);
     EXPECT_TRUE(seen.waitUntil([&] { return seen.breaks == 2; }));
   }
 }
@@ -71,12 +72,13 @@ TEST(ControlEvents, ATerminationReachesTheProgramAndTheHandlerNeverReturns) {
         static_cast<DWORD>(CTRL_SHUTDOWN_EVENT)}) {
     SCOPED_TRACE(event);
     Seen seen;
-    ControlEvents events(recordingInto(seen));
+    const auto events = ControlEvents::open(recordingInto(seen));
+    ASSERT_TRUE(events) << events.refusal();
     // As the system's handler thread: it stays in the handler until the
     // process ends.
     auto returned = std::make_shared<std::atomic<bool>>(false);
     std::thread([&events, event, returned] {
-      events.handle(event);
+      events->handle(event);
       returned->store(true);
     }).detach();
     ASSERT_TRUE(seen.waitUntil([&] { return !seen.terminations.empty(); }));
@@ -89,10 +91,11 @@ TEST(ControlEvents, ATerminationReachesTheProgramAndTheHandlerNeverReturns) {
 
 TEST(ControlEvents, NothingReachesTheProgramAfterTheClose) {
   Seen seen;
-  ControlEvents events(recordingInto(seen));
-  events.close();
-  events.close();
-  events.handle(CTRL_BREAK_EVENT);
+  const auto events = ControlEvents::open(recordingInto(seen));
+  ASSERT_TRUE(events) << events.refusal();
+  events->close();
+  events->close();
+  events->handle(CTRL_BREAK_EVENT);
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(seen.breaks, 0);
 }

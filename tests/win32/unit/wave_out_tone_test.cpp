@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/win32/wave_out_tone.h"
 #include "platform/win32/waitable_timer_host.h"
+#include "platform/win32/wave_out_tone.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -24,12 +24,13 @@ struct HostCase {
 };
 
 TEST(WaitableTimerHost, SleepsUntilItsTimeOrAWakeWithOrWithoutItsHandles) {
-  for (const HostCase& c : {HostCase{"event and timer", true, true},
-                            HostCase{"no event", false, true}, HostCase{"no timer", true, false},
-                            HostCase{"neither", false, false}}) {
+  for (const HostCase& c :
+       {HostCase{"event and timer", true, true}, HostCase{"no event", false, true},
+        HostCase{"no timer", true, false}, HostCase{"neither", false, false}}) {
     SCOPED_TRACE(c.name);
-    WaitableTimerHost host(c.event ? ::CreateEventW(nullptr, FALSE, FALSE, nullptr) : nullptr,
-                           c.timer ? ::CreateWaitableTimerW(nullptr, FALSE, nullptr) : nullptr);
+    WaitableTimerHost host(
+        OwnedHandle(c.event ? ::CreateEventW(nullptr, FALSE, FALSE, nullptr) : nullptr),
+        OwnedHandle(c.timer ? ::CreateWaitableTimerW(nullptr, FALSE, nullptr) : nullptr));
     const Clock::time_point start = Clock::now();
     host.sleep(host.arm(), start + 40ms);
     EXPECT_GE(Clock::now() - start, 35ms) << "a timed sleep";

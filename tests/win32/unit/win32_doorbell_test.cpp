@@ -36,7 +36,9 @@ struct Ticking : WaitCompanion {
 };
 
 TEST(Win32Doorbell, ARingBeforeTheWaitIsKeptAndWinsOverAHandle) {
-  Win32Doorbell doorbell;
+  const auto opened = Win32Doorbell::open();
+  ASSERT_TRUE(opened) << opened.refusal();
+  Win32Doorbell& doorbell = *opened;
   Event ready;
   ::SetEvent(ready.handle);
   doorbell.ring();
@@ -45,7 +47,9 @@ TEST(Win32Doorbell, ARingBeforeTheWaitIsKeptAndWinsOverAHandle) {
 }
 
 TEST(Win32Doorbell, TheWaitServesItsCompanionsUntilARing) {
-  Win32Doorbell doorbell;
+  const auto opened = Win32Doorbell::open();
+  ASSERT_TRUE(opened) << opened.refusal();
+  Win32Doorbell& doorbell = *opened;
   Ticking companion;
   doorbell.addCompanion(companion);
   std::thread ringer([&doorbell] {

@@ -54,7 +54,9 @@ std::string readToEnd(Win32Streams& streams) {
 }
 
 TEST(Win32Streams, PipedInputComesAsWrittenToItsEnd) {
-  Win32Doorbell doorbell;
+  const auto opened = Win32Doorbell::open();
+  ASSERT_TRUE(opened) << opened.refusal();
+  Win32Doorbell& doorbell = *opened;
   Pipe in;
   Pipe out;
   Win32Streams streams(doorbell, in.read, out.write, OutputCharset::codePage866);
@@ -72,7 +74,9 @@ TEST(Win32Streams, PipedInputComesAsWrittenToItsEnd) {
 }
 
 TEST(Win32Streams, AWaitForPipedInputGivesWayToTheDoorbell) {
-  Win32Doorbell doorbell;
+  const auto opened = Win32Doorbell::open();
+  ASSERT_TRUE(opened) << opened.refusal();
+  Win32Doorbell& doorbell = *opened;
   Pipe in;
   Win32Streams streams(doorbell, in.read, nullptr, OutputCharset::codePage866);
   std::thread ringer([&doorbell] {
@@ -89,7 +93,9 @@ TEST(Win32Streams, AWaitForPipedInputGivesWayToTheDoorbell) {
 }
 
 TEST(Win32Streams, AMissingHandleReadsEmptyAndWritesNowhere) {
-  Win32Doorbell doorbell;
+  const auto opened = Win32Doorbell::open();
+  ASSERT_TRUE(opened) << opened.refusal();
+  Win32Doorbell& doorbell = *opened;
   Win32Streams streams(doorbell, nullptr, INVALID_HANDLE_VALUE, OutputCharset::codePage866);
   int failures = 0;
   streams.onWriteFailed([&failures] { ++failures; });
@@ -110,7 +116,9 @@ TEST(Win32Streams, OutputIsWrittenInItsCharacterSetBeforeEveryWait) {
       {OutputCharset::utf8, "Нажмите\n"},
   };
   for (const Case& c : cases) {
-    Win32Doorbell doorbell;
+    const auto opened = Win32Doorbell::open();
+    ASSERT_TRUE(opened) << opened.refusal();
+    Win32Doorbell& doorbell = *opened;
     Pipe out;
     Win32Streams streams(doorbell, nullptr, out.write, c.charset);
     const std::string cp866 = "\x8D\xA0\xA6\xAC\xA8\xE2\xA5\r\n";
@@ -122,7 +130,9 @@ TEST(Win32Streams, OutputIsWrittenInItsCharacterSetBeforeEveryWait) {
 }
 
 TEST(Win32Streams, AnOutputWhoseReaderHasGoneIsReportedOnce) {
-  Win32Doorbell doorbell;
+  const auto opened = Win32Doorbell::open();
+  ASSERT_TRUE(opened) << opened.refusal();
+  Win32Doorbell& doorbell = *opened;
   Pipe out;
   Win32Streams streams(doorbell, nullptr, out.write, OutputCharset::codePage866);
   int failures = 0;

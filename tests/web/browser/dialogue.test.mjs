@@ -1,0 +1,135 @@
+// The calculator's dialogue in the page, typed as real key events: the
+// worked example, with the canvas compared pixel for pixel with the cells it
+// must show, drawn from the same glyph table; the refused answer and the two
+// windings' branch with its restart; the page from a static server as from
+// disk; the end.
+import assert from 'node:assert/strict';
+import {test} from 'node:test';
+
+import {
+  answer, blankScreen, browserOfTheseTests, canvasPixels, differingCells, key, mirrorRows,
+  openPage, phaseOf, renderScreen, serve, typeWorkedExample, waitForText, writeRow,
+} from './harness.mjs';
+
+const tests = browserOfTheseTests();
+
+const kStars48 = ' '.repeat(19) + '*'.repeat(48);
+
+// The worked example's screen at its closing prompt: the rows and their
+// colours (attributes), as the dialogue writes them.
+function workedExampleScreen() {
+  const screen = blankScreen();
+  const rows = [
+    [kStars48, 0x0A],
+    [' '.repeat(33) + 'Vornellumbrik v 1.2', 0x04],
+    [' '.repeat(26) + 'Нажмите ENTER для продолжения', 0x8B],
+    [kStars48, 0x0A],
+    ['Сколько вторичных обмоток в трансформаторе? 1', 0x0F],
+    ['Напряжение первичной обмотки U1 (В) ? 220', 0x0E],
+    ['Напряжение вторичной обмотки U2 (В) ? 12', 0x0E],
+    ['Сила тока во вторичной обмотке I2 (A) ? 1', 0x0E],
+    [' Сечение рабочего керна S (см^2) ? 4', 0x0E],
+    [' Коэффициент k ? 50', 0x0E],
+    ['Сердечник слабоват! Продолжить расчёт,? 1- Да; 2 - Ввести данные заново ? 1', 0x09],
+    ['*'.repeat(49), 0x09],
+    ['Число витков в первичной обмотке W1= 2750', 0x05],
+    ['Сила тока в первичной обмотке I1= 5.454545E-02 A', 0x05],
+    ['Диаметр провода первичной обмотки D1= .1681558 мм^2', 0x05],
+    ['Число витков во вторичной обмотке W2= 154.5', 0x05],
+    ['Диаметр провода вторичной обмотки D2= .72 мм^2', 0x05],
+    ['*'.repeat(50), 0x05],
+    ['Нажмите ENTER для выхода из программы', 0x8B],
+  ];
+  rows.forEach(([text, attribute], i) => writeRow(screen, i + 1, text, attribute));
+  return {screen, rows: rows.map(([text]) => text.trimEnd()),
+          cursor: {row: 19, column: 38, shape: 'normal'}};
+}
+
+test('the worked example: every row, every colour and the cursor, dot for dot', async () => {
+  const {page, cdp, errors, context} = await openPage(tests.browser);
+  await typeWorkedExample(cdp, page);
+  const expected = workedExampleScreen();
+  assert.deepEqual((await mirrorRows(page)).slice(0, 19), expected.rows);
+  // The picture is the cells in one of the blink's phases; over half a
+  // second it shows the blinking prompts both shown and hidden.
+  const phases = new Set();
+  for (let i = 0; i < 12; ++i) {
+    const picture = await canvasPixels(page);
+    assert.equal(picture.width, 720);
+    assert.equal(picture.height, 400);
+    const phase = phaseOf(picture, expected.screen, expected.cursor);
+    const shown = renderScreen(expected.screen, {textShown: true, cursor: expected.cursor});
+    assert.ok(phase, `the canvas shows the cells; cells differing: ${
+                         differingCells(picture, shown, 80).join(' ')}`);
+    phases.add(`${phase.textShown}/${phase.cursorDrawn}`);
+    await page.waitForTimeout(60);
+  }
+  assert.ok(phases.has('true/true') || phases.has('true/false'), 'the prompts are shown');
+  assert.ok(phases.has('false/true') || phases.has('false/false'), 'and hidden');
+  await key(cdp, 'Enter');
+  await page.waitForSelector('#end:not([hidden])');
+  assert.equal(await page.textContent('#end-words'), 'The calculation has ended.');
+  assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), '0');
+  // Starting again is loading the page again; closing it asks nothing.
+  await page.click('#again');
+  await waitForText(page, 'Нажмите ENTER для продолжения');
+  assert.equal(await page.isVisible('#end'), false);
+  let asked = false;
+  page.on('dialog', async (dialog) => {
+    asked = true;
+    await dialog.dismiss();
+  });
+  await page.close({runBeforeUnload: true});
+  assert.equal(asked, false);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a zero answer: the red message and the question again; the two windings restart', async () => {
+  const server = await serve();
+  const {page, cdp, errors, context} = await openPage(tests.browser, {url: server.url + '/vornellumbrik.html'});
+  await key(cdp, 'Enter');
+  await waitForText(page, 'трансформаторе?');
+  await answer(cdp, '2');
+  await waitForText(page, 'U1 (В) ?');
+  await answer(cdp, '0');
+  // The question again once the tone has been queued.
+  await page.waitForFunction(() => document.querySelectorAll('#text > div')[7].textContent ===
+                                   'Напряжение первичной обмотки U1 (В) ?');
+  let rows = await mirrorRows(page);
+  assert.deepEqual(rows.slice(5, 8), ['Напряжение первичной обмотки U1 (В) ? 0',
+                                      '*** Ошибка! Повторите ввод данных ***',
+                                      'Напряжение первичной обмотки U1 (В) ?']);
+  for (const [text, next] of [['220', '№1 U2'], ['12', '№2 U3'], ['24', '№1 I2'], ['1', '№2 I3'],
+                              ['0.5', 'S (см^2)'], ['10', 'Коэффициент k'], ['50', 'выхода']]) {
+    await answer(cdp, text);
+    await waitForText(page, next);
+  }
+  await answer(cdp, '2');
+  // The title again, below the results; the old rows scrolled up.
+  await page.waitForFunction(() => {
+    const rows = [...document.querySelectorAll('#text > div')].map((r) => r.textContent);
+    return rows.filter((r) => r.includes('Vornellumbrik v 1.2')).length === 1 &&
+           rows.lastIndexOf('                          Нажмите ENTER для продолжения') > 10;
+  });
+  rows = await mirrorRows(page);
+  assert.ok(rows.some((r) => r.startsWith('Число витков во вторичной обмотке №2 W3=')), rows.join('\n'));
+  await answer(cdp, '2');  // the title's 2 ends the program
+  await page.waitForSelector('#end:not([hidden])');
+  assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), '0');
+  assert.deepEqual(errors, []);
+  await context.close();
+  server.close();
+});
+
+test('a refused answer that is not a number: Redo from start', async () => {
+  const {page, cdp, context} = await openPage(tests.browser);
+  await key(cdp, 'Enter');
+  await waitForText(page, 'трансформаторе?');
+  await answer(cdp, '1,2');
+  await waitForText(page, 'Redo from start');
+  const rows = await mirrorRows(page);
+  assert.deepEqual(rows.slice(4, 8), ['Сколько вторичных обмоток в трансформаторе? 1,2', '',
+                                      'Redo from start', 'Сколько вторичных обмоток в трансформаторе?']);
+  await context.close();
+});
