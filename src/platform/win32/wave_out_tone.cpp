@@ -10,7 +10,6 @@
 #include <array>
 #include <chrono>
 #include <thread>
-#include <vector>
 
 #include "platform/win32/owned_handle.h"
 #include "platform/win32/waitable_timer_host.h"
@@ -18,12 +17,20 @@
 namespace vornellumbrik::platform {
 namespace {
 
-// What waveOut is given ahead of a run from idle: 50 ms, five times the
-// least lead, of which the silence after a run can wait 40 ms for the
-// dialogue's next tone (ToneStream).
-constexpr std::uint32_t kLeadSamples = 5 * kToneLeadSamples;
+// What waveOut is given ahead of a run from idle: 150 ms, of which the
+// silence after a run can wait 140 ms for the dialogue's next tone
+// (ToneStream). waveOut's own way to the sound card adds tens of
+// milliseconds to any lead, and the lead must outlast a late turn of the
+// device's thread, whose priority the system may not honour (wine does not):
+// with 50 ms, one sweep in two broke on a machine whose processors were all
+// busy; with 150 ms, none in twenty did.
+constexpr std::uint32_t kLeadSamples = 15 * kToneLeadSamples;
 constexpr std::uint32_t kHoldSamples = kLeadSamples - kToneLeadSamples;
-constexpr std::size_t kBlocks = 64;  // of one period each: about 110 ms
+// A block holds a period (or a piece of the lead, or of a longer period);
+// enough of them for the lead and the periods behind it: about 220 ms of
+// periods.
+constexpr std::size_t kBlockSamples = 1024;
+constexpr std::size_t kBlocks = 128;
 constexpr DWORD kBlockWaitMs = 200;
 constexpr int kBlockWaits = 5;  // a second without a block played: the device is given up
 
@@ -48,7 +55,7 @@ class WaveOutSink final : public PushSink {
       return nullptr;
     }
     return std::unique_ptr<WaveOutSink>(new WaveOutSink(
-        out, std::move(done), std::max<std::size_t>(request.longestPeriod, kLeadSamples),
+        out, std::move(done),
         kBlocks * ((std::uint64_t{kCountsPerPeriod} * request.sampleRate + kTimerClockHz - 1) /
                    kTimerClockHz)));
   }
@@ -73,12 +80,31 @@ class WaveOutSink final : public PushSink {
 
   void drop() override { ::waveOutReset(out_); }
 
-  // Queues the samples (at most the block size) behind what is queued; fails
-  // when the device fails or stops taking blocks.
+  // Queues the samples behind what is queued, a block at a time; fails when
+  // the device fails or stops taking blocks.
   Written write(std::span<const std::int16_t> samples, bool) override {
+    while (!samples.empty()) {
+      const std::size_t n = std::min(samples.size(), kBlockSamples);
+      if (!writeBlock(samples.first(n))) return Written::failed;
+      samples = samples.subspan(n);
+    }
+    return Written::all;
+  }
+
+ private:
+  struct Block {
+    WAVEHDR header{};
+    std::array<std::int16_t, kBlockSamples> samples{};
+  };
+
+  WaveOutSink(HWAVEOUT out, OwnedHandle done, std::uint64_t bufferFrames)
+      : out_(out), done_(std::move(done)), bufferFrames_(bufferFrames) {}
+
+  // One block, once it is free.
+  bool writeBlock(std::span<const std::int16_t> samples) {
     Block& b = blocks_[next_];
     for (int waits = 0; (b.header.dwFlags & WHDR_INQUEUE) != 0; ++waits) {
-      if (waits == kBlockWaits) return Written::failed;
+      if (waits == kBlockWaits) return false;
       ::WaitForSingleObject(done_.get(), kBlockWaitMs);
     }
     unprepare(b);
@@ -87,24 +113,11 @@ class WaveOutSink final : public PushSink {
     b.header.lpData = reinterpret_cast<LPSTR>(b.samples.data());
     b.header.dwBufferLength = static_cast<DWORD>(samples.size() * sizeof(std::int16_t));
     if (::waveOutPrepareHeader(out_, &b.header, sizeof b.header) != MMSYSERR_NOERROR) {
-      return Written::failed;
+      return false;
     }
-    if (::waveOutWrite(out_, &b.header, sizeof b.header) != MMSYSERR_NOERROR) {
-      return Written::failed;
-    }
+    if (::waveOutWrite(out_, &b.header, sizeof b.header) != MMSYSERR_NOERROR) return false;
     next_ = (next_ + 1) % blocks_.size();
-    return Written::all;
-  }
-
- private:
-  struct Block {
-    WAVEHDR header{};
-    std::vector<std::int16_t> samples;
-  };
-
-  WaveOutSink(HWAVEOUT out, OwnedHandle done, std::size_t blockSamples, std::uint64_t bufferFrames)
-      : out_(out), done_(std::move(done)), bufferFrames_(bufferFrames) {
-    for (Block& b : blocks_) b.samples.resize(blockSamples);
+    return true;
   }
 
   void unprepare(Block& b) {
