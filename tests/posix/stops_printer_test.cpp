@@ -168,30 +168,6 @@ TEST_F(StandInLp, AnLpThatNeverEndsIsLeftToItselfAfterTheWait) {
   EXPECT_TRUE(noChildLeft());
 }
 
-TEST_F(StandInLp, StopWaitingEndsTheWaitAtOnceFromAnyThread) {
-  installLp(kHangingLp);
-  LpPrinter printer;
-  EXPECT_TRUE(printer.writePrinter(bytesOf("job")));
-  std::thread stopper([&printer] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    printer.stopWaiting();
-  });
-  const auto started = std::chrono::steady_clock::now();
-  printer.finishJob();
-  const auto waited = std::chrono::steady_clock::now() - started;
-  stopper.join();
-  EXPECT_LT(waited, LpPrinter::kJobWait / 2);
-  EXPECT_EQ(printer.unfinishedJobs().size(), 1U);
-  // Later waits end at once too: the program is being ended.
-  EXPECT_TRUE(printer.writePrinter(bytesOf("more")));
-  const auto again = std::chrono::steady_clock::now();
-  printer.finishJob();
-  EXPECT_LT(std::chrono::steady_clock::now() - again, LpPrinter::kJobWait / 2);
-  for (const pid_t lp : printer.unfinishedJobs()) kill(lp, SIGKILL);
-  for (int i = 0; i < 200 && !printer.unfinishedJobs().empty(); ++i) usleep(10'000);
-  EXPECT_TRUE(noChildLeft());
-}
-
 // Ends the stand-in lp after `limit` should a write still wait for it then,
 // so that a wrong printer fails the test rather than hanging it.
 class Rescue {
@@ -222,6 +198,36 @@ class Rescue {
 // More than a pipe holds, for an lp that reads nothing.
 const std::string kMoreThanAPipe(256 * 1024, 'x');
 
+// Whether the job waits for lp to end or, more than a pipe holds, for lp to
+// take what waits of it, the stop ends the wait at once.
+TEST_F(StandInLp, StopWaitingEndsTheWaitAtOnceFromAnyThread) {
+  for (const std::string& job : {std::string("job"), kMoreThanAPipe}) {
+    SCOPED_TRACE(job.size() > 100 ? "what waits to be handed over" : "lp's end");
+    installLp(kHangingLp);
+    const Rescue rescue(capture_, std::chrono::seconds(10));
+    LpPrinter printer;
+    EXPECT_TRUE(printer.writePrinter(bytesOf(job)));
+    std::thread stopper([&printer] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      printer.stopWaiting();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    printer.finishJob();
+    const auto waited = std::chrono::steady_clock::now() - started;
+    stopper.join();
+    EXPECT_LT(waited, LpPrinter::kJobWait / 2);
+    EXPECT_EQ(printer.unfinishedJobs().size(), 1U);
+    // Later waits end at once too: the program is being ended.
+    EXPECT_TRUE(printer.writePrinter(bytesOf("more")));
+    const auto again = std::chrono::steady_clock::now();
+    printer.finishJob();
+    EXPECT_LT(std::chrono::steady_clock::now() - again, LpPrinter::kJobWait / 2);
+    for (const pid_t lp : printer.unfinishedJobs()) kill(lp, SIGKILL);
+    for (int i = 0; i < 200 && !printer.unfinishedJobs().empty(); ++i) usleep(10'000);
+    EXPECT_TRUE(noChildLeft());
+  }
+}
+
 // An lp that takes nothing (a print system that hangs), its pipe full: no
 // write waits for it. Once it has taken nothing for kJobWait while bytes wait
 // for it, the write fails and the job is given up, its lp left to itself,
@@ -243,29 +249,6 @@ TEST_F(StandInLp, AnLpThatTakesNothingHoldsNoWriteAndIsGivenUp) {
   const auto finishing = std::chrono::steady_clock::now();
   printer.finishJob();
   EXPECT_LT(std::chrono::steady_clock::now() - finishing, std::chrono::milliseconds(500));
-  kill(lp, SIGKILL);
-  for (int i = 0; i < 200 && !printer.unfinishedJobs().empty(); ++i) usleep(10'000);
-  EXPECT_TRUE(noChildLeft());
-}
-
-// What waits for such an lp at the job's end is handed over no longer than
-// kJobWait, and a stop ends that wait at once.
-TEST_F(StandInLp, StopWaitingEndsTheHandOverOfWhatWaits) {
-  installLp(kHangingLp);
-  const Rescue rescue(capture_, std::chrono::seconds(10));
-  LpPrinter printer;
-  EXPECT_TRUE(printer.writePrinter(bytesOf(kMoreThanAPipe)));
-  std::thread stopper([&printer] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    printer.stopWaiting();
-  });
-  const auto started = std::chrono::steady_clock::now();
-  printer.finishJob();
-  const auto waited = std::chrono::steady_clock::now() - started;
-  stopper.join();
-  EXPECT_LT(waited, LpPrinter::kJobWait / 2);
-  const pid_t lp = recordedPid(capture_);
-  EXPECT_EQ(printer.unfinishedJobs(), std::vector<pid_t>{lp});
   kill(lp, SIGKILL);
   for (int i = 0; i < 200 && !printer.unfinishedJobs().empty(); ++i) usleep(10'000);
   EXPECT_TRUE(noChildLeft());
