@@ -147,7 +147,7 @@ void ToneDevice::wakeDevice() {
   if (pulled_) {
     if (!pullOver_.load(std::memory_order_seq_cst)) deviceWanted();
     // The watch from the first run on.
-    if (runWaiting()) startThreads();
+    if (!started_.load(std::memory_order_acquire) && runWaiting()) startThreads();
     host_->wake();
     wakeWatch();
     return;
