@@ -80,7 +80,10 @@ class DrivenHost final : public ToneHost {
       }
       return;
     }
-    ++idles_;
+    // A wake that came before this sleep (the handler's own stop, in the
+    // step that went idle) ends it at once: the thread has not gone to
+    // sleep, and goes round the loop to the sleep that counts.
+    if (wakes_ == ticket) ++idles_;
     changed_.notify_all();
     if (!changed_.wait_for(lock, kPatience, [&] { return wakes_ != ticket; })) overslept_ = true;
   }
