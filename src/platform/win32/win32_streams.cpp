@@ -125,7 +125,11 @@ bool Win32Streams::writePending() {
   while (valid(output_) && done < outBuffer_.size()) {
     DWORD n = 0;
     const auto left = static_cast<DWORD>(outBuffer_.size() - done);
-    if (::WriteFile(output_, outBuffer_.data() + done, left, &n, nullptr) == 0 || n == 0) {
+    const bool written = ::WriteFile(output_, outBuffer_.data() + done, left, &n, nullptr) != 0;
+    if (!written || n == 0) {
+      // A write that took nothing without failing would be tried for ever.
+      const DWORD error = written ? ERROR_WRITE_FAULT : ::GetLastError();
+      writeError_ = error != 0 ? error : ERROR_WRITE_FAULT;
       failed_ = true;
       break;
     }

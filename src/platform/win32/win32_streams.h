@@ -41,13 +41,16 @@ class Win32Streams final : public StandardStreams, public WaitCompanion {
 
   void beforeWait() override { flush(); }
   // Writes what is gathered; a write that fails for good (a pipe whose
-  // reader has gone) calls the handler (once; it may throw) and drops all
-  // later output.
+  // reader has gone, a full disk) calls the handler (once; it may throw) and
+  // drops all later output.
   void flush();
   // The last write at the end, and the input's reader let go; a failure is
-  // not reported any more.
+  // not reported to the handler any more, but kept in writeError().
   void close();
   void onWriteFailed(std::function<void()> handler) { onWriteFailed_ = std::move(handler); }
+  // The system's error code of the write that failed (ERROR_NO_DATA or
+  // ERROR_BROKEN_PIPE: the reader went away; ERROR_DISK_FULL, ...), or 0.
+  DWORD writeError() const { return writeError_; }
 
   // Output gathered beyond this is written at once; input read ahead beyond
   // it waits until the program has taken some.
@@ -70,6 +73,7 @@ class Win32Streams final : public StandardStreams, public WaitCompanion {
   OutputEncoder encoder_;
   std::string outBuffer_;
   bool failed_ = false;
+  DWORD writeError_ = 0;
   bool closed_ = false;
   std::function<void()> onWriteFailed_;
 };
