@@ -3,7 +3,7 @@
 # bytes and ends with the same status as the POSIX build on every answers
 # file, in both character sets, with CR LF line ends, from a pipe, and with
 # NO87 set; a full disk ends it as it ends the POSIX build; and it refuses
-# the window, which is the POSIX build's.
+# the window, which is the POSIX build's, and leaves it out of its help.
 #   batch_transcripts_test.sh POSIX_PROGRAM WINDOWS_PROGRAM ANSWERS_DIR [WINE_ENV]...
 set -euo pipefail
 
@@ -105,6 +105,19 @@ if [ "$window_status" != 2 ] || [ -s "$dir/windows" ] ||
   failures=$((failures + 1))
 else
   echo "ok --window refused (status 2)"
+fi
+
+# The help is the console's own: no window, no desktop, no Alt+Enter, no
+# manual page, all of which are the POSIX build's.
+help_status=0
+env "${wine_env[@]}" timeout 60 wine "$windows" --help >"$dir/help" 2>/dev/null || help_status=$?
+offered=$(tr -d '\r' <"$dir/help" | grep -o -e '--window' -e 'desktop' -e 'Alt+Enter' -e 'man ' |
+  sort -u | tr '\n' ' ' || true)
+if [ "$help_status" != 0 ] || ! grep -q -- '--charset=NAME' "$dir/help" || [ -n "$offered" ]; then
+  echo "FAILED --help: status $help_status, offers: $offered" >&2
+  failures=$((failures + 1))
+else
+  echo "ok --help is the console's"
 fi
 
 if [ "$failures" -ne 0 ]; then
