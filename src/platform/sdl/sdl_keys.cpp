@@ -66,6 +66,37 @@ std::optional<std::string> takeTextOfPress() {
   return std::string(next.text.text);
 }
 
+// The character of a keypad key that Num Lock makes a digit key (Del the
+// point), or nothing for any other key; the grey cursor block is no keypad.
+std::optional<char32_t> keypadCharacter(pc::Key key) {
+  switch (key) {
+    case pc::kInsert:
+      return U'0';
+    case pc::kEnd:
+      return U'1';
+    case pc::kDown:
+      return U'2';
+    case pc::kPageDown:
+      return U'3';
+    case pc::kLeft:
+      return U'4';
+    case pc::kKeypadCentre:
+      return U'5';
+    case pc::kRight:
+      return U'6';
+    case pc::kHome:
+      return U'7';
+    case pc::kUp:
+      return U'8';
+    case pc::kPageUp:
+      return U'9';
+    case pc::kDelete:
+      return U'.';
+    default:
+      return std::nullopt;
+  }
+}
+
 // The characters of `utf8` that code page 866 has.
 std::u32string typableCharacters(std::string_view utf8) {
   std::u32string typable;
@@ -110,7 +141,20 @@ void SdlKeys::key(const SDL_KeyboardEvent& key) {
   if (*id == pc::kPause && released) return;  // the PC's Pause sends no release
 
   // The first character goes with the key; more (an input method's) follow it.
-  const std::u32string characters = typed ? typableCharacters(*typed) : std::u32string();
+  std::u32string characters = typed ? typableCharacters(*typed) : std::u32string();
+  if (const std::optional<char32_t> digit = keypadCharacter(*id);
+      digit && !mods.ctrl && !mods.alt) {
+    // On the PC Shift inverts Num Lock on the keypad: Shift with keypad 7
+    // types 7 when Num Lock is off, and is Home when it is on, whatever the
+    // window system's layout made of it. The layout's own character stays
+    // where it typed one (a comma for the point).
+    const bool digits = ((key.keysym.mod & KMOD_NUM) != 0) != mods.shift;
+    if (!digits) {
+      characters.clear();
+    } else if (characters.empty()) {
+      characters = *digit;
+    }
+  }
   std::optional<std::uint8_t> character;
   if (!characters.empty()) character = codePage866FromUnicode(characters[0]);
   std::optional<pc::KeyDelivery> d = pc::keyDelivery(*id, mods, character, released);

@@ -35,8 +35,8 @@ bool eventually(Condition done) {
 // The console's active screen buffer, opened anew (CONOUT$ names the one
 // active when it is opened).
 HANDLE activeBuffer() {
-  return ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  return ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
 void write(platform::Win32Screen& screen, std::uint8_t row, const std::string& text) {
@@ -116,8 +116,8 @@ TEST(Win32ConsoleScreen, TheLastScreenGoesIntoAWideBufferRowByRow) {
   const std::wstring old(40, L'x');
   DWORD written = 0;
   for (SHORT r = 1; r <= 3; ++r) {
-    ::WriteConsoleOutputCharacterW(user, old.data(), static_cast<DWORD>(old.size()),
-                                   COORD{1500, r}, &written);
+    ::WriteConsoleOutputCharacterW(user, old.data(), static_cast<DWORD>(old.size()), COORD{1500, r},
+                                   &written);
   }
   auto screen = platform::Win32Screen::open(user);
   ASSERT_TRUE(screen) << screen.refusal();
