@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/sdl/display_probe.h"
-#include "platform/sdl/x11_late_wakeups.h"
+#include "platform/sdl/x11_connection.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -60,7 +60,7 @@ OpenResult<SdlVideo> SdlVideo::open() {
     const char* chosen =
         display.driver != nullptr ? display.driver : std::getenv("SDL_VIDEODRIVER");
     if (chosen != nullptr && std::string_view(chosen).find("x11") != std::string_view::npos) {
-      passOverLateX11Wakeups();
+      watchX11Connection();
     }
     if (SDL_Init(SDL_INIT_VIDEO) == 0) {
       return OpenResult<SdlVideo>(std::unique_ptr<SdlVideo>(new SdlVideo()));
@@ -79,7 +79,7 @@ OpenResult<SdlVideo> SdlVideo::open() {
 }
 
 SdlVideo::~SdlVideo() {
-  SDL_Quit();
+  if (!abandoned_) SDL_Quit();
 }
 
 }  // namespace vornellumbrik::platform

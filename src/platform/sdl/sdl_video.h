@@ -15,12 +15,19 @@ class SdlVideo {
   // taken by chance. Refused, with the line to show, when there is no
   // display or none of them opens.
   static OpenResult<SdlVideo> open();
+  // SDL_Quit, unless abandoned.
   ~SdlVideo();
+  // The display is gone: SDL is left as it is for the rest of the process,
+  // since shutting it down would talk to the display again (and Xlib ends
+  // the process at a connection it finds lost).
+  void abandon() { abandoned_ = true; }
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
 
  private:
   SdlVideo() = default;
+
+  bool abandoned_ = false;
 };
 
 }  // namespace vornellumbrik::platform
