@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/text_renderer.h"
+#include "platform/pc/vga/text_renderer.h"
 
 namespace vornellumbrik {
 namespace {

@@ -24,18 +24,22 @@ endif()
 function(vornellumbrik_glyph_table output)
   if(CMAKE_CROSSCOMPILING)
     set(tool_dir ${CMAKE_BINARY_DIR}/glyph_tool)
+    # Built every time (its own build is incremental), so that a change of
+    # the tool's sources reaches the table.
     ExternalProject_Add(glyph_tool
       SOURCE_DIR ${PROJECT_SOURCE_DIR}/cmake/glyph_tool
       BINARY_DIR ${tool_dir}
       CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DVORNELLUMBRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}/src
       INSTALL_COMMAND ""
       BUILD_BYPRODUCTS ${tool_dir}/make_glyph_table
-      BUILD_ALWAYS OFF)
+      BUILD_ALWAYS ON)
     set(tool ${tool_dir}/make_glyph_table)
-    set(tool_target glyph_tool)
+    # The project's target orders the builds; the tool's file makes a new
+    # tool make the table again.
+    set(tool_target glyph_tool ${tool})
   else()
-    add_executable(make_glyph_table ${PROJECT_SOURCE_DIR}/src/platform/sdl/tools/make_glyph_table.cpp
-      ${PROJECT_SOURCE_DIR}/src/platform/sdl/tools/psf_font.cpp)
+    add_executable(make_glyph_table ${PROJECT_SOURCE_DIR}/src/platform/pc/vga/tools/make_glyph_table.cpp
+      ${PROJECT_SOURCE_DIR}/src/platform/pc/vga/tools/psf_font.cpp)
     target_include_directories(make_glyph_table PRIVATE ${PROJECT_SOURCE_DIR}/src)
     find_package(ZLIB REQUIRED)
     target_link_libraries(make_glyph_table PRIVATE vl_charset ZLIB::ZLIB vl_warnings)

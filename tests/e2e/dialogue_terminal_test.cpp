@@ -218,10 +218,18 @@ TEST(DialogueTerminalSize, APartThatCannotBeHadIsRefusedInOneLineWithStatusTwo) 
 }
 
 // Ten rows is the least the console takes: it is all the terminal's rows, the
-// text window rows 1 to 9 and the key line on row 10.
+// text window rows 1 to 9 and the key line on row 10. The key line is shown
+// while the title blinks, in the colours in force: it blinks too, so it is
+// read as a blinking row is, shown within a blink.
 TEST(DialogueTerminalSize, ExactlyTenRowsAreTaken) {
   for (const int columns : {40, 80}) {
     SCOPED_TRACE(columns);
+    std::string keyLine;
+    for (int key = 1; key <= columns / 8; ++key) {
+      keyLine += std::to_string(key);
+      keyLine.resize(static_cast<std::size_t>(key) * 8, ' ');
+    }
+    keyLine.erase(keyLine.find_last_not_of(' ') + 1);
     PtyTerminal term({VORNELLUMBRIK_BINARY}, {.rows = 10, .columns = columns});
     ASSERT_TRUE(term.waitForText("Нажмите ENTER")) << term.screenText();
     term.send("\x14");  // Ctrl+T: the function-key labels on the key line
@@ -233,7 +241,8 @@ TEST(DialogueTerminalSize, ExactlyTenRowsAreTaken) {
     ASSERT_TRUE(
         term.waitUntil([&] { return term.rowText(9).starts_with("Напряжение первичной"); }, 20s))
         << term.screenText();
-    EXPECT_TRUE(term.rowText(10).starts_with("1       2")) << "the key line never scrolls";
+    EXPECT_TRUE(term.waitForRow(10, keyLine)) << "the key line never scrolls\n"
+                                              << term.screenText();
     term.signal(SIGTERM);
     EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
     EXPECT_EQ(term.terminalModes(), term.initialModes());

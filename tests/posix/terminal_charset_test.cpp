@@ -129,6 +129,38 @@ TEST(TerminalCharset, EveryGlyphIsShownAsItselfOrItsNearestCharacterOrAQuestionM
   }
 }
 
+// The box drawing of code page 866 (B3h to DAh) as each set shows it, written
+// out here rather than worked out from the table of stand-ins: where a set
+// lacks a double or mixed line, the single line of the same shape (KOI8-U
+// lacks eight of them); where it lacks all box lines, +, - and |.
+TEST(TerminalCharset, BoxLinesASetLacksAreTheNearestItHas) {
+  struct Case {
+    const char* iconvName;
+    TerminalCharset charset;
+    std::u32string_view shown;  // for B3h to DAh
+  };
+  constexpr std::u32string_view kAll = U"│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌";
+  constexpr std::u32string_view kNoBoxLines = U"|++++++|+++++++++-++++++++-+++++++++++++";
+  const Case cases[] = {
+      {"KOI8-R", TerminalCharset::koi8r, kAll},
+      {"CP866", TerminalCharset::codePage866, kAll},
+      {"KOI8-U", TerminalCharset::koi8u, U"│┤╡┤┐┐╣║╗╝┘╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨┬┬╙╘╒┌┼╪┘┌"},
+      {"CP1251", TerminalCharset::windows1251, kNoBoxLines},
+      {"ISO-8859-5", TerminalCharset::iso8859_5, kNoBoxLines},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.iconvName);
+    ASSERT_EQ(c.shown.size(), 0xDAU - 0xB3U + 1);
+    for (std::size_t i = 0; i < c.shown.size(); ++i) {
+      const auto glyph = static_cast<std::uint8_t>(0xB3 + i);
+      char out[4];
+      ASSERT_EQ(appendGlyph(c.charset, glyph, out, 0), 1U);
+      EXPECT_EQ(static_cast<std::uint8_t>(out[0]), byteOf(c.iconvName, c.shown[i]))
+          << "code page 866 byte " << std::hex << int{glyph};
+    }
+  }
+}
+
 TEST(TerminalCharset, Utf8ShowsEveryGlyphAsIconvWritesIt) {
   for (int b = 0x20; b <= 0xFF; ++b) {
     if (b == 0x7F) continue;  // a control in text; the screen shows its picture

@@ -288,6 +288,35 @@ TEST(TerminalKeysDecoder, ModifierKeysSeeTheModifiersHeldBeforeThem) {
               events[3].key.stroke.released);
 }
 
+// Each of the six modifier keys, held, counts as its modifier for the keys
+// pressed after it: the right ones as the left ones, Right Alt as Alt.
+TEST(TerminalKeysDecoder, EachHeldModifierKeyCountsForTheKeysAfterIt) {
+  struct Held {
+    std::string_view held;  // the modifier key held, then another pressed
+    std::string_view then;
+    bool shift, ctrl, alt;  // what the second one sees held
+  };
+  const Held cases[] = {
+      {"\x1b[57441u", "\x1b[57442u", true, false, false},  // left Shift, then Ctrl
+      {"\x1b[57447u", "\x1b[57442u", true, false, false},  // right Shift
+      {"\x1b[57442u", "\x1b[57441u", false, true, false},  // left Ctrl, then Shift
+      {"\x1b[57448u", "\x1b[57441u", false, true, false},  // right Ctrl
+      {"\x1b[57443u", "\x1b[57441u", false, false, true},  // left Alt
+      {"\x1b[57449u", "\x1b[57441u", false, false, true},  // right Alt
+  };
+  for (const Held& c : cases) {
+    SCOPED_TRACE(std::string(c.held.substr(1)));
+    TerminalDecoder decoder;
+    decoder.setReportsReleases(true);
+    const auto events = decodeAll(decoder, std::string(c.held) + std::string(c.then));
+    ASSERT_EQ(events.size(), 2u);
+    const KeyStroke& s = events[1].key.stroke;
+    EXPECT_EQ(s.shift, c.shift);
+    EXPECT_EQ(s.ctrl, c.ctrl);
+    EXPECT_EQ(s.alt, c.alt);
+  }
+}
+
 TEST(TerminalKeysDecoder, LegacyKeysAreReleasedAtOnce) {
   const auto events = decodeAll("\x03");
   ASSERT_EQ(events.size(), 2u);
@@ -352,6 +381,7 @@ TEST(TerminalKeysDecoder, EscapeTimeoutDecidesWhatAnEscMeans) {
       {"\x1bO", {}, {0x1800}},  // Alt+Shift+O
       {"\x1b\x1b", {0x011B}, {0x011B, 0x011B}},
       {"\x1b[1;5", {}, {}},     // a sequence cut short is dropped
+      {"\x1b[1", {}, {}},       // also after one parameter byte: not Alt+[ and 1
       {"\x1b]", {}, {0x1B00}},  // Alt+]
       {"\x1bP", {}, {0x1900}},  // Alt+Shift+P
       {"\xd0", {}, {0x1900}},   // a UTF-8 start cut short: Meta+Shift+P
@@ -373,7 +403,14 @@ TEST(TerminalKeysDecoder, EscapeTimeoutDecidesWhatAnEscMeans) {
 TEST(TerminalKeysDecoder, AnswersToQueriesStayOutOfTheKeys) {
   TerminalDecoder decoder;
   decoder.expectCursorReport(true);
-  const auto events = decodeAll(decoder, "a\x1b[12;40R\x1b[?31u\x1b[?62;22c\x1b[1;5Rb");
+  std::vector<TerminalToken> events;
+  const auto feed = [&](std::string_view bytes) {
+    decoder.feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, events);
+  };
+  feed("a\x1b[12;40R\x1b[?31u\x1b[?62;22c");
+  // The read that brought the report is over: CSI 1;5R is a key again.
+  feed("\x1b[1;5Rb");
+  decoder.flush(events);
   ASSERT_EQ(events.size(), 9u);  // a (2), report, flags, attributes, Ctrl+F3 (2), b (2)
   EXPECT_EQ(events[2].kind, TerminalToken::Kind::cursorReport);
   EXPECT_EQ(events[2].row, 12);
@@ -381,8 +418,40 @@ TEST(TerminalKeysDecoder, AnswersToQueriesStayOutOfTheKeys) {
   EXPECT_EQ(events[3].kind, TerminalToken::Kind::keyboardFlags);
   EXPECT_EQ(events[3].flags, 31);
   EXPECT_EQ(events[4].kind, TerminalToken::Kind::deviceAttributes);
-  // One report per query: the next CSI 1;5R is a key again.
   EXPECT_EQ(pressCodes(events), (std::vector<int>{0x1E61, 0x6000, 0x3062}));
+}
+
+// A terminal answers its queries in order: two reports in one read are the
+// late answer to a query that was given up and the answer to the one now
+// asked. Both are reports, even on row 1, where a report looks like xterm's
+// F3 with modifiers; the caller takes the last.
+TEST(TerminalKeysDecoder, EveryReportOfTheReadThatAnswersAQueryIsAReport) {
+  TerminalDecoder decoder;
+  decoder.expectCursorReport(true);
+  const auto events = decodeAll(decoder, "\x1b[3;9R\x1b[1;7R");
+  ASSERT_EQ(events.size(), 2u);
+  for (const TerminalToken& e : events) EXPECT_EQ(e.kind, TerminalToken::Kind::cursorReport);
+  EXPECT_EQ(events[1].row, 1);
+  EXPECT_EQ(events[1].column, 7);
+}
+
+// With no report asked for, a report is never a key: a row other than 1
+// cannot be xterm's F3 (CSI 1 ; modifiers R), which stays a key.
+TEST(TerminalKeysDecoder, AReportNobodyAskedForIsNoKey) {
+  struct Case {
+    std::string_view bytes;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {"\x1b[5;3R", {}},  // not Alt+F3
+      {"\x1b[24;80R", {}},
+      {"\x1b[1;3R", {0x6A00}},  // Alt+F3
+      {"\x1b[1;5R", {0x6000}},  // Ctrl+F3
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bytes.substr(1)));
+    EXPECT_EQ(pressCodes(decodeAll(c.bytes)), c.codes);
+  }
 }
 
 TEST(TerminalKeysDecoder, SequencesThatAreNotKeysAreSkipped) {

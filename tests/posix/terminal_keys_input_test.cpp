@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -88,16 +89,40 @@ class FakeTerminal {
     std::lock_guard lock(mutex_);
     cursor_.clear();
   }
-  // Answers are kept back until released, as by a slow terminal.
+  // The next answer to a cursor query comes behind a late answer to an
+  // earlier one, in the same write.
+  void answerLateFirst(int row, int column) {
+    std::lock_guard lock(mutex_);
+    lateCursor_ = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "R";
+  }
+  // Of the keyboard protocol flags pushed, only these are taken.
+  void keepOnlyFlags(int flags) {
+    std::lock_guard lock(mutex_);
+    keptFlags_ = flags;
+  }
+  // The keyboard protocol levels on the terminal's stack, one already there
+  // (a shell's own) before the program came.
+  int protocolLevels() {
+    std::lock_guard lock(mutex_);
+    return levels_;
+  }
+  // Returns once the terminal has read all the program wrote before.
+  void sync() {
+    const std::string mark = "<sync " + std::to_string(++syncs_) + ">";
+    ASSERT_EQ(::write(slave_, mark.data(), mark.size()), static_cast<ssize_t>(mark.size()));
+    ASSERT_TRUE(waitForWritten(mark));
+  }
+  // Answers are kept back until released, as by a slow terminal; `holdOn`
+  // keeps back the answers to come after those released.
   void holdAnswers() {
     std::lock_guard lock(mutex_);
     holding_ = true;
   }
-  void releaseAnswers() {
+  void releaseAnswers(bool holdOn = false) {
     std::string held;
     {
       std::lock_guard lock(mutex_);
-      holding_ = false;
+      holding_ = holdOn;
       held.swap(held_);
     }
     if (!held.empty()) type(held);
@@ -137,10 +162,19 @@ class FakeTerminal {
           scanned = end + 1;
           if (query == "\x1b[?u" && knowsProtocol_)
             answer += "\x1b[?" + std::to_string(flags_) + "u";
-          if (query.starts_with("\x1b[>") && knowsProtocol_) flags_ = std::atoi(query.c_str() + 3);
-          if (query == "\x1b[<u") flags_ = 0;
+          if (query.starts_with("\x1b[>") && knowsProtocol_) {
+            flags_ = std::atoi(query.c_str() + 3) & keptFlags_;
+            ++levels_;
+          }
+          if (query == "\x1b[<u") {
+            flags_ = 0;
+            levels_ = std::max(levels_ - 1, 0);
+          }
           if (query == "\x1b[c") answer += "\x1b[?62;22c";
-          if (query == "\x1b[6n" && !cursor_.empty()) answer += "\x1b[" + cursor_ + "R";
+          if (query == "\x1b[6n" && !cursor_.empty()) {
+            answer += lateCursor_ + "\x1b[" + cursor_ + "R";
+            lateCursor_.clear();
+          }
         }
       }
       if (!answer.empty()) {
@@ -157,6 +191,10 @@ class FakeTerminal {
 
   bool knowsProtocol_;
   int flags_ = 0;
+  int keptFlags_ = ~0;
+  int levels_ = 1;
+  int syncs_ = 0;
+  std::string lateCursor_;
   int master_ = -1;
   int slave_ = -1;
   termios before_{};
@@ -363,6 +401,24 @@ TEST(TerminalKeysInput, CursorQueryAnswerStaysOutOfTheKeys) {
   EXPECT_EQ(takeKeys(doorbell, input->keyboard(), 1), (std::vector<KeyPress>{{0, 0x60}}));
 }
 
+// Two reports in one read: the earlier is the late answer to a query given
+// up, the last answers the query now asked (the cursor may have moved in
+// between). Neither is a key, not even one on row 1.
+TEST(TerminalKeysInput, OfTwoCursorReportsInOneReadTheLastCounts) {
+  FakeTerminal terminal(false);
+  TestDoorbell doorbell;
+  auto input = TerminalInput::open(terminal.tty(), doorbell);
+  for (const int lateRow : {3, 1}) {
+    SCOPED_TRACE(lateRow);
+    terminal.answerCursorAt(lateRow == 1 ? 2 : 1, 7);
+    terminal.answerLateFirst(lateRow, 40);
+    EXPECT_EQ(input->queryCursorPosition(2000ms),
+              (std::optional<std::pair<int, int>>{{lateRow == 1 ? 2 : 1, 7}}));
+  }
+  terminal.type("9");
+  EXPECT_EQ(takeKeys(doorbell, input->keyboard(), 1), (std::vector<KeyPress>{{'9', 0x0A}}));
+}
+
 TEST(TerminalKeysInput, ALoneEscIsEscAfterTheTimeout) {
   FakeTerminal terminal(false);
   TestDoorbell doorbell;
@@ -391,6 +447,79 @@ TEST(TerminalKeysInput, SuspendGivesTheTerminalBackAndResumeTakesItAgain) {
   EXPECT_EQ(takeKeys(doorbell, input->keyboard(), 1), (std::vector<KeyPress>{{'2', 0x03}}));
   input->close();
   EXPECT_TRUE(sameModes(modesOf(terminal.tty()), terminal.modesBefore()));
+}
+
+// The program's protocol level is its own: a stop and continue it did not
+// see (SIGSTOP) pushes no second one, an end while it is stopped pops none
+// (the terminal has it back already), and the level below, there before the
+// program, is never popped.
+TEST(TerminalKeysInput, OnlyTheProgramsOwnProtocolLevelIsPushedAndPopped) {
+  enum class Step : std::uint8_t { suspend, resume, close };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<Step, int>> steps;  // and the levels after each
+  };
+  const Case cases[] = {
+      {"a stop it did not see", {{Step::resume, 2}, {Step::close, 1}}},
+      {"an end while stopped", {{Step::suspend, 1}, {Step::close, 1}}},
+      {"a stop and a continue", {{Step::suspend, 1}, {Step::resume, 2}, {Step::close, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeTerminal terminal(true);
+    TestDoorbell doorbell;
+    auto input = TerminalInput::open(terminal.tty(), doorbell);
+    ASSERT_TRUE(input->waitForAnswers(2000ms));
+    terminal.sync();
+    ASSERT_EQ(terminal.protocolLevels(), 2);
+    for (const auto& [step, levels] : c.steps) {
+      switch (step) {
+        case Step::suspend:
+          input->suspend();
+          break;
+        case Step::resume:
+          input->resume();
+          break;
+        case Step::close:
+          input->close();
+          break;
+      }
+      terminal.sync();
+      EXPECT_EQ(terminal.protocolLevels(), levels) << static_cast<int>(step);
+    }
+  }
+}
+
+// A terminal that keeps only some of the flags pushed says so when asked
+// again, and the releases it does not report are made up after each press.
+// Until it has said so, releases count as reported: a key that comes
+// between its two answers gets none made up.
+TEST(TerminalKeysInput, ATerminalThatKeepsSomeFlagsGetsTheReleasesItDoesNotReport) {
+  FakeTerminal terminal(true);
+  terminal.keepOnlyFlags(1);  // disambiguation only: no event types
+  terminal.holdAnswers();
+  TestDoorbell doorbell;
+  auto input = TerminalInput::open(terminal.tty(), doorbell);
+  RecordingWatcher watcher;
+  input->keyboard().installWatcher(&watcher);
+  ASSERT_TRUE(terminal.waitForWritten("\x1b[?u\x1b[c"));
+  terminal.releaseAnswers(true);  // the first answer: the protocol is known
+  ASSERT_TRUE(terminal.waitForWritten("\x1b[>" + std::to_string(TerminalInput::kProtocolFlags) +
+                                      "u\x1b[?u"));
+  terminal.type("2");
+  ASSERT_TRUE(doorbell.waitFor([&] { return !watcher.strokes().empty(); }));
+  terminal.releaseAnswers();  // the second: flag 1 alone is in force
+  ASSERT_TRUE(input->waitForAnswers(2000ms));
+  terminal.type("3");
+  ASSERT_TRUE(doorbell.waitFor([&] { return watcher.strokes().size() >= 3; }));
+  const auto strokes = watcher.strokes();
+  EXPECT_EQ(strokes[0].scanCode, 0x03);
+  EXPECT_FALSE(strokes[0].released);
+  EXPECT_EQ(strokes[1].scanCode, 0x04) << "a release was made up between the answers";
+  EXPECT_FALSE(strokes[1].released);
+  EXPECT_EQ(strokes[2].scanCode, 0x04);
+  EXPECT_TRUE(strokes[2].released);
+  input->close();
 }
 
 TEST(TerminalKeysInput, APasteFillsTheBufferWhole) {

@@ -303,6 +303,24 @@ TEST(TerminalScreenOutput, NothingIsWrittenBeforeTheFirstChangeNorAtACloseWithou
   EXPECT_EQ(rig.pump(false), "");
 }
 
+// Cells written but never flushed (an end that comes before the first wait)
+// are written at the close, and the terminal is handed back after them.
+TEST(TerminalScreenOutput, ACloseBeforeAnyFlushWritesTheCellsAndHandsBack) {
+  Rig rig;
+  rig.write(3, 1, "last words", 0x1E);
+  rig.term->moveCursor(3, 11);
+  rig.term->setCursorShape(CursorSetting::hidden);
+  rig.term->close();
+  rig.pump(false);
+  EXPECT_EQ(rig.rowText(3, 1, 10), "last words");
+  EXPECT_EQ(rig.foreground(3, 1), 14);
+  EXPECT_TRUE(rig.cursorVisible);
+  EXPECT_EQ(rig.cursor().row, 4);
+  EXPECT_EQ(rig.cursor().col, 1);
+  rig.feed("shell");
+  EXPECT_EQ(rig.foreground(4, 1), -1) << "the attributes were not reset";
+}
+
 TEST(TerminalScreenScroll, ScrollsTheTextWindowAndLeavesTheKeyLine) {
   for (const TerminalTraits& traits : {TerminalTraits{}, withoutBce()}) {
     SCOPED_TRACE(traits.backgroundColourErase ? "bce" : "no bce");
@@ -327,6 +345,26 @@ TEST(TerminalScreenScroll, ScrollsTheTextWindowAndLeavesTheKeyLine) {
                                 "D"));
     EXPECT_EQ(afterScroll.find(std::string(80, ' ')) != std::string::npos,
               !traits.backgroundColourErase);
+  }
+}
+
+// A terminal lower than the console shows a band of its rows; when the text
+// window goes on below the band, a scroll brings the next row up into the
+// band's last row, which is drawn, with or without bce.
+TEST(TerminalScreenScroll, ABandOfALowTerminalScrollsUpTheRowFromBelowIt) {
+  for (const TerminalTraits& traits : {TerminalTraits{}, withoutBce()}) {
+    SCOPED_TRACE(traits.backgroundColourErase ? "bce" : "no bce");
+    Rig rig(traits);
+    for (int r = 1; r <= 24; ++r) rig.write(r, 1, "row" + std::to_string(r), 0x07);
+    rig.term->moveCursor(5, 1);
+    rig.pump();
+    rig.term->requestResize(12, 80);  // console rows 1 to 12 shown
+    rig.pump();
+    rig.term->scrollRowsUp(1, 24, 0x07);
+    rig.pump();
+    EXPECT_EQ(rig.rowText(1, 1, 4), "row2");
+    EXPECT_EQ(rig.rowText(11, 1, 5), "row12");
+    EXPECT_EQ(rig.rowText(12, 1, 5), "row13");
   }
 }
 
@@ -410,6 +448,25 @@ TEST(TerminalScreenCursor, ShapesAndVisibility) {
   rig.term->setCursorShape(CursorSetting::hidden);
   rig.pump();
   EXPECT_FALSE(rig.cursorVisible);
+}
+
+// The visible cursor stands where the console puts it, on any cell, the last
+// column and the last row included.
+TEST(TerminalScreenCursor, GoesToEveryCellTheConsolePutsItOn) {
+  struct Case {
+    int row, column;
+  };
+  for (const Case& c : {Case{1, 1}, Case{5, 80}, Case{25, 1}, Case{25, 80}, Case{12, 40}}) {
+    SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+    Rig rig({}, 25, 80, 10, 10);
+    rig.write(1, 1, "x", 0x07);
+    rig.term->moveCursor(static_cast<std::uint8_t>(c.row), static_cast<std::uint8_t>(c.column));
+    rig.term->setCursorShape(CursorSetting::normal);
+    rig.pump();
+    EXPECT_EQ(rig.cursor().row, c.row);
+    EXPECT_EQ(rig.cursor().col, c.column);
+    EXPECT_TRUE(rig.cursorVisible);
+  }
 }
 
 TEST(TerminalScreenCursor, TheLinuxConsoleGetsItsOwnCursorSizes) {

@@ -167,20 +167,81 @@ TEST_F(SearchPath, TerminfoComesFirstThenHomeThenTheListedDirectories) {
   put("home/.terminfo", "v", "vl-test-term", false);
   put("home/.terminfo", "v", "vl-home-only", true);
   const std::string listed = put("listed", "76", "vl-listed-only", true);  // 'v' in hexadecimal
+  put("listed", "6c", "lvl-hex-only", true);  // 'l': the hexadecimal is lower case
   setenv("TERMINFO", own.c_str(), 1);
   setenv("HOME", home.c_str(), 1);
   setenv("TERMINFO_DIRS", ("::" + listed).c_str(), 1);
   EXPECT_EQ(bceOf("vl-test-term"), true);
   EXPECT_EQ(bceOf("vl-home-only"), true);
   EXPECT_EQ(bceOf("vl-listed-only"), true);
+  EXPECT_EQ(bceOf("lvl-hex-only"), true);
   unsetenv("TERMINFO");
   EXPECT_EQ(bceOf("vl-test-term"), false);  // now the one in HOME
   EXPECT_EQ(bceOf("vl-no-such-terminal"), std::nullopt);
 }
 
+// The directories in their order: an empty element of TERMINFO_DIRS is the
+// system's directory in its place, and the system's own directories close the
+// path, /lib/terminfo among them (where Debian keeps xterm and linux).
+TEST_F(SearchPath, TheDirectoriesInTheirOrder) {
+  struct Case {
+    std::optional<std::string> terminfo, home, dirs;
+    std::vector<std::string> path;  // before the system's own
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, std::nullopt, {}},
+      {"/own", "/home/user", std::nullopt, {"/own", "/home/user/.terminfo"}},
+      {"", "", std::nullopt, {}},  // empty variables name nothing
+      {std::nullopt, std::nullopt, "/a::/b", {"/a", "/usr/share/terminfo", "/b"}},
+      {std::nullopt, std::nullopt, ":/a:", {"/usr/share/terminfo", "/a", "/usr/share/terminfo"}},
+      {std::nullopt, std::nullopt, "", {"/usr/share/terminfo"}},
+      {"/own", std::nullopt, "/a", {"/own", "/a"}},
+  };
+  for (const Case& c : cases) {
+    const auto set = [](const char* name, const std::optional<std::string>& value) {
+      if (value) {
+        setenv(name, value->c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    };
+    set("TERMINFO", c.terminfo);
+    set("HOME", c.home);
+    set("TERMINFO_DIRS", c.dirs);
+    std::vector<std::string> expected = c.path;
+    for (const char* dir : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"})
+      expected.emplace_back(dir);
+    EXPECT_EQ(TerminfoEntry::searchPath(), expected) << c.dirs.value_or("(no TERMINFO_DIRS)");
+  }
+}
+
+// The largest entry ncurses writes, 32,768 bytes, is read; a larger file is
+// no entry.
+TEST_F(SearchPath, AnEntryOfTheLargestSizeIsRead) {
+  for (const std::size_t size : {std::size_t{32768}, std::size_t{32769}}) {
+    SCOPED_TRACE(size);
+    Written w = withBce(true);
+    w.table += std::string(size - write(w).size(), 'x');
+    const Bytes bytes = write(w);
+    ASSERT_EQ(bytes.size(), size);
+    ASSERT_TRUE(TerminfoEntry::parse(bytes));
+    const std::string dir = root_ + "/big";
+    mkdir(dir.c_str(), 0700);
+    mkdir((dir + "/v").c_str(), 0700);
+    std::ofstream(dir + "/v/vl-big", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    setenv("TERMINFO", dir.c_str(), 1);
+    EXPECT_EQ(bceOf("vl-big"), size <= 32768 ? std::optional<bool>(true) : std::nullopt);
+  }
+}
+
 TEST_F(SearchPath, ANameThatWouldLeaveTheDirectoriesIsRefused) {
   const std::string own = put("own", "v", "vl-test-term", true);
   put("own", "x", "vl-elsewhere", true);
+  // What a name beginning with '.' would find: its first letter's folder is
+  // the directory itself.
+  put("own", ".", ".hidden", true);
   setenv("TERMINFO", own.c_str(), 1);
   EXPECT_EQ(bceOf("vl-test-term"), true);
   for (const char* name :

@@ -157,6 +157,8 @@ const KeyCase kKeys[] = {
     {"Ctrl+2", SDL_SCANCODE_2, C, nullptr, {0x03, true, false, false, 0x0300}},
     {"Ctrl+Backspace", SDL_SCANCODE_BACKSPACE, C, nullptr, {0x0E, true, false, false, 0x0E7F}},
     {"Ctrl+Enter", SDL_SCANCODE_RETURN, C, nullptr, {0x1C, true, false, false, 0x1C0A}},
+    // Only Alt+Enter is the window's: with Ctrl as well it is the program's.
+    {"Ctrl+Alt+Enter", SDL_SCANCODE_RETURN, C | A, nullptr, {0x1C, true, true, false, 0x1C00}},
     // The keys with a code of their own.
     {"Backspace", SDL_SCANCODE_BACKSPACE, 0, nullptr, {0x0E, false, false, false, 0x0E08}},
     {"Tab", SDL_SCANCODE_TAB, 0, nullptr, {0x0F, false, false, false, 0x0F09}},
@@ -327,6 +329,7 @@ TEST_F(KeysTest, ACharacterKeyWithoutTextOrWithTextCodePage866LacksBuffersNothin
   // not: the key's US character would be wrong.
   for (const std::vector<SDL_Event>& events :
        {std::vector<SDL_Event>{key(SDL_SCANCODE_A, 0)},
+        std::vector<SDL_Event>{key(SDL_SCANCODE_SPACE, 0)},
         std::vector<SDL_Event>{key(SDL_SCANCODE_E, 0), text("€")}}) {
     const auto d = run(events);
     ASSERT_EQ(d.size(), 1U);

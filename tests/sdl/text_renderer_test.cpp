@@ -1,6 +1,6 @@
 // The text mode in pixels: the glyph's dots in the attribute's colours, the
 // ninth dot, blinking, the cursor's two shapes, the modes' sizes, the pitch.
-#include "platform/sdl/text_renderer.h"
+#include "platform/pc/vga/text_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/pc/standard_palette.h"
-#include "platform/sdl/vga_glyphs.h"
+#include "platform/pc/vga/vga_glyphs.h"
 
 namespace vornellumbrik::platform {
 namespace {

@@ -1,7 +1,7 @@
 // The glyph table made at build time, recomputed from the console font here
 // and checked glyph by glyph: every byte shows the font's glyph of its code
 // page 866 character, and ► and ◄ are drawn from ▶ and ◀.
-#include "platform/sdl/vga_glyphs.h"
+#include "platform/pc/vga/vga_glyphs.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceptCase{"&O17", Outcome::value, 15.0F},
                       AcceptCase{"&H", Outcome::value, 0.0F},
                       AcceptCase{"&H 1F", Outcome::redo},
+                      AcceptCase{"  &H10", Outcome::value, 16.0F},  // every blank before it
+                      AcceptCase{"\t \t&O17", Outcome::value, 15.0F},
                       AcceptCase{"&H1F%", Outcome::value, 31.0F}));
 // clang-format on
 

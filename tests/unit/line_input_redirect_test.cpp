@@ -166,6 +166,14 @@ TEST(BothRedirected, OnlyTheOutputGetsTheDialogue) {
   EXPECT_EQ(rig.cursor(), "1,1");
 }
 
+// A zero byte of the input is the character FEh in the entry, and so in the
+// transcript.
+TEST(BothRedirected, AZeroByteIsTheCharacterFEh) {
+  ConsoleRig rig({}, std::string("1\0\r\n2\r\n", 7), false);
+  EXPECT_EQ(rig.lineInput().inputNumber("U ", true), 2.0F);
+  EXPECT_EQ(rig.machine.streams.output(), "U ? 1\xFE\r\n\r\nRedo from start\r\nU ? 2\r\n");
+}
+
 TEST(PrinterEcho, TheEntryIsPrintedOnceWithThePromptAndTheLineEnd) {
   ConsoleRig rig;
   rig.console().togglePrinterEcho();

@@ -130,6 +130,20 @@ TEST(WindowOption, RefusesAnUnknownModeAndASeparateValue) {
             "vornellumbrik: unexpected argument '40x25'");
 }
 
+// There are no short options: each one is unknown, never taken for a long
+// option (a missing value of --charset, say).
+TEST(CommandLineShortOptions, EveryOneIsUnknown) {
+  for (char c = '!'; c <= '~'; ++c) {
+    if (c == '-') continue;
+    const std::string option{'-', c};
+    const CommandLine line = parse({option});
+    ASSERT_TRUE(line.reply) << option;
+    EXPECT_EQ(line.reply->text.substr(0, line.reply->text.find('\n')),
+              "vornellumbrik: unknown option '" + option + "'");
+    EXPECT_EQ(line.reply->status, 2) << option;
+  }
+}
+
 // Each build's help lists the options it takes and the keys it has, says
 // where its manual is, offers nothing the build has not, and fits 80
 // columns: the Windows console has no window of its own, no desktop to start

@@ -13,11 +13,27 @@ shift 2
 dir=$(mktemp -d "${TMPDIR:-/tmp}/vl-tone.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 
-# The answer 0 is refused with the tone; the rest of the answers come after
-# the sweep has had time to end, so that nothing cuts it short.
+# Whether the WAV holds the sound and then a quarter of a second of silence
+# after it: the sweep has been played (the device is fed silence while it
+# stays open). Its samples are read only once there can be that many, so that
+# the wait takes next to no processor time from the program it measures.
+sweep_played() {
+  local size
+  size=$(stat -c %s "$dir/tone.wav" 2>/dev/null) || return 1
+  [ "$size" -ge $((44 + 2 * (39629 + 12000))) ] || return 1
+  od -An -v -t d2 -j 44 "$dir/tone.wav" | tr -s ' ' '\n' | sed '/^$/d' |
+    awk '$1 != 0 { last = NR } END { exit !(last && NR - last >= 12000) }'
+}
+
+# The answer 0 is refused with the tone; the rest of the answers come once the
+# sweep has been played, however long the program took to start, so that the
+# end of the dialogue, which cuts a sounding tone off, never comes during it.
 {
   printf '\r\n1\r\n0\r\n'
-  sleep 3
+  for ((wait = 0; wait < 600; ++wait)); do
+    sweep_played && break
+    sleep 0.1
+  done
   printf '220\r\n12\r\n1\r\n4\r\n50\r\n1\r\n\r\n'
 } | env "$@" WINEDLLOVERRIDES=mscoree,mshtml= ALSA_CONFIG_PATH="$config" \
   TONE_WAV="$dir/tone.wav" wine "$program" >"$dir/output" 2>/dev/null

@@ -8,6 +8,7 @@
 #include <array>
 #include <cassert>
 #include <iterator>
+#include <utility>
 
 #include "charset/code_page_866.h"
 #include "platform/posix/terminal_key_sequences.h"
@@ -217,6 +218,7 @@ void TerminalDecoder::decodePending(bool final, Tokens& out) {
     at += n;
   }
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
+  if (std::exchange(cursorReportTaken_, false)) expectCursorReport_ = false;
 }
 
 std::size_t TerminalDecoder::decodeOne(Bytes in, bool final, Tokens& out) {
@@ -424,7 +426,7 @@ bool TerminalDecoder::answer(const Sequence& s, Tokens& out) {
     t.kind = TerminalToken::Kind::cursorReport;
     t.row = s.params.get(0, 0, 1);
     t.column = s.params.get(1, 0, 1);
-    expectCursorReport_ = false;
+    cursorReportTaken_ = true;
   } else {
     return false;
   }

@@ -69,7 +69,10 @@ class TerminalDecoder {
   std::size_t partialSize() const { return pending_.size(); }
 
   // While a cursor report is expected, CSI row ; column R is taken as one;
-  // otherwise it is xterm's F3 with modifiers (CSI 1 ; m R).
+  // otherwise it is xterm's F3 with modifiers (CSI 1 ; m R). The expectation
+  // lasts to the end of the bytes that bring a report: a terminal answers in
+  // order, so a second report in them is the answer to the query now asked,
+  // behind the late answer to one given up.
   void expectCursorReport(bool expected) { expectCursorReport_ = expected; }
 
   // The longest sequence kept; anything longer is not a sequence of ours and
@@ -119,6 +122,7 @@ class TerminalDecoder {
   std::uint8_t backspaceByte_;
   TerminalCharset charset_;
   bool expectCursorReport_ = false;
+  bool cursorReportTaken_ = false;  // in the bytes being decoded
   bool reportsReleases_ = false;
   // The modifier keys held (one bit each for left and right Shift, Ctrl and
   // Alt), as the CSI u modifier key events report them.

@@ -200,18 +200,18 @@ void TerminalInput::readerLoop() {
 }
 
 void TerminalInput::dispatch(std::vector<TerminalToken>& events) {
+  // Of the cursor reports that come together, the last answers the query: the
+  // terminal answers in order, and one before it is a late answer to a query
+  // that was given up.
+  std::optional<std::pair<int, int>> report;
   for (const TerminalToken& e : events) {
     switch (e.kind) {
       case TerminalToken::Kind::key:
         keys_.deliver(e.key);
         break;
-      case TerminalToken::Kind::cursorReport: {
-        std::lock_guard lock(mutex_);
-        if (expectingCursor_) cursorAnswer_ = std::pair{e.row, e.column};
-        expectingCursor_ = false;
-        answered_.notify_all();
+      case TerminalToken::Kind::cursorReport:
+        report = std::pair{e.row, e.column};
         break;
-      }
       case TerminalToken::Kind::keyboardFlags:
         takeProtocolFlags(e.flags);
         break;
@@ -224,6 +224,12 @@ void TerminalInput::dispatch(std::vector<TerminalToken>& events) {
     }
   }
   events.clear();
+  if (report) {
+    std::lock_guard lock(mutex_);
+    if (expectingCursor_) cursorAnswer_ = report;
+    expectingCursor_ = false;
+    answered_.notify_all();
+  }
 }
 
 }  // namespace vornellumbrik::platform

@@ -30,8 +30,9 @@ std::uint16_t word(std::span<const std::uint8_t> bytes, std::size_t at) {
   return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
 }
 
-// The directories searched, in their order.
-std::vector<std::string> searchPath() {
+}  // namespace
+
+std::vector<std::string> TerminfoEntry::searchPath() {
   std::vector<std::string> path;
   // secure_getenv: nothing from the environment in a set-user-ID run.
   if (const char* own = secure_getenv("TERMINFO"); own != nullptr && *own != '\0') {
@@ -53,6 +54,8 @@ std::vector<std::string> searchPath() {
   for (const char* dir : kSystemDirectories) path.emplace_back(dir);
   return path;
 }
+
+namespace {
 
 // The whole file, if it opens and is no larger than an entry can be.
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {

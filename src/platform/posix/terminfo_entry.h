@@ -27,6 +27,8 @@ class TerminfoEntry {
   // set-user-ID run. Nothing for a name that could leave those directories
   // (one with a '/' or beginning with '.'), or that none of them holds.
   static std::optional<TerminfoEntry> find(std::string_view name);
+  // The directories find() looks in, in their order.
+  static std::vector<std::string> searchPath();
   // The entry in these bytes, checked against their length; nothing when they
   // are no compiled entry.
   static std::optional<TerminfoEntry> parse(std::span<const std::uint8_t> bytes);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/pc/cell_grid.h"
-#include "platform/sdl/text_renderer.h"
+#include "platform/pc/vga/text_renderer.h"
 
 namespace vornellumbrik::platform {
 

@@ -18,8 +18,8 @@
 
 #include "platform/pc/blink_clock.h"
 #include "platform/pc/cell_screen.h"
+#include "platform/pc/vga/text_renderer.h"
 #include "platform/pc/wait_companion.h"
-#include "platform/sdl/text_renderer.h"
 
 namespace vornellumbrik::platform {
 

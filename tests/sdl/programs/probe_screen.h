@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/pc/pc_keyboard.h"
-#include "platform/sdl/text_renderer.h"
+#include "platform/pc/vga/text_renderer.h"
 
 namespace vornellumbrik::test {
 

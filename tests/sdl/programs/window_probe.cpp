@@ -17,7 +17,7 @@
 #include "charset/code_page_866.h"
 #include "charset/utf8_characters.h"
 #include "platform/pc/hid_keys.h"
-#include "platform/sdl/text_renderer.h"
+#include "platform/pc/vga/text_renderer.h"
 #include "sdl/programs/probe_screen.h"
 
 namespace vornellumbrik::test {

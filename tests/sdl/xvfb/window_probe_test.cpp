@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "charset/code_page_866.h"
-#include "platform/sdl/text_renderer.h"
+#include "platform/pc/vga/text_renderer.h"
 #include "sdl/programs/probe_screen.h"
 #include "sdl/support/png_file.h"
 #include "sdl/support/xvfb_display.h"

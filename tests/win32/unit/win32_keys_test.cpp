@@ -81,6 +81,13 @@ const Case kCases[] = {
     {"AltGr types the layout's character",
      record(true, 'Q', 0x10, L'@', kRightAlt | kLeftCtrl),
      {{0x10, false, false, false, false, KeyPress{'@', 0x10}}}},
+    // Right Alt without Ctrl is no AltGr: it is Alt, as the left one.
+    {"Right Alt + F1 is Alt+F1",
+     record(true, VK_F1, 0x3B, 0, kRightAlt),
+     {{0x3B, false, true, false, false, KeyPress{0, 0x68}}}},
+    {"Right Alt + X is Alt+X",
+     record(true, 'X', 0x2D, L'x', kRightAlt),
+     {{0x2D, false, true, false, false, KeyPress{0, 0x2D}}}},
     {"Ctrl+Break",
      record(true, VK_CANCEL, 0x46, 0, kLeftCtrl),
      {{0x46, true, false, false, false, KeyPress{0, 0}}}},

@@ -1,7 +1,7 @@
 // Reads a PSF 1 font: the four-byte header, the glyph bitmaps, then the
 // Unicode table of 16-bit little-endian entries, one list per glyph ended by
 // FFFFh, where FFFEh begins the character sequences of the glyph.
-#include "platform/sdl/tools/psf_font.h"
+#include "platform/pc/vga/tools/psf_font.h"
 
 #include <zlib.h>
 

@@ -1,12 +1,12 @@
 // The text mode's dots, cell by cell: eight from the glyph, a ninth that
 // continues the line and box characters, the blink and the cursor on top.
-#include "platform/sdl/text_renderer.h"
+#include "platform/pc/vga/text_renderer.h"
 
 #include <cassert>
 #include <cstddef>
 
 #include "platform/pc/standard_palette.h"
-#include "platform/sdl/vga_glyphs.h"
+#include "platform/pc/vga/vga_glyphs.h"
 
 namespace vornellumbrik::platform {
 namespace {

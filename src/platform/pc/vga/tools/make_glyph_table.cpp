@@ -11,8 +11,8 @@
 #include <string>
 
 #include "charset/code_page_866.h"
-#include "platform/sdl/tools/psf_font.h"
-#include "platform/sdl/vga_glyphs.h"
+#include "platform/pc/vga/tools/psf_font.h"
+#include "platform/pc/vga/vga_glyphs.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -69,7 +69,7 @@ GlyphTable glyphTable(const PsfFont& font) {
 std::string source(const GlyphTable& table, const std::string& fontName) {
   std::ostringstream out;
   out << "// Made by make_glyph_table from " << fontName << "; do not edit.\n"
-      << "#include \"platform/sdl/vga_glyphs.h\"\n\n"
+      << "#include \"platform/pc/vga/vga_glyphs.h\"\n\n"
       << "namespace vornellumbrik::platform {\n\n"
       << "constexpr GlyphTable kVgaGlyphs{{\n";
   for (std::size_t byte = 0; byte < table.size(); ++byte) {
