@@ -66,35 +66,24 @@ std::optional<std::string> takeTextOfPress() {
   return std::string(next.text.text);
 }
 
-// The character of a keypad key that Num Lock makes a digit key (Del the
-// point), or nothing for any other key; the grey cursor block is no keypad.
+// The keypad's keys that Num Lock makes digit keys, and Del the point; the
+// grey cursor block is no keypad.
+constexpr struct {
+  pc::Key key;
+  char32_t character;
+} kKeypadCharacters[] = {
+    {pc::kInsert, U'0'}, {pc::kEnd, U'1'},          {pc::kDown, U'2'},   {pc::kPageDown, U'3'},
+    {pc::kLeft, U'4'},   {pc::kKeypadCentre, U'5'}, {pc::kRight, U'6'},  {pc::kHome, U'7'},
+    {pc::kUp, U'8'},     {pc::kPageUp, U'9'},       {pc::kDelete, U'.'},
+};
+
+// The character of a keypad key with Num Lock in effect, or nothing for any
+// other key.
 std::optional<char32_t> keypadCharacter(pc::Key key) {
-  switch (key) {
-    case pc::kInsert:
-      return U'0';
-    case pc::kEnd:
-      return U'1';
-    case pc::kDown:
-      return U'2';
-    case pc::kPageDown:
-      return U'3';
-    case pc::kLeft:
-      return U'4';
-    case pc::kKeypadCentre:
-      return U'5';
-    case pc::kRight:
-      return U'6';
-    case pc::kHome:
-      return U'7';
-    case pc::kUp:
-      return U'8';
-    case pc::kPageUp:
-      return U'9';
-    case pc::kDelete:
-      return U'.';
-    default:
-      return std::nullopt;
+  for (const auto& k : kKeypadCharacters) {
+    if (k.key == key) return k.character;
   }
+  return std::nullopt;
 }
 
 // The characters of `utf8` that code page 866 has.

@@ -32,27 +32,35 @@ int handlerBefore(Display*, XErrorEvent* error) {
   return 0;
 }
 
-void useDisplay(const XvfbDisplay& display) {
-  for (const std::string& variable : display.environment()) {
-    const std::size_t equals = variable.find('=');
-    ::setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+// The program's connection to `display`, with a window of its own that the
+// handlers watch, as the window program's.
+struct Watched {
+  explicit Watched(const XvfbDisplay& display) {
+    for (const std::string& variable : display.environment()) {
+      const std::size_t equals = variable.find('=');
+      ::setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+    }
+    platform::watchX11Connection();
+    connection = XOpenDisplay(display.name().c_str());
+    if (connection == nullptr) return;
+    window = XCreateSimpleWindow(connection, DefaultRootWindow(connection), 0, 0, 10, 10, 0, 0, 0);
+    XSync(connection, False);
+    platform::watchX11Window(window, connection);
   }
-}
+  Display* connection = nullptr;
+  Window window = 0;
+};
 
 TEST(X11Connection, AWindowDestroyedByAnotherClientIsItsEndAndOtherErrorsAreNot) {
   const XvfbDisplay display;
-  useDisplay(display);
+  // Before the handlers, which hand on to the one there was.
   XSetErrorHandler(&handlerBefore);
-  platform::watchX11Connection();
-
-  Display* program = XOpenDisplay(display.name().c_str());
+  const Watched watched(display);
+  Display* program = watched.connection;
+  const Window window = watched.window;
   Display* another = XOpenDisplay(display.name().c_str());
   ASSERT_NE(program, nullptr);
   ASSERT_NE(another, nullptr);
-  const Window window =
-      XCreateSimpleWindow(program, DefaultRootWindow(program), 0, 0, 10, 10, 0, 0, 0);
-  XSync(program, False);
-  platform::watchX11Window(window, program);
   EXPECT_FALSE(platform::x11WindowGone());
 
   XDestroyWindow(another, window);
@@ -78,14 +86,10 @@ TEST(X11Connection, AWindowDestroyedByAnotherClientIsItsEndAndOtherErrorsAreNot)
 
 TEST(X11Connection, AServerThatGoesAwayIsNotedAndTheCallsOnItReturn) {
   XvfbDisplay display;
-  useDisplay(display);
-  platform::watchX11Connection();
-  Display* program = XOpenDisplay(display.name().c_str());
+  const Watched watched(display);
+  Display* program = watched.connection;
+  const Window window = watched.window;
   ASSERT_NE(program, nullptr);
-  const Window window =
-      XCreateSimpleWindow(program, DefaultRootWindow(program), 0, 0, 10, 10, 0, 0, 0);
-  XSync(program, False);
-  platform::watchX11Window(window, program);
   EXPECT_FALSE(platform::x11ConnectionLost());
 
   display.stopServer();
