@@ -92,7 +92,10 @@ TEST(CalculatorStart, ADisplayThatCannotBeOpenedIsSaidWhy) {
     const std::string errors = directory.file("errors");
     std::filesystem::remove(errors);
     std::vector<std::string> environment = c.environment;
-    environment.push_back("SDL_AUDIODRIVER=dummy");
+    // As for every calculator run of these tests: the sanitizer build's leak
+    // check finds what the X libraries that SDL loaded and unloaded again
+    // keep, and can name none of it.
+    environment.insert(environment.end(), {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
     const RunResult run = runProgram({VORNELLUMBRIK_BINARY, "--window"},
                                      {.environment = environment, .errorLog = errors});
     EXPECT_EQ(run.status, 2);
