@@ -6,10 +6,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -47,7 +49,6 @@ class WiredWindow final : public AssembledMachine<SdlMachine, PosixServices> {
         screen_(
             options.mode, mailbox_, [this] { events_->post(SdlEvent::frame); },
             [this] { tone_.beep(); }),
-        tone_([this] { events_->post(SdlEvent::tone); }),
         keysIn_([this](const pc::KeyDelivery& d) { keys_.deliver(d); },
                 [this] { view_->toggleFullScreen(); }) {
     services().doorbell().addCompanion(screen_);
@@ -57,6 +58,8 @@ class WiredWindow final : public AssembledMachine<SdlMachine, PosixServices> {
   ~WiredWindow() override {
     close();
     view_.reset();
+    // SDL itself goes with video_: without its audio where that hangs.
+    if (tone_.audioHangs()) video_->leaveAudio();
   }
 
   Platform platform() override {
@@ -139,6 +142,17 @@ int WiredWindow::run(const std::function<int()>& program) {
   }
   view_.reset();
   if (fault) std::rethrow_exception(fault);
+  if (tone_.audioHangs()) {
+    // Everything of the run's own is handed back by now. The process ends
+    // here: the C library's end would flush every open file, a hung audio
+    // driver's own among them (SDL's disk driver writes through one), and
+    // wait for it as its thread does. SDL is left alone where the display
+    // is gone.
+    if (!x11ConnectionLost()) video_->shutDownAllButAudio();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
+  }
   return status;
 }
 
@@ -212,8 +226,6 @@ bool WiredWindow::dispatch(const SDL_Event& event) {
   if (events_->is(event, SdlEvent::frame)) {
     // A display that is gone takes no more frames.
     if (mailbox_.take(frame_) && !displayGone()) view_->show(std::move(frame_), phaseNow());
-  } else if (events_->is(event, SdlEvent::tone)) {
-    tone_.service();
   } else if (event.type == SDL_SYSWMEVENT) {
     if (event.syswm.msg != nullptr && x11WindowDestroyed(*event.syswm.msg)) noteDisplayGone();
   } else if (event.type == SDL_WINDOWEVENT && event.window.windowID == view_->id()) {

@@ -79,7 +79,16 @@ OpenResult<SdlVideo> SdlVideo::open() {
 }
 
 SdlVideo::~SdlVideo() {
-  if (!abandoned_) SDL_Quit();
+  if (abandoned_) return;
+  if (leaveAudio_) {
+    shutDownAllButAudio();
+  } else {
+    SDL_Quit();
+  }
+}
+
+void SdlVideo::shutDownAllButAudio() {
+  SDL_QuitSubSystem(SDL_WasInit(SDL_INIT_EVERYTHING) & ~static_cast<Uint32>(SDL_INIT_AUDIO));
 }
 
 }  // namespace vornellumbrik::platform

@@ -15,19 +15,25 @@ class SdlVideo {
   // taken by chance. Refused, with the line to show, when there is no
   // display or none of them opens.
   static OpenResult<SdlVideo> open();
-  // SDL_Quit, unless abandoned.
+  // SDL_Quit (all but the audio, if left), unless abandoned.
   ~SdlVideo();
   // The display is gone: SDL is left as it is for the rest of the process,
   // since shutting it down would talk to the display again (and Xlib ends
   // the process at a connection it finds lost).
   void abandon() { abandoned_ = true; }
+  // SDL's audio hangs (SdlTone::audioHangs): shutting it down would wait for
+  // it. When the owner goes, all else of SDL is shut down, and the audio is
+  // left to the process's end.
+  void leaveAudio() { leaveAudio_ = true; }
+  // All of SDL but its audio shut down now.
+  static void shutDownAllButAudio();
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
 
  private:
   SdlVideo() = default;
-
   bool abandoned_ = false;
+  bool leaveAudio_ = false;
 };
 
 }  // namespace vornellumbrik::platform
