@@ -16,7 +16,7 @@ OpenResult<SdlEvents> SdlEvents::open() {
       std::unique_ptr<SdlEvents>(new SdlEvents(type, std::move(wake).take())));
 }
 
-bool SdlEvents::post(SdlEvent event) const {
+bool SdlEvents::post(SdlUserEvent event) const {
   SDL_Event e{};
   e.type = type_;
   e.user.code = static_cast<std::int32_t>(event);

@@ -15,7 +15,8 @@
 
 namespace vornellumbrik::platform {
 
-enum class SdlEvent : std::int32_t {
+// One of them, by its code in an SDL user event.
+enum class SdlUserEvent : std::int32_t {
   frame,        // the screen published a new frame
   programEnded  // the program's thread has returned
 };
@@ -27,9 +28,9 @@ class SdlEvents {
   static OpenResult<SdlEvents> open();
 
   // Any thread. False when SDL's queue is full (or SDL gone).
-  bool post(SdlEvent event) const;
+  bool post(SdlUserEvent event) const;
   // The window's event of `event`, if it is one.
-  bool is(const SDL_Event& event, SdlEvent which) const {
+  bool is(const SDL_Event& event, SdlUserEvent which) const {
     return event.type == type_ && event.user.code == static_cast<std::int32_t>(which);
   }
 

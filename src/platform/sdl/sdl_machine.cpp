@@ -47,7 +47,7 @@ class WiredWindow final : public AssembledMachine<SdlMachine, PosixServices> {
         view_(std::move(view)),
         keys_(services().doorbell()),
         screen_(
-            options.mode, mailbox_, [this] { events_->post(SdlEvent::frame); },
+            options.mode, mailbox_, [this] { events_->post(SdlUserEvent::frame); },
             [this] { tone_.beep(); }),
         keysIn_([this](const pc::KeyDelivery& d) { keys_.deliver(d); },
                 [this] { view_->toggleFullScreen(); }) {
@@ -123,7 +123,7 @@ int WiredWindow::run(const std::function<int()>& program) {
       programEnded_.store(true, std::memory_order_seq_cst);
       // SDL's queue is all but never full; when it is, the window's thread
       // empties it soon.
-      while (!events_->post(SdlEvent::programEnded)) {
+      while (!events_->post(SdlUserEvent::programEnded)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     });
@@ -222,8 +222,8 @@ void WiredWindow::noteDisplayGone() {
 
 // One event; false once the program has ended.
 bool WiredWindow::dispatch(const SDL_Event& event) {
-  if (events_->is(event, SdlEvent::programEnded)) return false;
-  if (events_->is(event, SdlEvent::frame)) {
+  if (events_->is(event, SdlUserEvent::programEnded)) return false;
+  if (events_->is(event, SdlUserEvent::frame)) {
     // A display that is gone takes no more frames.
     if (mailbox_.take(frame_) && !displayGone()) view_->show(std::move(frame_), phaseNow());
   } else if (event.type == SDL_SYSWMEVENT) {
