@@ -187,6 +187,7 @@ OpenResult<PosixMachine> PosixMachine::open(OutputCharset outputCharset) {
       .inputIsConsole = ::isatty(0) == 1,
       .outputIsConsole = ::isatty(1) == 1,
       .signalThread = static_cast<bool>(terminal.tty),
+      .stops = static_cast<bool>(terminal.tty),
   });
   if (!services) return OpenResult<PosixMachine>::refused(services.refusal());
   // The terminal is taken (raw mode) before the signal handlers are in place:

@@ -99,6 +99,37 @@ int colourIndex(const VTermColor& c, bool foreground) {
   return -2;
 }
 
+// In the child that forkpty made, the session's leader: the stand-in shell of
+// a shell job. It starts the program in a process group of its own, makes
+// that the terminal's foreground group, says its pid on `report`, and waits
+// for its end (leaving its stops to whoever sends them), which it then ends
+// as: the same exit status, or the same signal. Only what is safe between
+// fork and exec.
+[[noreturn]] void runShellJob(char** argv, char** envp, int report) {
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    execvpe(argv[0], argv, envp);
+    _exit(127);
+  }
+  if (job < 0) _exit(127);
+  setpgid(job, job);
+  ::signal(SIGTTOU, SIG_IGN);  // as a shell, which is not in the foreground from now on
+  tcsetpgrp(0, job);
+  while (write(report, &job, sizeof job) < 0 && errno == EINTR) {
+  }
+  close(report);
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0) {
+    if (errno != EINTR) _exit(127);
+  }
+  if (WIFSIGNALED(status)) {
+    ::signal(WTERMSIG(status), SIG_DFL);
+    kill(getpid(), WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
 }  // namespace
 
 struct PtyTerminalCallbacks {
@@ -165,6 +196,10 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
   // program that starts fast would otherwise have changed them already.
   int go[2];
   if (pipe2(go, O_CLOEXEC) != 0) fail("pipe2");
+  // A shell job's shell says its job's pid here.
+  int jobPid[2];
+  if (pipe2(jobPid, O_CLOEXEC) != 0) fail("pipe2");
+  const bool shellJob = options_.shellJob;
   sigset_t before;
   pthread_sigmask(SIG_BLOCK, &stops, &before);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
@@ -180,19 +215,31 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
     char byte = 0;
     while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
     }
+    if (shellJob) runShellJob(argp.data(), envp.data(), jobPid[1]);
     execvpe(argp[0], argp.data(), envp.data());
     _exit(127);
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   close(go[0]);
+  close(jobPid[1]);
   if (pid_ < 0) {
     close(go[1]);
+    close(jobPid[0]);
     fail("forkpty");
   }
   const bool found = tcgetattr(master_, &foundModes_) == 0;
+  if (found) initialModes_ = terminalModes();
   close(go[1]);  // the child goes on to its exec
+  program_ = pid_;
+  if (shellJob) {
+    pid_t job = -1;
+    while (read(jobPid[0], &job, sizeof job) < 0 && errno == EINTR) {
+    }
+    program_ = job;
+  }
+  close(jobPid[0]);
   if (!found) fail("tcgetattr");
-  initialModes_ = terminalModes();
+  if (program_ <= 0) fail("the shell job did not start");
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
 
@@ -207,6 +254,7 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
 
 PtyTerminal::~PtyTerminal() {
   if (pid_ > 0 && !status_) {
+    if (program_ != pid_ && program_ > 0) kill(program_, SIGKILL);
     kill(pid_, SIGKILL);
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
@@ -471,13 +519,13 @@ void PtyTerminal::resize(int rows, int columns) {
 }
 
 void PtyTerminal::signal(int number) {
-  if (pid_ > 0 && !status_) kill(pid_, number);
+  if (program_ > 0 && !status_) kill(program_, number);
 }
 
 bool PtyTerminal::stopped() const {
-  if (pid_ <= 0 || status_) return false;
+  if (program_ <= 0 || status_) return false;
   // The state letter follows the parenthesised command name in /proc/pid/stat.
-  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
   const std::string text{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
   const std::size_t at = text.rfind(')');
   return at != std::string::npos && at + 2 < text.size() && text[at + 2] == 'T';

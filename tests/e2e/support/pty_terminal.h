@@ -51,6 +51,13 @@ struct PtyOptions {
   std::string term = "xterm-256color";
   // NAME=VALUE strings added to (or replacing in) the test's own environment.
   std::vector<std::string> environment{};
+  // The program runs as a shell's job: in a process group of its own, the
+  // terminal's foreground one, whose parent is a stand-in shell in the
+  // terminal's session that waits for its end. The kernel stops such a group
+  // by SIGTSTP's own default action. By default the program is the session's
+  // leader itself, as when a terminal runs it directly: its group is
+  // orphaned, and the kernel drops that action there.
+  bool shellJob = false;
 };
 
 // The colours of one cell. Indices are those of the 256-colour palette
@@ -120,7 +127,7 @@ class PtyTerminal {
 
   // Changes the pseudo-terminal's size (the program gets SIGWINCH).
   void resize(int rows, int columns);
-  // Signals the program (by its pid).
+  // Signals the program (by its pid; a shell job's own, not its shell's).
   void signal(int number);
   // Whether the program is stopped (by SIGSTOP or SIGTSTP) just now. A
   // program that stops itself does so a moment after it gave the terminal
@@ -162,7 +169,7 @@ class PtyTerminal {
   // program would write: so it is the last look at a run.
   std::string differencesFromFound();
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return program_; }
 
  private:
   bool pumpOnce(std::chrono::milliseconds timeout);
@@ -172,7 +179,8 @@ class PtyTerminal {
 
   PtyOptions options_;
   int master_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;      // the child: the program, or a shell job's stand-in shell
+  pid_t program_ = -1;  // the program
   std::optional<int> status_;
   std::optional<int> waitStatus_;
   termios foundModes_{};
