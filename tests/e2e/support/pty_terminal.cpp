@@ -250,6 +250,10 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+  if (options_.cursorShape != 0) feedEmulator("\x1b[" + std::to_string(options_.cursorShape) + " q");
+  foundLook_ = look_;
+  foundBlinking_ = blinking_;
+  cursorColour_ = options_.cursorColour.value_or("");
 }
 
 PtyTerminal::~PtyTerminal() {
@@ -292,10 +296,10 @@ void PtyTerminal::reply(std::string_view bytes) {
   }
 }
 
-// libvterm does not pass every CSI u form on, so the keyboard protocol is read
-// here from the raw output: the bytes go to the emulator up to the end of each
-// such sequence, then the sequence is acted on, which keeps the replies in the
-// order of the queries.
+// libvterm does not pass every CSI u form on, nor knows the cursor's colour,
+// so the keyboard protocol and the OSCs are read here from the raw output: the
+// bytes go to the emulator up to the end of each such sequence, then the
+// sequence is acted on, which keeps the replies in the order of the queries.
 void PtyTerminal::emulate(std::string_view bytes) {
   std::size_t fed = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -308,8 +312,27 @@ void PtyTerminal::emulate(std::string_view bytes) {
         if (b == '[') {
           csiState_ = CsiState::introduced;
           csi_.clear();
+        } else if (b == ']') {
+          csiState_ = CsiState::command;
+          csi_.clear();
         } else {
           csiState_ = b == '\x1b' ? CsiState::escape : CsiState::none;
+        }
+        break;
+      case CsiState::command:
+      case CsiState::commandEscape:
+        if (b == '\a' || (csiState_ == CsiState::commandEscape && b == '\\')) {
+          csiState_ = CsiState::none;
+          vterm_input_write(vt_, bytes.data() + fed, i + 1 - fed);
+          fed = i + 1;
+          operatingSystemCommand(csi_);
+        } else if (csiState_ == CsiState::commandEscape) {
+          csiState_ = b == '[' ? CsiState::introduced : CsiState::none;  // broken off
+          csi_.clear();
+        } else if (b == '\x1b') {
+          csiState_ = CsiState::commandEscape;
+        } else {
+          csi_ += b;
         }
         break;
       case CsiState::introduced:
@@ -330,6 +353,19 @@ void PtyTerminal::emulate(std::string_view bytes) {
     }
   }
   vterm_input_write(vt_, bytes.data() + fed, bytes.size() - fed);
+}
+
+// OSC 12 sets the cursor's colour, or asks for it (answered only by a
+// terminal given one); OSC 112 resets it to the terminal's own default, which
+// is not the colour found when the terminal was given one.
+void PtyTerminal::operatingSystemCommand(const std::string& command) {
+  if (command == "12;?") {
+    if (options_.cursorColour) replies_ += "\x1b]12;" + *options_.cursorColour + "\x1b\\";
+  } else if (command.starts_with("12;")) {
+    cursorColour_ = command.substr(3);
+  } else if (command == "112") {
+    cursorColour_.clear();  // the terminal's own, whatever it was given before
+  }
 }
 
 void PtyTerminal::keyboardProtocol(char leader, const std::string& parameters) {
