@@ -44,9 +44,8 @@ class CoreFolder {
 
   // `argv` run in the folder, cores allowed as far as the system lets them.
   std::vector<std::string> run(const std::vector<std::string>& argv) const {
-    std::vector<std::string> shell{"/bin/sh", "-c",
-                                   "cd \"$0\" && { ulimit -c unlimited 2>/dev/null; exec \"$@\"; }",
-                                   path_};
+    std::vector<std::string> shell{
+        "/bin/sh", "-c", "cd \"$0\" && { ulimit -c unlimited 2>/dev/null; exec \"$@\"; }", path_};
     shell.insert(shell.end(), argv.begin(), argv.end());
     return shell;
   }

@@ -75,7 +75,8 @@ TEST_P(TerminalStop, AfterAStormTheLastSignalDecides) {
     if (!endsStopped) {
       expectRunning(term, typed, '7');
       ASSERT_FALSE(HasFatalFailure());
-      EXPECT_FALSE(term.keyboardFlagStack().empty()) << "the keyboard protocol was not pushed again";
+      EXPECT_FALSE(term.keyboardFlagStack().empty())
+          << "the keyboard protocol was not pushed again";
       continue;
     }
     ASSERT_TRUE(term.waitUntil([&] { return term.stopped(); }, 10s)) << "not stopped";

@@ -638,9 +638,11 @@ TEST(TerminalKeysDecoder, TheTerminalsOwnSequencesComeFirst) {
   const std::vector<KeySequence> ownKeys = {
       {"\x1b[247z", {pc::kInsert}},
       {"\x1bO5Y", {pc::kEnd, {.ctrl = true}}},
-      {"\x1b" "A", {pc::kUp}},        // no CSI or SS3 sequence: ESC A stays Alt+A
-      {"\x1b[3~", {pc::kHome}},    // a terminal's own meaning wins
-      {"\x1b[[A", {pc::kHome}},    // the Linux console's form is its own
+      {"\x1b"
+       "A",
+       {pc::kUp}},               // no CSI or SS3 sequence: ESC A stays Alt+A
+      {"\x1b[3~", {pc::kHome}},  // a terminal's own meaning wins
+      {"\x1b[[A", {pc::kHome}},  // the Linux console's form is its own
   };
   struct Case {
     const char* what;
@@ -667,7 +669,11 @@ TEST(TerminalKeysDecoder, TheTerminalsOwnSequencesComeFirst) {
       {"xterm CSI 4 h", &none, "\x1b[4h", {}},
       {"own Ins", &ownKeys, "\x1b[247z", {0x5200}},
       {"own Ctrl+End", &ownKeys, "\x1bO5Y", {0x7500}},
-      {"own ESC A", &ownKeys, "\x1b" "A", {0x1E00}},
+      {"own ESC A",
+       &ownKeys,
+       "\x1b"
+       "A",
+       {0x1E00}},
       {"own meaning", &ownKeys, "\x1b[3~", {0x4700}},
       {"own Linux form", &ownKeys, "\x1b[[A", {0x3B00}},
       {"own near miss", &ownKeys, "\x1b[248z", {}},

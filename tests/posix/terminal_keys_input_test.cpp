@@ -598,7 +598,9 @@ TEST(TerminalKeysInput, InStMouseReportsAreOnWhileTheTerminalIsTheRuns) {
     input->suspend();
     input->resume();
     // The wheel's reports are no keys.
-    terminal.type("\x1b[<64;10;5M\x1b[<65;10;5M" "5");
+    terminal.type(
+        "\x1b[<64;10;5M\x1b[<65;10;5M"
+        "5");
     EXPECT_EQ(takeKeys(doorbell, input->keyboard(), 1), (std::vector<KeyPress>{{'5', 0x06}}));
     input->close();
     terminal.sync();

@@ -134,9 +134,9 @@ TEST(TerminfoEntry, ReadsTheStringsAsTicWritesThem) {
     std::optional<std::string> value;
   };
   const Case cases[] = {
-      {"vl-own-keys", 77, nullptr, "\x1b[247z"},  // kich1
-      {"vl-own-keys", 59, nullptr, "\x1b[249z"},  // kdch1
-      {"vl-own-keys", 76, nullptr, "\x1b[214z"},  // khome
+      {"vl-own-keys", 77, nullptr, "\x1b[247z"},   // kich1
+      {"vl-own-keys", 59, nullptr, "\x1b[249z"},   // kdch1
+      {"vl-own-keys", 76, nullptr, "\x1b[214z"},   // khome
       {"vl-own-keys", 164, nullptr, "\x1b[220z"},  // kend
       {"vl-own-keys", 87, nullptr, std::nullopt},  // kcuu1: not in the entry
       {"vl-own-keys", 4000, nullptr, std::nullopt},
@@ -172,13 +172,14 @@ TEST(TerminfoEntry, ADamagedExtendedPartLeavesTheStandardOne) {
   const std::size_t numbers = whole[6] | whole[7] << 8, strings = whole[8] | whole[9] << 8;
   const std::size_t table = whole[10] | whole[11] << 8;
   const std::size_t numbersAt = (12 + names + booleans + 1) & ~std::size_t{1};
-  const std::size_t extended = (numbersAt + numbers * 2 + strings * 2 + table + 1) & ~std::size_t{1};
+  const std::size_t extended =
+      (numbersAt + numbers * 2 + strings * 2 + table + 1) & ~std::size_t{1};
   ASSERT_LT(extended + 10, whole.size());
   huge[extended + 8] = 0xFF;
   huge[extended + 9] = 0x7F;
-  for (const Bytes& bytes : {Bytes(whole.begin(), whole.end() - 1),
-                             Bytes(whole.begin(), whole.begin() + static_cast<long>(extended) + 5),
-                             huge}) {
+  for (const Bytes& bytes :
+       {Bytes(whole.begin(), whole.end() - 1),
+        Bytes(whole.begin(), whole.begin() + static_cast<long>(extended) + 5), huge}) {
     SCOPED_TRACE(bytes.size());
     const std::optional<TerminfoEntry> entry = TerminfoEntry::parse(bytes);
     ASSERT_TRUE(entry);

@@ -210,8 +210,8 @@ OpenResult<PosixMachine> PosixMachine::open(OutputCharset outputCharset) {
     terminal.crashHandlers = std::make_unique<CrashHandlers>();
     terminal.giveBack = std::make_unique<TerminalGiveBack>(terminal.traits.linuxConsole);
     terminal.giveBack->armForCrashes();
-    OpenResult<TerminalInput> input = TerminalInput::open(
-        terminal.tty.get(), services->doorbell(), terminal.traits, terminal.giveBack.get());
+    OpenResult<TerminalInput> input = TerminalInput::open(terminal.tty.get(), services->doorbell(),
+                                                          terminal.traits, terminal.giveBack.get());
     if (!input) return OpenResult<PosixMachine>::refused(input.refusal());
     terminal.input = std::move(input).take();
   }

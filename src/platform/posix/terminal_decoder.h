@@ -41,11 +41,11 @@ struct TerminalToken {
     cursorColour,      // OSC 12 ; colour ST, the answer to OSC 12 ; ?
   };
   Kind kind = Kind::key;
-  pc::KeyDelivery key;  // key
-  int row = 0;          // cursorReport
-  int column = 0;       // cursorReport
-  int flags = 0;        // keyboardFlags
-  int shape = 0;        // cursorShape: DECSCUSR's parameter
+  pc::KeyDelivery key;   // key
+  int row = 0;           // cursorReport
+  int column = 0;        // cursorReport
+  int flags = 0;         // keyboardFlags
+  int shape = 0;         // cursorShape: DECSCUSR's parameter
   std::string colour{};  // cursorColour: the colour as the terminal wrote it
 };
 

@@ -207,8 +207,8 @@ struct ExtendedKeyName {
   Key key;
 };
 constexpr ExtendedKeyName kExtendedKeyNames[] = {
-    {"kDC", kDelete}, {"kEND", kEnd},  {"kHOM", kHome}, {"kIC", kInsert},  {"kLFT", kLeft},
-    {"kRIT", kRight}, {"kUP", kUp},    {"kDN", kDown},  {"kPRV", kPageUp}, {"kNXT", kPageDown},
+    {"kDC", kDelete}, {"kEND", kEnd}, {"kHOM", kHome}, {"kIC", kInsert},  {"kLFT", kLeft},
+    {"kRIT", kRight}, {"kUP", kUp},   {"kDN", kDown},  {"kPRV", kPageUp}, {"kNXT", kPageDown},
 };
 constexpr int kFirstExtendedModifier = 3;
 constexpr int kLastExtendedModifier = 8;
@@ -252,8 +252,8 @@ std::vector<TerminfoExtendedKey> terminfoExtendedKeys() {
   std::vector<TerminfoExtendedKey> keys;
   for (const ExtendedKeyName& base : kExtendedKeyNames) {
     for (int m = kFirstExtendedModifier; m <= kLastExtendedModifier; ++m) {
-      keys.push_back({std::string(base.name) + std::to_string(m),
-                      {base.key, modifiersFromParameter(m)}});
+      keys.push_back(
+          {std::string(base.name) + std::to_string(m), {base.key, modifiersFromParameter(m)}});
     }
   }
   // Up and Down with Shift have no standard capability: these two are

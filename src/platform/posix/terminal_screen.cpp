@@ -83,9 +83,8 @@ TerminalScreen::TerminalScreen(int fd, TerminalTraits traits, int terminalRows, 
       traits_(std::move(traits)),
       terminalRows_(terminalRows),
       terminalColumns_(terminalColumns),
-      ownGiveBack_(giveBack != nullptr
-                       ? nullptr
-                       : std::make_unique<TerminalGiveBack>(traits_.linuxConsole)),
+      ownGiveBack_(giveBack != nullptr ? nullptr
+                                       : std::make_unique<TerminalGiveBack>(traits_.linuxConsole)),
       giveBack_(giveBack != nullptr ? *giveBack : *ownGiveBack_),
       shownRow_(cursorRow),
       shownColumn_(cursorColumn),

@@ -250,7 +250,8 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
-  if (options_.cursorShape != 0) feedEmulator("\x1b[" + std::to_string(options_.cursorShape) + " q");
+  if (options_.cursorShape != 0)
+    feedEmulator("\x1b[" + std::to_string(options_.cursorShape) + " q");
   foundLook_ = look_;
   foundBlinking_ = blinking_;
   cursorColour_ = options_.cursorColour.value_or("");
