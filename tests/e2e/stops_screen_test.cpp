@@ -351,6 +351,59 @@ TEST(StopsScreen, AHangingPrintCommandIsLeftToItselfWithTheTerminalGivenBack) {
   }
 }
 
+// Answers that echo more to the print queue than a pipe holds: each a line
+// of 250 letters, which the entry refuses with its redo message.
+void echoBeyondAPipe(PtyTerminal& term) {
+  const std::string line = std::string(250, 'x') + "\r";
+  for (int i = 0; i < 300; ++i) {
+    term.send(line);
+    if (i % 10 == 9) term.settle(20ms, 200ms);
+  }
+}
+
+// The print command takes nothing of its job (it never reads its input):
+// once the echo has filled the pipe, the dialogue still never waits for it.
+// What it has not taken waits; when it has taken nothing for a while, the
+// echo fails with the printer's error, as on the PC when a printer stops.
+// A termination while the print command takes nothing ends the run at once,
+// the terminal given back as it was.
+TEST(StopsScreen, APrintCommandThatTakesNothingIsADeviceErrorAndNeverHoldsTheDialogue) {
+  for (const bool terminate : {false, true}) {
+    SCOPED_TRACE(terminate ? "SIGTERM while it takes nothing" : "the echo goes on");
+    PrintQueue queue(PrintQueue::Lp::hanging);
+    PtyTerminal term(program(), {.kittyKeyboard = true, .environment = {queue.pathVariable()}});
+    ASSERT_TRUE(term.waitForText("Нажмите ENTER"));
+    term.send(kCtrlPrintScreen);
+    term.settle(200ms);
+    term.send("\r1\r");
+    ASSERT_TRUE(term.waitForText("U1 (В) ?"));
+    echoBeyondAPipe(term);
+    if (terminate) {
+      term.send("12");
+      ASSERT_TRUE(term.waitUntil([&] { return term.rowText(term.cursor().row).ends_with("12"); }))
+          << "the dialogue waits for the print command: " << term.screenText();
+      term.signal(SIGTERM);
+      const auto signalled = std::chrono::steady_clock::now();
+      EXPECT_EQ(term.waitForExit(5s), 128 + SIGTERM);
+      EXPECT_LT(std::chrono::steady_clock::now() - signalled, 2s);
+      EXPECT_EQ(term.differencesFromFound(), "");
+      continue;
+    }
+    // Answers go on until the print command has taken nothing for long.
+    bool reported = false;
+    for (int i = 0; i < 75 && !reported; ++i) {
+      term.send("x\r");
+      term.settle(200ms, 200ms);
+      reported = term.screenText().find("Device I/O error in line") != std::string::npos;
+    }
+    ASSERT_TRUE(reported) << term.screenText();
+    ASSERT_TRUE(term.waitForText(kHitAnyKey)) << term.screenText();
+    endTheWait(term);
+    EXPECT_EQ(term.waitForExit(10s), 57);
+    EXPECT_EQ(term.differencesFromFound(), "");
+  }
+}
+
 TEST(StopsScreen, NoPrintSystemIsADeviceError) {
   PrintQueue queue(false);
   PtyTerminal term(program(), {.kittyKeyboard = true, .environment = {queue.onlyThisDirectory()}});

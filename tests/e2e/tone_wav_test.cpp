@@ -2,7 +2,9 @@
 // real platform with ALSA's default device replaced by its `file` plugin, and
 // the WAV it writes is read back. ALSA's null device behind the file plugin
 // does not play in real time, so lengths are checked in samples, never in
-// wall-clock time.
+// wall-clock time. Each capture is taken once: a sweep holds together on a
+// machine whose every processor is busy (the dialogue's thread may then come
+// late to queue a tone), so that any gap is a fault.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -155,30 +157,16 @@ class ToneWavTest : public ::testing::Test {
  protected:
   ~ToneWavTest() override { std::remove(wavPath_.c_str()); }
 
-  // Plays `sweeps` sweeps into the WAV and reads it back. A sweep joins
-  // without a gap only if the dialogue's thread, woken by the sequencer, gets
-  // a processor within two periods (3.4 ms) to queue the next short tone; on
-  // a heavily loaded machine it now and then does not, so a broken sweep is
-  // played once more, up to five times in all. A fault of the program
-  // breaks every one of them.
+  // Plays `sweeps` sweeps into the WAV and reads it back.
   Wav play(int sweeps) {
-    Wav wav;
-    for (int attempt = 1; attempt <= 5; ++attempt) {
-      const ProbeRun run = runProbe(
-          sweeps, {"ALSA_CONFIG_PATH=" + alsaConfig("wav_capture.conf"), "TONE_WAV=" + wavPath_});
-      EXPECT_EQ(run.status, 0) << run.errors;
-      EXPECT_EQ(run.report.count("sound") == 1 ? run.report.at("sound") : -1, 1)
-          << "the file device was not opened: " << run.errors;
-      std::optional<Wav> read = readWav(wavPath_);
-      EXPECT_TRUE(read.has_value()) << "no 16-bit mono WAV at " << wavPath_;
-      if (!read) break;
-      wav = std::move(*read);
-      const Sound sound = soundIn(wav.samples);
-      if (sound.length > 0 && sound.silentInside == 0) break;
-      std::printf("attempt %d: the sweep was broken (%zu silent samples inside)\n", attempt,
-                  sound.silentInside);
-    }
-    return wav;
+    const ProbeRun run = runProbe(
+        sweeps, {"ALSA_CONFIG_PATH=" + alsaConfig("wav_capture.conf"), "TONE_WAV=" + wavPath_});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.report.count("sound") == 1 ? run.report.at("sound") : -1, 1)
+        << "the file device was not opened: " << run.errors;
+    std::optional<Wav> read = readWav(wavPath_);
+    EXPECT_TRUE(read.has_value()) << "no 16-bit mono WAV at " << wavPath_;
+    return read ? std::move(*read) : Wav{};
   }
 
   std::string wavPath_ = temporaryPath("tone.wav");
@@ -246,17 +234,8 @@ class CalculatorToneTest : public ::testing::TestWithParam<int> {
 
 TEST_P(CalculatorToneTest, EachRefusedAnswerSoundsOneWholeSweep) {
   const int refused = GetParam();
-  CalculatorRun run;
-  Sound sound;
-  // A loaded machine may break a sweep now and then (see play above); a
-  // fault of the program breaks every attempt.
-  for (int attempt = 1; attempt <= 5; ++attempt) {
-    run = runCalculator(refused, wavPath_);
-    sound = soundIn(run.wav.samples);
-    if (sound.length > 0 && sound.silentInside == 0) break;
-    std::printf("attempt %d: the sweep was broken (%zu silent samples inside)\n", attempt,
-                sound.silentInside);
-  }
+  const CalculatorRun run = runCalculator(refused, wavPath_);
+  const Sound sound = soundIn(run.wav.samples);
   EXPECT_EQ(run.status, 0);
   ASSERT_GT(run.wav.rate, 0U) << "no WAV: the sound device was not opened";
   ASSERT_GT(sound.length, 0U) << "nothing was heard";

@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -166,27 +168,101 @@ TEST_F(StandInLp, AnLpThatNeverEndsIsLeftToItselfAfterTheWait) {
   EXPECT_TRUE(noChildLeft());
 }
 
+// Ends the stand-in lp after `limit` should a write still wait for it then,
+// so that a wrong printer fails the test rather than hanging it.
+class Rescue {
+ public:
+  Rescue(const std::string& capture, std::chrono::seconds limit)
+      : thread_([this, capture, limit] {
+          std::unique_lock lock(mutex_);
+          if (done_.wait_for(lock, limit, [&] { return over_; })) return;
+          const pid_t lp = recordedPid(capture);
+          if (lp > 0) kill(lp, SIGKILL);
+        }) {}
+  ~Rescue() {
+    {
+      std::lock_guard lock(mutex_);
+      over_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool over_ = false;
+  std::thread thread_;
+};
+
+// More than a pipe holds, for an lp that reads nothing.
+const std::string kMoreThanAPipe(256 * 1024, 'x');
+
+// Whether the job waits for lp to end or, more than a pipe holds, for lp to
+// take what waits of it, the stop ends the wait at once.
 TEST_F(StandInLp, StopWaitingEndsTheWaitAtOnceFromAnyThread) {
+  for (const std::string& job : {std::string("job"), kMoreThanAPipe}) {
+    SCOPED_TRACE(job.size() > 100 ? "what waits to be handed over" : "lp's end");
+    installLp(kHangingLp);
+    const Rescue rescue(capture_, std::chrono::seconds(10));
+    LpPrinter printer;
+    EXPECT_TRUE(printer.writePrinter(bytesOf(job)));
+    std::thread stopper([&printer] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      printer.stopWaiting();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    printer.finishJob();
+    const auto waited = std::chrono::steady_clock::now() - started;
+    stopper.join();
+    EXPECT_LT(waited, LpPrinter::kJobWait / 2);
+    EXPECT_EQ(printer.unfinishedJobs().size(), 1U);
+    // Later waits end at once too: the program is being ended.
+    EXPECT_TRUE(printer.writePrinter(bytesOf("more")));
+    const auto again = std::chrono::steady_clock::now();
+    printer.finishJob();
+    EXPECT_LT(std::chrono::steady_clock::now() - again, LpPrinter::kJobWait / 2);
+    for (const pid_t lp : printer.unfinishedJobs()) kill(lp, SIGKILL);
+    for (int i = 0; i < 200 && !printer.unfinishedJobs().empty(); ++i) usleep(10'000);
+    EXPECT_TRUE(noChildLeft());
+  }
+}
+
+// An lp that takes nothing (a print system that hangs), its pipe full: no
+// write waits for it. Once it has taken nothing for kJobWait while bytes wait
+// for it, the write fails and the job is given up, its lp left to itself,
+// and the job's end waits for nothing more.
+TEST_F(StandInLp, AnLpThatTakesNothingHoldsNoWriteAndIsGivenUp) {
   installLp(kHangingLp);
+  const Rescue rescue(capture_, std::chrono::seconds(10));
   LpPrinter printer;
-  EXPECT_TRUE(printer.writePrinter(bytesOf("job")));
-  std::thread stopper([&printer] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    printer.stopWaiting();
-  });
   const auto started = std::chrono::steady_clock::now();
-  printer.finishJob();
-  const auto waited = std::chrono::steady_clock::now() - started;
-  stopper.join();
-  EXPECT_LT(waited, LpPrinter::kJobWait / 2);
-  EXPECT_EQ(printer.unfinishedJobs().size(), 1U);
-  // Later waits end at once too: the program is being ended.
+  EXPECT_TRUE(printer.writePrinter(bytesOf(kMoreThanAPipe)));
   EXPECT_TRUE(printer.writePrinter(bytesOf("more")));
-  const auto again = std::chrono::steady_clock::now();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1))
+      << "a write waited for lp";
+  std::this_thread::sleep_until(started + LpPrinter::kJobWait + std::chrono::milliseconds(100));
+  EXPECT_FALSE(printer.writePrinter(bytesOf("x"))) << "given up";
+  const pid_t lp = recordedPid(capture_);
+  ASSERT_GT(lp, 0);
+  EXPECT_EQ(printer.unfinishedJobs(), std::vector<pid_t>{lp});
+  const auto finishing = std::chrono::steady_clock::now();
   printer.finishJob();
-  EXPECT_LT(std::chrono::steady_clock::now() - again, LpPrinter::kJobWait / 2);
-  for (const pid_t lp : printer.unfinishedJobs()) kill(lp, SIGKILL);
+  EXPECT_LT(std::chrono::steady_clock::now() - finishing, std::chrono::milliseconds(500));
+  kill(lp, SIGKILL);
   for (int i = 0; i < 200 && !printer.unfinishedJobs().empty(); ++i) usleep(10'000);
+  EXPECT_TRUE(noChildLeft());
+}
+
+// An lp that is slow to begin reading gets every byte all the same: what
+// did not fit into the pipe waits, and goes at the job's end.
+TEST_F(StandInLp, ASlowLpGetsEveryByte) {
+  installLp(std::string("sleep 1; ") + kRecordingLp);
+  LpPrinter printer;
+  EXPECT_TRUE(printer.writePrinter(bytesOf(kMoreThanAPipe)));
+  EXPECT_TRUE(printer.writePrinter(bytesOf("end")));
+  printer.finishJob();
+  EXPECT_EQ(readFile(capture_), "job -s\n" + kMoreThanAPipe + "end");
   EXPECT_TRUE(noChildLeft());
 }
 

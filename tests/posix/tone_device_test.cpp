@@ -90,6 +90,8 @@ class ToneDeviceTest : public ::testing::TestWithParam<const char*> {
   }
 
   bool soundExpected() const { return std::string(GetParam()) == "wav_capture.conf"; }
+  // The device's thread, and with a device the watch over it.
+  int threadsWhileOpen() const { return threadsBefore + (soundExpected() ? 2 : 1); }
 
   int threadsBefore = 0;
   std::unique_ptr<ToneDevice> device;
@@ -103,7 +105,7 @@ TEST_P(ToneDeviceTest, NoThreadAndNoDeviceUntilTheFirstTone) {
   ASSERT_TRUE(eventually([&] { return handler.calls.load() >= 3; }));
   EXPECT_TRUE(device->report().opened);
   EXPECT_EQ(device->report().sound, soundExpected());
-  EXPECT_EQ(threadCount(), threadsBefore + 1);
+  EXPECT_TRUE(eventually([&] { return threadCount() == threadsWhileOpen(); }));
   device->close();
   EXPECT_EQ(threadCount(), threadsBefore);
 }
@@ -129,9 +131,9 @@ TEST_P(ToneDeviceTest, PrepareOpensTheDeviceAheadOfTheFirstTone) {
   device->prepare();
   ASSERT_TRUE(eventually([&] { return device->report().opened; }));
   EXPECT_EQ(device->report().sound, soundExpected());
-  EXPECT_EQ(threadCount(), threadsBefore + 1);
+  EXPECT_TRUE(eventually([&] { return threadCount() == threadsWhileOpen(); }));
   device->prepare();  // once is enough
-  EXPECT_EQ(threadCount(), threadsBefore + 1);
+  EXPECT_EQ(threadCount(), threadsWhileOpen());
   CountingHandler handler(*device, 3);
   device->startPeriodicTimer(2048, handler);
   ASSERT_TRUE(eventually([&] { return handler.calls.load() >= 3; }));

@@ -33,39 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kPeriodSamples = 2048.0 * 48'000 / 1'193'182;  // 82.39
 
-// The window's thread as far as the tone needs it: calls service() whenever
-// the tone asks.
-class ServiceThread {
- public:
-  std::function<void()> request() {
-    return [this] {
-      wanted_.fetch_add(1);
-      wanted_.notify_one();
-    };
-  }
-  void serve(SdlTone& tone) {
-    thread_ = std::thread([this, &tone] {
-      std::uint32_t seen = 0;
-      while (!quit_.load()) {
-        wanted_.wait(seen);
-        seen = wanted_.load();
-        if (!quit_.load()) tone.service();
-      }
-    });
-  }
-  ~ServiceThread() {
-    quit_.store(true);
-    wanted_.fetch_add(1);
-    wanted_.notify_one();
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  std::atomic<std::uint32_t> wanted_{0};
-  std::atomic<bool> quit_{false};
-  std::thread thread_;
-};
-
 // Tones one after the other, each `periods` long, alternating two divisors;
 // ends the run after the last.
 class Tones final : public PeriodHandler {
@@ -125,9 +92,7 @@ class WindowToneTest : public ::testing::Test {
   test::TempDirectory directory_{"vl-tone"};
   const std::string file_ = directory_.file("samples.raw");
   test::OffscreenSdl sdl_{0};
-  ServiceThread service_;
-  std::unique_ptr<SdlTone> tone_ = std::make_unique<SdlTone>(service_.request());
-  bool serving_ = (service_.serve(*tone_), true);
+  std::unique_ptr<SdlTone> tone_ = std::make_unique<SdlTone>();
 };
 
 TEST_F(WindowToneTest, ARunOfTonesSoundsItsPeriodsWithoutAGapAtTheirPace) {

@@ -1,7 +1,7 @@
 // The tone time base's wall-clock pace: a period on time is due at its place
 // in the run; a late one at once, with the schedule moved later rather than
-// a burst of the missed periods; the time moved is gained back a 32nd of a
-// period every period, and only as far as the leeway allows.
+// a burst of the missed periods; the time moved is gained back an eighth of
+// a period every period, and only as far as the leeway allows.
 #include "platform/pc/period_pacer.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ TEST(PeriodPacer, TheTimeMovedIsGainedBackSlowlyUpToTheLeeway) {
     std::chrono::nanoseconds gainedAfter64;  // after 64 more periods
   };
   const Case cases[] = {
-      {10ms, 5ms, 64 * (kPeriod / 32)},  // 64 periods gain 2 periods' time back
+      {30ms, 20ms, 64 * (kPeriod / 8)},  // 64 periods gain 8 periods' time back
       {10ms, 1ms, 1ms},                  // ... but never more than was lost
       {2ms, 3ms, 2ms},                   // ... nor more than the leeway
       {0ns, 3ms, 0ns},

@@ -9,7 +9,7 @@
 //     WiredFoo(std::unique_ptr<FooServices> services, ...devices...);
 //     ~WiredFoo() override { close(); }
 //     Platform platform() override;   // the services' parts and the devices
-//     void handBack() override;       // the sound, then services().handBack(...)
+//     void handBack() override;       // services().handBack(...): the display, then the sound
 //   };
 //
 // The frame answers the run's requests and statuses from the services, and

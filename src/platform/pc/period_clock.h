@@ -25,6 +25,9 @@ class PeriodClock {
   }
   std::uint64_t periodsBegun() const { return period_; }
   void restart() { period_ = 0; }
+  // The last `periods` periods begun are taken back: the next one begins
+  // where the first of them began. Requires that many begun.
+  void takeBack(std::uint64_t periods) { period_ -= periods; }
 
  private:
   // The first sample of period k: ceil(k * rate * counts / clock).

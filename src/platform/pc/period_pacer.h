@@ -13,6 +13,8 @@ namespace vornellumbrik::platform {
 class PeriodPacer {
  public:
   using Clock = std::chrono::steady_clock;
+  // The share of a period gained back every period (see due()).
+  static constexpr int kGainBackShare = 8;
 
   // `period`: one period of the time base. `leeway`: how far the schedule
   // may fall behind and be made up again (the lead a sound device holds
@@ -30,11 +32,18 @@ class PeriodPacer {
   // after a recovery): there is no lost time to gain back.
   void leadRestored() { behind_ = {}; }
 
+  // How far the schedule is behind its first one, not yet gained back: what
+  // a sound device's lead has lost.
+  std::chrono::nanoseconds behind() const { return behind_; }
+
   // When the period that begins `sinceStart` after period 0 falls due, asked
   // at `now`. A side that comes late does not run the missed periods in a
   // burst, which would leave the dialogue no time to queue its next tone: the
-  // schedule moves later instead, and then gains the time back slowly, a
-  // 32nd of a period every period, as far as the leeway allows.
+  // schedule moves later instead, and then gains the time back, an eighth of
+  // a period every period, as far as the leeway allows. An eighth leaves the
+  // dialogue most of a period for each tone meanwhile, and gains back in a
+  // sweep of the error tone (481 periods) ten times what a device's lead of
+  // 40 ms can lose, so that the lead is whole again for the next late turn.
   Clock::time_point due(std::chrono::nanoseconds sinceStart, Clock::time_point now) {
     Clock::time_point at = first_ + sinceStart;
     if (now > at + period_ / 2) {
@@ -43,7 +52,7 @@ class PeriodPacer {
       at = now;
       behind_ = std::min(behind_ + late, leeway_);
     } else if (behind_ > std::chrono::nanoseconds::zero()) {
-      const std::chrono::nanoseconds back = std::min(behind_, period_ / 32);
+      const std::chrono::nanoseconds back = std::min(behind_, period_ / kGainBackShare);
       first_ -= back;
       at -= back;
       behind_ -= back;

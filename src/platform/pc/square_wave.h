@@ -33,16 +33,18 @@ class SquareWave {
             : 1U;
   }
 
-  // Fills `out` with `count` samples: the wave, or silence with the speaker off.
-  void render(std::int16_t* out, std::size_t count, bool speakerOn) {
+  // Fills `out` with `count` samples: the wave, or silence with the speaker
+  // off. Returns whether it was the wave.
+  bool render(std::int16_t* out, std::size_t count, bool speakerOn) {
     if (!speakerOn || !audible_) {
       for (std::size_t i = 0; i < count; ++i) out[i] = 0;
-      return;
+      return false;
     }
     for (std::size_t i = 0; i < count; ++i) {
       out[i] = (phase_ & 0x8000'0000U) == 0 ? kAmplitude : static_cast<std::int16_t>(-kAmplitude);
       phase_ += step_;
     }
+    return count > 0;
   }
 
  private:

@@ -103,13 +103,17 @@ ToneClock::Period ToneClock::runPeriod(std::span<std::int16_t> out) {
   const bool begun = runHandler();
   const std::uint32_t count = clock_.nextPeriodSamples();
   assert(count <= out.size());
+  bool sounded = false;
   if (begun) {
     wave_.setDivisor(divisor_.load(std::memory_order_relaxed));
-    wave_.render(out.data(), count, speaker_.load(std::memory_order_relaxed));
+    sounded = wave_.render(out.data(), count, speaker_.load(std::memory_order_relaxed));
   } else {
     wave_.render(out.data(), count, false);
   }
-  return {count, begun};
+  return {.samples = count,
+          .begun = begun,
+          .runs = begun_.load(std::memory_order_seq_cst),
+          .silent = !sounded};
 }
 
 std::optional<std::chrono::steady_clock::time_point> ToneClock::takeRunStart() {

@@ -43,15 +43,22 @@ class ToneClock : public ToneGenerator, public PeriodicTimer {
   // belonged to a run of the timer; false before the first handler call of a
   // run (the speaker may still be on, with the divisor of the run before)
   // and after its end, and the samples are then silence.
+  // `runs`: the run goes on after the period (false once the handler has
+  // ended it, and while no run is under way). `silent`: its samples are
+  // silence.
   struct Period {
     std::uint32_t samples = 0;
     bool begun = false;
+    bool runs = false;
+    bool silent = true;
   };
 
   // The device's side, on one thread at a time: -------------------------
 
   // Whether there is a run to play: the timer started and not held off.
   bool runWaiting() const;
+  // Whether the dialogue holds the handler off just now.
+  bool heldOff() const { return held_.load(std::memory_order_seq_cst); }
   // Whether the dialogue has cut the tone off since the last call: what the
   // device still holds of it is then to be dropped.
   bool takeCut();
@@ -62,6 +69,9 @@ class ToneClock : public ToneGenerator, public PeriodicTimer {
   // The period now beginning: the handler's call for it (with the handshake),
   // then its samples into `out`, which holds at least longestPeriod().
   Period runPeriod(std::span<std::int16_t> out);
+  // The last `periods` periods run are taken back, as silence no run was
+  // under way in: the next runPeriod begins where the first of them began.
+  void takeBackPeriods(std::uint32_t periods) { clock_.takeBack(periods); }
   // The most samples one period can have.
   std::uint32_t longestPeriod() const { return longestPeriod_; }
   // When the timer last started; only the first time it is asked after that

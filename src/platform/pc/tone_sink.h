@@ -16,6 +16,9 @@ namespace vornellumbrik::platform {
 struct SinkFormat {
   std::uint64_t bufferFrames = 0;  // what the device holds at most
   std::uint32_t leadSamples = 0;   // the silence it wants ahead of a run from idle
+  // How much of that lead it can do without: how long the silence after a
+  // run may wait to be handed over, in case a run follows at once.
+  std::uint32_t holdSamples = 0;
 };
 
 class PushSink {

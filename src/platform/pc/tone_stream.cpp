@@ -2,6 +2,8 @@
 // and a cut from the dialogue.
 #include "platform/pc/tone_stream.h"
 
+#include <algorithm>
+
 #include "platform/pc/period_clock.h"
 
 namespace vornellumbrik::platform {
@@ -29,7 +31,10 @@ Step stepOf(Step::Kind kind, std::span<const std::int16_t> samples = {}) {
 }  // namespace
 
 ToneStream::ToneStream(ToneClock& clock)
-    : clock_(clock), period_(clock.longestPeriod()), pacer_(kPeriod, {}) {}
+    : clock_(clock),
+      period_(clock.longestPeriod()),
+      silence_(clock.longestPeriod(), 0),
+      pacer_(kPeriod, {}) {}
 
 void ToneStream::reshape(Shape shape) {
   shape_ = shape;
@@ -40,6 +45,9 @@ void ToneStream::reset() {
   streaming_ = false;
   leadOut_ = false;
   dueKnown_ = false;
+  held_.clear();
+  playedOut_ = false;
+  periodWaits_ = false;
 }
 
 bool ToneStream::takeDrop() {
@@ -52,6 +60,22 @@ void ToneStream::leadHandedOver(Clock::time_point now) {
   if (!leadOut_) return;
   leadOut_ = false;
   pacer_.start(now);
+}
+
+std::chrono::nanoseconds ToneStream::room() const {
+  return std::max(lasting(shape_.holdSamples) - pacer_.behind(), std::chrono::nanoseconds::zero());
+}
+
+ToneStream::Step ToneStream::play(std::span<const std::int16_t> samples, bool begun) {
+  Step step = stepOf(Step::Kind::play, samples);
+  step.begun = begun;
+  return step;
+}
+
+ToneStream::Step ToneStream::handOverHeld() {
+  const std::uint32_t samples = held_.front().samples;
+  held_.pop_front();
+  return play({silence_.data(), samples}, false);
 }
 
 ToneStream::Step ToneStream::next(Clock::time_point now) {
@@ -69,27 +93,76 @@ ToneStream::Step ToneStream::next(Clock::time_point now) {
     }
     // The lead is with the device: period 0 falls due now.
     leadHandedOver(now);
+    if (!held_.empty() && !periodWaits_ && clock_.runWaiting()) {
+      // A run has begun while the silence after the last one is held: it
+      // takes that silence's place. Its first period is due at once, late
+      // by the silence it replaces, which the pace takes from the lead.
+      clock_.takeBackPeriods(static_cast<std::uint32_t>(held_.size()));
+      held_.clear();
+      playedOut_ = false;
+      dueKnown_ = false;
+      idlePeriods_ = 0;
+    }
+    if (!held_.empty() && (periodWaits_ || playedOut_ || now >= held_.front().by)) {
+      return handOverHeld();
+    }
+    if (periodWaits_) {
+      periodWaits_ = false;
+      return play({period_.data(), periodSamples_}, periodBegun_);
+    }
+    if (playedOut_) {
+      // Played out: the stream is idle unless a run waits already.
+      playedOut_ = false;
+      streaming_ = false;
+      continue;
+    }
     if (!dueKnown_) {
       due_ = pacer_.due(clock_.nextPeriodStart(), now);
       dueKnown_ = true;
     }
     if (now < due_) {
       Step wait = stepOf(Step::Kind::wait);
-      wait.until = due_;
+      wait.until = held_.empty() ? due_ : std::min(due_, held_.front().by);
       return wait;
+    }
+    if (clock_.heldOff()) {
+      // The dialogue holds the handler off (for a few microseconds, unless
+      // its thread lost the processor meanwhile): the period waits for the
+      // release, which wakes the device's side, so that the handler's call
+      // comes before its samples, as on the PC, where the timer's interrupt
+      // waits for the processor's. Only as long as the lead lasts: then the
+      // period is rendered as the generator stands, and its call made up at
+      // the next one.
+      const Clock::time_point latest = due_ + std::max(room(), kPeriod / 2);
+      if (now < latest) {
+        Step wait = stepOf(Step::Kind::wait);
+        wait.until = held_.empty() ? latest : std::min(latest, held_.front().by);
+        return wait;
+      }
     }
     dueKnown_ = false;
     const ToneClock::Period period = clock_.runPeriod(period_);
     if (period.begun) {
       idlePeriods_ = 0;
     } else if (++idlePeriods_ > shape_.lingerPeriods) {
-      // Played out: the stream is idle unless a run waits already.
-      streaming_ = false;
+      // The linger is over: this period is not played.
+      clock_.takeBackPeriods(1);
+      playedOut_ = true;
       continue;
     }
-    Step play = stepOf(Step::Kind::play, {period_.data(), period.samples});
-    play.begun = period.begun;
-    return play;
+    if (!period.runs && period.silent && shape_.holdSamples > 0) {
+      // Silence after a run: held back while the lead lasts.
+      held_.push_back({period.samples, due_ + room()});
+      continue;
+    }
+    if (!held_.empty()) {
+      // A run that began after the look above: it follows the silence held.
+      periodWaits_ = true;
+      periodSamples_ = period.samples;
+      periodBegun_ = period.begun;
+      continue;
+    }
+    return play({period_.data(), period.samples}, period.begun);
   }
 }
 

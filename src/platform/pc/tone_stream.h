@@ -11,10 +11,22 @@
 // device would take at once. After the run the stream goes on with silence
 // for a while (a run starting then joins it at once, with no new lead), then
 // it is idle: nothing to play, and the device's side may sleep.
+//
+// The silence that follows the end of a run is handed to a sound device no
+// sooner than it must be, as long as the device's lead lasts: until then it
+// is written ahead only here. A run that begins meanwhile takes its place,
+// so that it joins the run before without a gap. That run ended only because
+// the dialogue's thread came late to queue its next tone (on a loaded
+// machine a woken thread may wait for a processor for tens of milliseconds,
+// where the PC's timer interrupt is never late), and the dialogue's late
+// tone sounds where it would have sounded had it come in time. The time it
+// came late by is taken from the lead and gained back as after a late turn
+// of the device's side; the dialogue's own timing is unchanged.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <vector>
 
@@ -39,12 +51,16 @@ class ToneStream {
   struct Shape {
     std::uint32_t leadSamples = 0;    // the silence ahead of a run from idle
     std::uint32_t lingerPeriods = 0;  // the silent periods after a run
+    // How long the silence after a run may be held back: what of the lead
+    // the device can do without (see above).
+    std::uint32_t holdSamples = 0;
   };
-  // No sound device: nothing to lead with and nothing to play out.
+  // No sound device: nothing to lead with, to play out or to hold back.
   static constexpr Shape silent() { return {}; }
-  // A sound device that holds `leadSamples` ahead of what it plays.
-  static constexpr Shape forDevice(std::uint32_t leadSamples) {
-    return {leadSamples, kToneLingerPeriods};
+  // A sound device that holds `leadSamples` ahead of what it plays, and can
+  // wait `holdSamples` of them for what comes next.
+  static constexpr Shape forDevice(std::uint32_t leadSamples, std::uint32_t holdSamples) {
+    return {leadSamples, kToneLingerPeriods, holdSamples};
   }
 
   // What the device is to do next.
@@ -88,16 +104,34 @@ class ToneStream {
   void leadRestored() { pacer_.leadRestored(); }
 
  private:
+  // A silent period after a run, not yet handed over: its length, and when
+  // the device needs it.
+  struct Held {
+    std::uint32_t samples;
+    Clock::time_point by;
+  };
+
+  // How much longer than its time a period can wait to be handed over.
+  std::chrono::nanoseconds room() const;
+  Step play(std::span<const std::int16_t> samples, bool begun);
+  Step handOverHeld();
+
   ToneClock& clock_;
   Shape shape_;
-  std::vector<std::int16_t> lead_;    // silence, as long as the lead
-  std::vector<std::int16_t> period_;  // the samples of the period under way
+  std::vector<std::int16_t> lead_;     // silence, as long as the lead
+  std::vector<std::int16_t> period_;   // the samples of the period under way
+  std::vector<std::int16_t> silence_;  // as long as the longest period
   PeriodPacer pacer_;
   bool streaming_ = false;
   bool leadOut_ = false;  // the lead handed out; the run's period 0 falls due when it is gone
   bool dueKnown_ = false;
   Clock::time_point due_{};
   std::uint32_t idlePeriods_ = 0;
+  std::deque<Held> held_;            // in the order they were run
+  bool playedOut_ = false;           // the linger is over: what is held goes, then idle
+  bool periodWaits_ = false;         // period_ is to be played once what is held has gone
+  std::uint32_t periodSamples_ = 0;  // ... its length
+  bool periodBegun_ = false;         // ... and whether it belongs to a run
 };
 
 }  // namespace vornellumbrik::platform

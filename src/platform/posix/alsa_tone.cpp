@@ -4,19 +4,29 @@
 // keeps failing, or takes nothing for a second, given up.
 #include "platform/posix/alsa_tone.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <thread>
+#include <vector>
 
 #include "platform/posix/alsa_library.h"
 
 namespace vornellumbrik::platform {
 namespace {
 
-constexpr unsigned kRequestedLatencyUs = 20'000;  // the device's buffer
+// The device's buffer, and the lead kept in it ahead of what it plays: 40
+// ms, so that a late turn of the device's thread (on a loaded machine a
+// woken thread may wait tens of milliseconds for a processor) does not
+// starve it, and so that the silence after a run can wait 30 ms of it for
+// the dialogue's next tone (ToneStream). The lead delays the sound by as
+// much; a start from silence is handed over at once all the same.
+constexpr unsigned kRequestedLatencyUs = 100'000;
+constexpr std::uint32_t kLeadSamples = 4 * kToneLeadSamples;
+constexpr std::uint32_t kHoldMarginSamples = kToneLeadSamples;
 constexpr int kWaitMs = 10;
 constexpr int kPatienceWaits = 100;  // a second without progress
 constexpr int kMaxRecoveries = 4;    // in a row, without progress
@@ -49,7 +59,11 @@ class AlsaSink final : public PushSink {
   AlsaSink(const AlsaSink&) = delete;
   AlsaSink& operator=(const AlsaSink&) = delete;
 
-  SinkFormat format() const override { return {.bufferFrames = buffer_, .leadSamples = lead_}; }
+  SinkFormat format() const override {
+    return {.bufferFrames = buffer_,
+            .leadSamples = lead_,
+            .holdSamples = lead_ > kHoldMarginSamples ? lead_ - kHoldMarginSamples : 0};
+  }
 
   bool restart() override {
     alsa_.pcmDrop(pcm_);
@@ -78,7 +92,8 @@ class AlsaSink final : public PushSink {
     snd_pcm_uframes_t buffer = 0;
     if (alsa_.pcmGetParams(pcm_, &buffer, &period) < 0 || buffer == 0) return false;
     buffer_ = buffer;
-    lead_ = static_cast<std::uint32_t>(std::min<snd_pcm_uframes_t>(kToneLeadSamples, buffer / 2));
+    lead_ = static_cast<std::uint32_t>(std::min<snd_pcm_uframes_t>(kLeadSamples, buffer / 2));
+    leadSilence_.assign(lead_, 0);
     snd_pcm_sw_params_t* sw = nullptr;
     if (alsa_.pcmSwParamsMalloc(&sw) < 0) return false;
     const bool ok =
@@ -110,8 +125,7 @@ class AlsaSink final : public PushSink {
                  alsa_.pcmRecover(pcm_, static_cast<int>(n), 1) < 0) {
         return Written::failed;
       } else if (leadAfterRecovery) {
-        static constexpr std::array<std::int16_t, kToneLeadSamples> kSilence{};
-        if (handOver(kSilence.data(), lead_, false) == Written::failed) return Written::failed;
+        if (handOver(leadSilence_.data(), lead_, false) == Written::failed) return Written::failed;
         written = Written::afterLead;
       }
     }
@@ -123,18 +137,32 @@ class AlsaSink final : public PushSink {
   const std::atomic<bool>& closing_;
   snd_pcm_uframes_t buffer_ = 0;
   std::uint32_t lead_ = 0;
+  std::vector<std::int16_t> leadSilence_;
 };
 
-// The device's thread keeps every signal blocked: they are the main thread's
-// to take, and a handler must never run on the audio thread.
+// The device's threads keep every signal blocked: they are the main thread's
+// to take, and a handler must never run on an audio thread. The device's
+// thread asks for the lowest real-time priority, round robin, and keeps it
+// where the system grants it: its wakes then come on time on a machine
+// whose processors are all busy, where they may otherwise come tens of
+// milliseconds late, later than the device's lead lasts. It sleeps between
+// periods and never waits for another thread, so it takes a processor for
+// microseconds a period.
 class SignalFreeHost final : public SteadyToneHost {
  public:
-  std::thread startThread(std::function<void()> body) override {
+  std::thread startThread(std::function<void()> body, Duty duty) override {
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &previous);
-    std::thread thread(std::move(body));
+    std::thread thread([duty, body = std::move(body)] {
+      if (duty == Duty::timing) {
+        sched_param lowest{};
+        lowest.sched_priority = sched_get_priority_min(SCHED_RR);
+        pthread_setschedparam(pthread_self(), SCHED_RR, &lowest);
+      }
+      body();
+    });
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return thread;
   }

@@ -1,5 +1,5 @@
 // The print queue: one `lp` child per print job, spawned without a shell, its
-// standard input a pipe that the printer writes feed.
+// standard input a pipe that the printer writes feed without ever waiting.
 #include "platform/posix/lp_printer.h"
 
 #include <fcntl.h>
@@ -15,10 +15,8 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
-#include <system_error>
 
 #include "charset/utf8_text.h"
-#include "platform/posix/write_fully.h"
 
 extern char** environ;
 
@@ -82,9 +80,7 @@ std::vector<pid_t> LpPrinter::unfinishedJobs() {
   return unfinished_;
 }
 
-bool LpPrinter::awaitEnd(pid_t child) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + kJobWait;
+bool LpPrinter::awaitEnd(pid_t child, Clock::time_point deadline) {
   // The process as a descriptor that turns readable when it ends; where the
   // kernel has none, the wait looks again every 50 ms.
   // (Through syscall(): glibc 2.36 declares pidfd_open without C linkage.)
@@ -151,18 +147,47 @@ bool LpPrinter::startJob() {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) return false;
+  // Our end alone never blocks: lp's reads wait for input as they should.
+  const int flags = ::fcntl(jobWrite.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(jobWrite.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
+    pipe_ = std::move(jobWrite);
+    child_ = child;
+    leaveJob();
+    return false;
+  }
   pipe_ = std::move(jobWrite);
   child_ = child;
+  tookAt_ = Clock::now();
   return true;
 }
 
-bool LpPrinter::writeAll(std::string_view bytes) {
+bool LpPrinter::handOver() {
   SigpipeGuard guard;
-  try {
-    writeFully(pipe_.get(), bytes);
-    return true;
-  } catch (const std::system_error&) {
-    return false;  // EPIPE: lp has gone away
+  while (!waiting_.empty()) {
+    const ssize_t n = ::write(pipe_.get(), waiting_.data(), waiting_.size());
+    if (n > 0) {
+      waiting_.erase(0, static_cast<std::size_t>(n));
+      tookAt_ = Clock::now();
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return true;  // full: the rest waits
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return false;  // EPIPE: lp has gone away; or nothing taken, and no error
+    }
+  }
+  return true;
+}
+
+bool LpPrinter::handOverUntil(Clock::time_point deadline) {
+  for (;;) {
+    if (!handOver()) return false;
+    if (waiting_.empty() || stopped_) return true;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return true;
+    pollfd fds[2] = {{stop_.load()->fd(), POLLIN, 0}, {pipe_.get(), POLLOUT, 0}};
+    const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+    if (ready > 0 && (fds[0].revents & POLLIN) != 0) return true;  // stopWaiting
   }
 }
 
@@ -177,17 +202,41 @@ bool LpPrinter::writePrinter(std::span<const std::uint8_t> bytes) {
     return false;
   }
   // The control bytes stay printer controls, not pictures.
-  std::string utf8;
-  appendUtf8Text(bytes, utf8);
-  if (writeAll(utf8)) return true;
-  finishJob();
-  return false;
+  appendUtf8Text(bytes, waiting_);
+  if (!handOver()) {
+    finishJob();
+    return false;
+  }
+  // A print system that has stopped taking the job is given up; the bytes
+  // that wait for it are lost with it.
+  if (!waiting_.empty() && (Clock::now() - tookAt_ >= kJobWait || waiting_.size() > kMostWaiting)) {
+    leaveJob();
+    return false;
+  }
+  return true;
 }
 
 void LpPrinter::finishJob() {
+  if (!pipe_) {
+    leaveJob();
+    return;
+  }
+  const Clock::time_point deadline = Clock::now() + kJobWait;
+  const bool open = handOverUntil(deadline);
+  // What lp could not take in time is not printed.
+  if (!open || !waiting_.empty()) waiting_.clear();
   pipe_.reset();
   if (child_ >= 0) {
-    if (!awaitEnd(child_)) unfinished_.push_back(child_);
+    if (!awaitEnd(child_, deadline)) unfinished_.push_back(child_);
+    child_ = -1;
+  }
+}
+
+void LpPrinter::leaveJob() {
+  waiting_.clear();
+  pipe_.reset();
+  if (child_ >= 0) {
+    if (!reaped(child_)) unfinished_.push_back(child_);
     child_ = -1;
   }
 }

@@ -13,7 +13,7 @@
 #include "platform/pc/assembled_machine.h"
 #include "platform/pc/cell_screen.h"
 #include "platform/pc/key_buffer.h"
-#include "platform/pc/wait_companion.h"
+#include "platform/pc/tone_warm_up.h"
 #include "platform/posix/alsa_tone.h"
 #include "platform/posix/crash_hand_back.h"
 #include "platform/posix/file_descriptor.h"
@@ -53,22 +53,6 @@ std::pair<int, int> terminalSize(int fd) {
   }
   return {size.ws_row, size.ws_col};
 }
-
-// On a terminal, where a refused answer sounds the error tone, the sound
-// device is opened ahead of the first tone, so that the tone does not wait
-// for it: on its own thread, at the first wait, once the first screen is out.
-class ToneWarmUp final : public WaitCompanion {
- public:
-  explicit ToneWarmUp(ToneDevice& tone) : tone_(tone) {}
-  void beforeWait() override {
-    if (std::exchange(done_, true)) return;
-    tone_.prepare();
-  }
-
- private:
-  ToneDevice& tone_;
-  bool done_ = false;
-};
 
 // The terminal of a run that has one: its descriptor, its keyboard (raw mode
 // on, the reader started), what the environment says of it, and what the run
@@ -133,12 +117,13 @@ class WiredMachine final : public AssembledMachine<PosixMachine, PosixServices> 
 
  private:
   void handBack() override {
-    tone_->close();
     // The screen first, while the keyboard side still holds the modes, then
-    // the modes and the keyboard protocol.
+    // the modes and the keyboard protocol; the sound device after them, since
+    // one that hangs is waited for (no longer than its patience).
     services().handBack([this] {
       if (terminalScreen_) terminalScreen_->close();
       if (input_) input_->close();
+      tone_->close();
     });
   }
 

@@ -13,7 +13,6 @@ namespace vornellumbrik::platform {
 
 enum class SdlEvent : std::int32_t {
   frame,        // the screen published a new frame
-  tone,         // the sound device wants opening or closing
   programEnded  // the program's thread has returned
 };
 

@@ -5,10 +5,12 @@
 #include <SDL.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -45,7 +47,6 @@ class WiredWindow final : public AssembledMachine<SdlMachine, PosixServices> {
         screen_(
             options.mode, mailbox_, [this] { events_->post(SdlEvent::frame); },
             [this] { tone_.beep(); }),
-        tone_([this] { events_->post(SdlEvent::tone); }),
         keysIn_([this](const pc::KeyDelivery& d) { keys_.deliver(d); },
                 [this] { view_->toggleFullScreen(); }) {
     services().doorbell().addCompanion(screen_);
@@ -55,6 +56,8 @@ class WiredWindow final : public AssembledMachine<SdlMachine, PosixServices> {
   ~WiredWindow() override {
     close();
     view_.reset();
+    // SDL itself goes with video_: without its audio where that hangs.
+    if (tone_.audioHangs()) video_->leaveAudio();
   }
 
   Platform platform() override {
@@ -121,6 +124,16 @@ int WiredWindow::run(const std::function<int()>& program) {
   worker.join();
   view_.reset();
   if (fault) std::rethrow_exception(fault);
+  if (tone_.audioHangs()) {
+    // Everything of the run's own is handed back by now. The process ends
+    // here: the C library's end would flush every open file, a hung audio
+    // driver's own among them (SDL's disk driver writes through one), and
+    // wait for it as its thread does.
+    video_->shutDownAllButAudio();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
+  }
   return status;
 }
 
@@ -148,8 +161,6 @@ bool WiredWindow::dispatch(const SDL_Event& event) {
   if (events_->is(event, SdlEvent::programEnded)) return false;
   if (events_->is(event, SdlEvent::frame)) {
     if (mailbox_.take(frame_)) view_->show(std::move(frame_), phaseNow());
-  } else if (events_->is(event, SdlEvent::tone)) {
-    tone_.service();
   } else if (event.type == SDL_WINDOWEVENT && event.window.windowID == view_->id()) {
     windowEvent(event.window);
   } else if (event.type == SDL_QUIT) {

@@ -59,7 +59,15 @@ OpenResult<SdlVideo> SdlVideo::open() {
 }
 
 SdlVideo::~SdlVideo() {
-  SDL_Quit();
+  if (leaveAudio_) {
+    shutDownAllButAudio();
+  } else {
+    SDL_Quit();
+  }
+}
+
+void SdlVideo::shutDownAllButAudio() {
+  SDL_QuitSubSystem(SDL_WasInit(SDL_INIT_EVERYTHING) & ~static_cast<Uint32>(SDL_INIT_AUDIO));
 }
 
 }  // namespace vornellumbrik::platform

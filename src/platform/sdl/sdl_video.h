@@ -16,11 +16,18 @@ class SdlVideo {
   // display or none of them opens.
   static OpenResult<SdlVideo> open();
   ~SdlVideo();
+  // SDL's audio hangs (SdlTone::audioHangs): shutting it down would wait for
+  // it. When the owner goes, all else of SDL is shut down, and the audio is
+  // left to the process's end.
+  void leaveAudio() { leaveAudio_ = true; }
+  // All of SDL but its audio shut down now.
+  static void shutDownAllButAudio();
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
 
  private:
   SdlVideo() = default;
+  bool leaveAudio_ = false;
 };
 
 }  // namespace vornellumbrik::platform

@@ -1,6 +1,4 @@
-// waveOut as the tone device's sink, and the Windows waits of the device's
-// thread: a high-resolution waitable timer between periods, with the
-// system's timer at its finest while a stream plays.
+// waveOut as the tone device's sink.
 #include "platform/win32/wave_out_tone.h"
 
 // windows.h first: mmsystem.h builds on its types.
@@ -12,17 +10,27 @@
 #include <array>
 #include <chrono>
 #include <thread>
-#include <vector>
 
 #include "platform/win32/owned_handle.h"
+#include "platform/win32/waitable_timer_host.h"
 
 namespace vornellumbrik::platform {
 namespace {
 
-// What waveOut is given ahead of a run from idle: 50 ms, five times the
-// least lead.
-constexpr std::uint32_t kLeadSamples = 5 * kToneLeadSamples;
-constexpr std::size_t kBlocks = 64;  // of one period each: about 110 ms
+// What waveOut is given ahead of a run from idle: 150 ms, of which the
+// silence after a run can wait 140 ms for the dialogue's next tone
+// (ToneStream). waveOut's own way to the sound card adds tens of
+// milliseconds to any lead, and the lead must outlast a late turn of the
+// device's thread, whose priority the system may not honour (wine does not):
+// with 50 ms, one sweep in two broke on a machine whose processors were all
+// busy; with 150 ms, none in twenty did.
+constexpr std::uint32_t kLeadSamples = 15 * kToneLeadSamples;
+constexpr std::uint32_t kHoldSamples = kLeadSamples - kToneLeadSamples;
+// A block holds a period (or a piece of the lead, or of a longer period);
+// enough of them for the lead and the periods behind it: about 220 ms of
+// periods.
+constexpr std::size_t kBlockSamples = 1024;
+constexpr std::size_t kBlocks = 128;
 constexpr DWORD kBlockWaitMs = 200;
 constexpr int kBlockWaits = 5;  // a second without a block played: the device is given up
 
@@ -47,7 +55,7 @@ class WaveOutSink final : public PushSink {
       return nullptr;
     }
     return std::unique_ptr<WaveOutSink>(new WaveOutSink(
-        out, std::move(done), std::max<std::size_t>(request.longestPeriod, kLeadSamples),
+        out, std::move(done),
         kBlocks * ((std::uint64_t{kCountsPerPeriod} * request.sampleRate + kTimerClockHz - 1) /
                    kTimerClockHz)));
   }
@@ -61,7 +69,8 @@ class WaveOutSink final : public PushSink {
   WaveOutSink& operator=(const WaveOutSink&) = delete;
 
   SinkFormat format() const override {
-    return {.bufferFrames = bufferFrames_, .leadSamples = kLeadSamples};
+    return {
+        .bufferFrames = bufferFrames_, .leadSamples = kLeadSamples, .holdSamples = kHoldSamples};
   }
 
   bool restart() override {
@@ -71,12 +80,31 @@ class WaveOutSink final : public PushSink {
 
   void drop() override { ::waveOutReset(out_); }
 
-  // Queues the samples (at most the block size) behind what is queued; fails
-  // when the device fails or stops taking blocks.
+  // Queues the samples behind what is queued, a block at a time; fails when
+  // the device fails or stops taking blocks.
   Written write(std::span<const std::int16_t> samples, bool) override {
+    while (!samples.empty()) {
+      const std::size_t n = std::min(samples.size(), kBlockSamples);
+      if (!writeBlock(samples.first(n))) return Written::failed;
+      samples = samples.subspan(n);
+    }
+    return Written::all;
+  }
+
+ private:
+  struct Block {
+    WAVEHDR header{};
+    std::array<std::int16_t, kBlockSamples> samples{};
+  };
+
+  WaveOutSink(HWAVEOUT out, OwnedHandle done, std::uint64_t bufferFrames)
+      : out_(out), done_(std::move(done)), bufferFrames_(bufferFrames) {}
+
+  // One block, once it is free.
+  bool writeBlock(std::span<const std::int16_t> samples) {
     Block& b = blocks_[next_];
     for (int waits = 0; (b.header.dwFlags & WHDR_INQUEUE) != 0; ++waits) {
-      if (waits == kBlockWaits) return Written::failed;
+      if (waits == kBlockWaits) return false;
       ::WaitForSingleObject(done_.get(), kBlockWaitMs);
     }
     unprepare(b);
@@ -85,24 +113,11 @@ class WaveOutSink final : public PushSink {
     b.header.lpData = reinterpret_cast<LPSTR>(b.samples.data());
     b.header.dwBufferLength = static_cast<DWORD>(samples.size() * sizeof(std::int16_t));
     if (::waveOutPrepareHeader(out_, &b.header, sizeof b.header) != MMSYSERR_NOERROR) {
-      return Written::failed;
+      return false;
     }
-    if (::waveOutWrite(out_, &b.header, sizeof b.header) != MMSYSERR_NOERROR) {
-      return Written::failed;
-    }
+    if (::waveOutWrite(out_, &b.header, sizeof b.header) != MMSYSERR_NOERROR) return false;
     next_ = (next_ + 1) % blocks_.size();
-    return Written::all;
-  }
-
- private:
-  struct Block {
-    WAVEHDR header{};
-    std::vector<std::int16_t> samples;
-  };
-
-  WaveOutSink(HWAVEOUT out, OwnedHandle done, std::size_t blockSamples, std::uint64_t bufferFrames)
-      : out_(out), done_(std::move(done)), bufferFrames_(bufferFrames) {
-    for (Block& b : blocks_) b.samples.resize(blockSamples);
+    return true;
   }
 
   void unprepare(Block& b) {
@@ -118,71 +133,14 @@ class WaveOutSink final : public PushSink {
   std::size_t next_ = 0;
 };
 
-// A high-resolution waitable timer where the system has one (Windows 10
-// 1803 and later), else a plain one.
-OwnedHandle makeTimer() {
-  constexpr DWORD kHighResolution = 0x2;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-  OwnedHandle fine(::CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS));
-  return fine ? std::move(fine) : OwnedHandle(::CreateWaitableTimerW(nullptr, FALSE, nullptr));
-}
-
-// The waits of the device's thread: the C++ library's sleeps go by the
-// system's timer tick, far coarser than a period.
-class WaitableTimerHost final : public ToneHost {
- public:
-  WaitableTimerHost()
-      : wake_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), timer_(makeTimer()) {}
-  WaitableTimerHost(const WaitableTimerHost&) = delete;
-  WaitableTimerHost& operator=(const WaitableTimerHost&) = delete;
-
-  // The wake is an auto-reset event: one set while nobody waits ends the
-  // next wait, whenever the ticket was taken.
-  Ticket arm() override { return 0; }
-
-  void sleep(Ticket, std::optional<Clock::time_point> until) override {
-    if (!until) {
-      ::WaitForSingleObject(wake_.get(), INFINITE);
-      return;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(*until - now());
-    if (left.count() <= 0) return;
-    LARGE_INTEGER relative{};
-    relative.QuadPart = -std::max<LONGLONG>(1, left.count() / 100);  // 100 ns units, relative
-    if (::SetWaitableTimer(timer_.get(), &relative, 0, nullptr, nullptr, FALSE) == 0) {
-      std::this_thread::sleep_for(left);
-      return;
-    }
-    const HANDLE handles[2] = {timer_.get(), wake_.get()};
-    ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-  }
-
-  void wake() override { ::SetEvent(wake_.get()); }
-
-  // The system's timer at its finest while a stream plays, so that each
-  // period's wake comes near its time.
-  void pacing(bool on) override {
-    if (on) {
-      ::timeBeginPeriod(1);
-    } else {
-      ::timeEndPeriod(1);
-    }
-  }
-
- private:
-  const OwnedHandle wake_;   // a start, a stop, a release, the close
-  const OwnedHandle timer_;  // the waits until each period
-};
-
 }  // namespace
 
 std::unique_ptr<ToneDevice> openWaveOutTone() {
-  auto device = std::make_unique<ToneDevice>(
+  return std::make_unique<ToneDevice>(
       [](const SinkRequest& request) -> std::unique_ptr<PushSink> {
         return WaveOutSink::open(request);
       },
       std::make_unique<WaitableTimerHost>());
-  device->prepare();
-  return device;
 }
 
 }  // namespace vornellumbrik::platform

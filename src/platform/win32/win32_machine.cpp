@@ -11,6 +11,7 @@
 #include "platform/pc/assembled_machine.h"
 #include "platform/pc/cell_screen.h"
 #include "platform/pc/key_buffer.h"
+#include "platform/pc/tone_warm_up.h"
 #include "platform/win32/owned_handle.h"
 #include "platform/win32/wave_out_tone.h"
 #include "platform/win32/win32_keyboard.h"
@@ -53,6 +54,7 @@ class WiredMachine final : public AssembledMachine<Win32Machine, Win32Services> 
       consoleScreen_->onWriteFailed(services().requests().outputClosedPath());
       screen_ = consoleScreen_.get();
       services().doorbell().addCompanion(*consoleScreen_);
+      services().doorbell().addCompanion(toneWarmUp_);
     } else {
       detachedScreen_ = std::make_unique<CellScreen>();
       screen_ = detachedScreen_.get();
@@ -71,13 +73,15 @@ class WiredMachine final : public AssembledMachine<Win32Machine, Win32Services> 
 
  private:
   void handBack() override {
-    tone_->close();
     // The screen first, while the keyboard still holds the input mode, then
     // the input mode; the control events after both, so that an event that
-    // comes during the hand-back still finds its handler.
+    // comes during the hand-back still finds its handler. The sound device
+    // after the console, since one that hangs is waited for (no longer than
+    // its patience).
     services().handBack([this] {
       if (consoleScreen_) consoleScreen_->close();
       if (keyboard_) keyboard_->close();
+      tone_->close();
     });
   }
 
@@ -90,6 +94,7 @@ class WiredMachine final : public AssembledMachine<Win32Machine, Win32Services> 
   }
 
   std::unique_ptr<ToneDevice> tone_ = openWaveOutTone();
+  ToneWarmUp toneWarmUp_{*tone_};
   const OwnedHandle consoleOutput_;
   const OwnedHandle consoleInput_;
   const std::unique_ptr<Win32Screen> consoleScreen_;

@@ -5,6 +5,7 @@
 // terminal does at its first wait, and the tone starts only then.
 // The fields:
 //   sound      1 when a sound device played, 0 for the silent timer
+//   given_up   1 when a device hung and was given up for the silent timer
 //   rate, buffer, lead   the device's sample rate, buffer and lead in frames
 //   latency_us from the first tone line to the first samples handed over
 //   wait_cpu_us  the CPU time of the dialogue's thread from the first tone
@@ -49,9 +50,10 @@ void report(Runtime& runtime, std::chrono::steady_clock::time_point toneLineAt, 
   const platform::ToneDeviceReport r =
       device != nullptr ? device->report() : platform::ToneDeviceReport{};
   std::fprintf(stderr,
-               "tone_probe: sound=%d rate=%u buffer=%llu lead=%llu latency_us=%lld "
+               "tone_probe: sound=%d given_up=%d rate=%u buffer=%llu lead=%llu latency_us=%lld "
                "wait_cpu_us=%lld wall_us=%lld\n",
-               r.sound ? 1 : 0, r.sampleRate, static_cast<unsigned long long>(r.bufferFrames),
+               r.sound ? 1 : 0, r.givenUp ? 1 : 0, r.sampleRate,
+               static_cast<unsigned long long>(r.bufferFrames),
                static_cast<unsigned long long>(r.leadFrames),
                microsecondsBetween(toneLineAt, r.startHandedOverAt), waitCpu,
                microsecondsBetween(toneLineAt, silentAt));

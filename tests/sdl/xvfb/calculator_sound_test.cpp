@@ -1,12 +1,15 @@
 // The error tone from the calculator in its window, through SDL's disk audio
 // driver, whose file holds every sample played: one refused answer sounds one
 // sweep of 481 periods of the tone time base, from about 2000 Hz down to
-// 400 Hz, with no gap.
+// 400 Hz, with no gap. With the driver's file a pipe that nobody reads, the
+// device hangs, and is given up: the dialogue goes on and the run ends.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -43,19 +46,9 @@ Samples playOneRefusal(const std::string& file) {
 
 TEST(CalculatorSound, OneRefusedAnswerIsOneSweepOf481PeriodsWithoutAGap) {
   const TempDirectory directory("vl-sound");
-  Samples samples;
-  test::Sound sound;
-  // The sweep joins without a gap only if the dialogue's thread gets a
-  // processor within two periods (3.4 ms) of each of its short tones; a
-  // heavily loaded machine now and then misses that, so a broken sweep is
-  // played once more, up to five times; a fault of the program breaks all.
-  for (int attempt = 1; attempt <= 5; ++attempt) {
-    samples = playOneRefusal(directory.file("samples-" + std::to_string(attempt) + ".raw"));
-    sound = test::soundIn(samples.samples);
-    if (sound.length > 0 && sound.silentInside == 0) break;
-    std::printf("attempt %d: the sweep was broken (%zu silent samples inside)\n", attempt,
-                sound.silentInside);
-  }
+  // Once: the sweep holds together on a loaded machine.
+  const Samples samples = playOneRefusal(directory.file("samples.raw"));
+  const test::Sound sound = test::soundIn(samples.samples);
   ASSERT_GT(sound.length, 0U) << "nothing was heard";
   EXPECT_EQ(sound.silentInside, 0U);
   test::expectPeriods(samples, sound, test::kSweepPeriods);
@@ -65,6 +58,39 @@ TEST(CalculatorSound, OneRefusedAnswerIsOneSweepOf481PeriodsWithoutAGap) {
   EXPECT_NEAR(test::frequencyAt(samples, sound.first + sound.length - test::samplesOf(samples, 9),
                                 test::samplesOf(samples, 9)),
               400.13, 6.0);
+}
+
+// Types the answers, each ended with Enter ("" is Enter alone).
+void answer(const XvfbDisplay& display, const std::vector<std::string>& answers) {
+  for (const std::string& a : answers) {
+    if (!a.empty()) display.type(a);
+    display.keys({"Return"});
+  }
+}
+
+// The disk driver's file is a pipe: nobody opens its other end (opening the
+// device waits for a reader for ever), or a reader holds it and never reads
+// (the device's writes stop once the pipe is full). The refused answer's
+// sweep ends all the same, the worked example's answers typed after it are
+// taken, and the run ends as it should, its window and SDL shut down without
+// waiting for the device.
+TEST(CalculatorSound, ADeviceThatHangsIsGivenUpAndTheRunGoesOnAndEnds) {
+  for (const bool reader : {false, true}) {
+    SCOPED_TRACE(reader ? "nobody reads the pipe" : "nobody opens the pipe");
+    const TempDirectory directory("vl-hang");
+    const std::string pipe = directory.file("samples.pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int held = reader ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    {
+      CalculatorStart start;
+      start.environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + pipe};
+      CalculatorWindow calculator(start);
+      answer(calculator.display(), {"", "1", "0"});
+      answer(calculator.display(), {"220", "12", "1", "4", "50", "1", ""});
+      EXPECT_EQ(calculator.program().wait(15s), 0) << calculator.messages();
+    }
+    if (held >= 0) ::close(held);
+  }
 }
 
 }  // namespace
