@@ -36,17 +36,51 @@ void check(bool condition) {
 // What terminals send beside text, each decoded alone to no character of
 // text: every one is whole, so that what follows it starts afresh.
 constexpr std::string_view kSequences[] = {
-    "\x1b[A", "\x1bOB", "\x1b[1;5D", "\x1b[1;2C", "\x1b[H", "\x1b[F", "\x1b[2~", "\x1b[3~",
-    "\x1b[5;5~", "\x1b[6~", "\x1b[15~", "\x1b[24;2~", "\x1bOP", "\x1bOw", "\x1b[[A", "\x1b[Z",
-    "\x1b[13u", "\x1b[97;5u", "\x1b[97;3u", "\x1b[97;1:3u",
+    "\x1b[A",
+    "\x1bOB",
+    "\x1b[1;5D",
+    "\x1b[1;2C",
+    "\x1b[H",
+    "\x1b[F",
+    "\x1b[2~",
+    "\x1b[3~",
+    "\x1b[5;5~",
+    "\x1b[6~",
+    "\x1b[15~",
+    "\x1b[24;2~",
+    "\x1bOP",
+    "\x1bOw",
+    "\x1b[[A",
+    "\x1b[Z",
+    "\x1b[13u",
+    "\x1b[97;5u",
+    "\x1b[97;3u",
+    "\x1b[97;1:3u",
     // st's editing keys, unknown sequences where st's own are not taken.
-    "\x1b[4h", "\x1b[P", "\x1b[J", "\x1b[2J",
+    "\x1b[4h",
+    "\x1b[P",
+    "\x1b[J",
+    "\x1b[2J",
     // Alt with a key, control bytes.
-    "\x1bx", "\x1b\r", "\r", "\t", "\x7f", "\x08", "\x03", "\x1a",
+    "\x1bx",
+    "\x1b\r",
+    "\r",
+    "\t",
+    "\x7f",
+    "\x08",
+    "\x03",
+    "\x1a",
     // Answers and reports nobody typed.
-    "\x1b[?62;22c", "\x1b[?1u", "\x1bP1$r2 q\x1b\\", "\x1b]12;rgb:ffff/0000/0000\a",
-    "\x1b]11;rgb:0000/0000/0000\x1b\\", "\x1b[<64;10;5M", "\x1b[<0;1;1m", "\x1b_ignored\x1b\\",
-    "\x1b[?1049h", "\x1b[>0;10;1c",
+    "\x1b[?62;22c",
+    "\x1b[?1u",
+    "\x1bP1$r2 q\x1b\\",
+    "\x1b]12;rgb:ffff/0000/0000\a",
+    "\x1b]11;rgb:0000/0000/0000\x1b\\",
+    "\x1b[<64;10;5M",
+    "\x1b[<0;1;1m",
+    "\x1b_ignored\x1b\\",
+    "\x1b[?1049h",
+    "\x1b[>0;10;1c",
     // A lone Esc: the read ends with it, and the escape timeout follows.
     "\x1b",
     // st's Ctrl+Delete, which elsewhere begins a mouse report of three bytes
@@ -67,8 +101,7 @@ std::uint8_t textCharacter(std::uint8_t selector) {
 std::string utf8(std::uint8_t cp866) {
   char out[4];
   const std::size_t n =
-      vornellumbrik::appendUtf8(vornellumbrik::unicodeFromCodePage866(cp866),
-                                         out, 0);
+      vornellumbrik::appendUtf8(vornellumbrik::unicodeFromCodePage866(cp866), out, 0);
   return {out, n};
 }
 
@@ -85,8 +118,8 @@ void describe(const TerminalToken& t, std::string& out) {
       out += static_cast<char>(t.key.buffered->scanCode);
     }
   } else {
-    out += std::to_string(t.row) + ';' + std::to_string(t.column) + ';' +
-           std::to_string(t.flags) + ';' + std::to_string(t.shape) + ';' + t.colour;
+    out += std::to_string(t.row) + ';' + std::to_string(t.column) + ';' + std::to_string(t.flags) +
+           ';' + std::to_string(t.shape) + ';' + t.colour;
   }
   out += '|';
 }
@@ -129,9 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TerminalDecoder decoder = makeDecoder(setup);
   std::vector<TerminalToken> tokens;
-  std::string expected;      // each item's tokens, decoded alone
-  std::string typed;         // the text, in code page 866
-  std::string pending;       // the bytes not yet read
+  std::string expected;  // each item's tokens, decoded alone
+  std::string typed;     // the text, in code page 866
+  std::string pending;   // the bytes not yet read
   for (std::size_t at = 0; at + 1 < script.size(); at += 2) {
     const std::uint8_t what = script[at];
     const std::uint8_t cut = script[at + 1];
