@@ -168,9 +168,11 @@ TEST(TerminfoEntry, ADamagedExtendedPartLeavesTheStandardOne) {
   Bytes huge = whole;
   // The extended header's table size, the fifth of its words: the standard
   // part's end rounded up to an even offset, then 8 bytes on.
-  const std::size_t names = whole[2] | whole[3] << 8, booleans = whole[4] | whole[5] << 8;
-  const std::size_t numbers = whole[6] | whole[7] << 8, strings = whole[8] | whole[9] << 8;
-  const std::size_t table = whole[10] | whole[11] << 8;
+  const auto word = [&](std::size_t at) {
+    return static_cast<std::size_t>(whole[at] | whole[at + 1] << 8);
+  };
+  const std::size_t names = word(2), booleans = word(4), numbers = word(6), strings = word(8);
+  const std::size_t table = word(10);
   const std::size_t numbersAt = (12 + names + booleans + 1) & ~std::size_t{1};
   const std::size_t extended =
       (numbersAt + numbers * 2 + strings * 2 + table + 1) & ~std::size_t{1};
