@@ -33,8 +33,9 @@ namespace {
     [[maybe_unused]] const char c = *static_cast<volatile char*>(page);
   } else if (how == "fpe") {
     feenableexcept(FE_DIVBYZERO);
+    // Both volatile: an optimiser drops a division whose result is unused.
     volatile double zero = 0.0;
-    [[maybe_unused]] const double r = 1.0 / zero;
+    [[maybe_unused]] volatile double r = 1.0 / zero;
   } else if (how == "ill") {
     __builtin_trap();
   } else if (how == "abort") {
