@@ -59,6 +59,8 @@ std::string nameOf(std::string_view assignment) {
   return std::string(assignment.substr(0, assignment.find('=')));
 }
 
+}  // namespace
+
 std::vector<std::string> environmentFor(const ChildOptions& options) {
   std::vector<std::string> env;
   if (options.inheritEnvironment) {
@@ -74,6 +76,8 @@ std::vector<std::string> environmentFor(const ChildOptions& options) {
   env.insert(env.end(), options.environment.begin(), options.environment.end());
   return env;
 }
+
+namespace {
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
   std::vector<char*> out;

@@ -177,6 +177,9 @@ class ChildProcess {
   std::optional<long> peakKiB_;
 };
 
+// The environment a child started with `options` gets, NAME=VALUE.
+std::vector<std::string> environmentFor(const ChildOptions& options);
+
 // The status of a wait status, as ChildProcess::wait gives it.
 int statusOf(int waitStatus);
 // "exit status 3", "killed by signal 15 (Terminated)", "stopped by ...".

@@ -80,8 +80,16 @@ std::string PtyTerminal::differencesFromFound() {
       out += "private mode " + std::to_string(mode) + (on ? " left on\n" : " left off\n");
     }
   }
-  const std::string shape = lastCursorShape(output_);
-  if (!shape.empty() && shape != "0") out += "cursor shape " + shape + " left\n";
+  // The cursor's shape and blinking as the emulator found them, whatever the
+  // sequence that put them back (the shape found, as the terminal told it,
+  // or the terminal's own, 0); and its colour.
+  const CursorState cursorNow = screen_.cursor();
+  if (cursorNow.look != foundLook_ || cursorNow.blinking != foundBlinking_) {
+    out += "cursor shape " + lastCursorShape(output_) + " left\n";
+  }
+  if (screen_.cursorColour() != options_.cursorColour.value_or("")) {
+    out += "cursor colour " + screen_.cursorColour() + " left\n";
+  }
   if (keyboardProtocolDepth(output_) != 0) out += "keyboard protocol left pushed\n";
 
   // The pen and the scroll region, as the next program would meet them: a

@@ -3,9 +3,16 @@
 // to its queries written back.
 #include "support/pty_terminal.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 
 extern char** environ;
 
@@ -45,22 +52,113 @@ ChildOptions childOptions(const PtyOptions& options, const PseudoTerminal& pty) 
   return child;
 }
 
+// In the child, the terminal's session leader: the stand-in shell of a shell
+// job. It starts the program in a process group of its own, makes that the
+// terminal's foreground group, says its pid on descriptor 3, and waits for
+// its end (leaving its stops to whoever sends them), which it then ends as:
+// the same exit status, or the same signal. Only what is safe between fork
+// and exec.
+[[noreturn]] void runShellJob(char** argv, char** envp) {
+  constexpr int kReport = 3;
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    execvpe(argv[0], argv, envp);
+    _exit(127);
+  }
+  if (job < 0) _exit(127);
+  setpgid(job, job);
+  ::signal(SIGTTOU, SIG_IGN);  // as a shell, which is not in the foreground from now on
+  tcsetpgrp(0, job);
+  while (write(kReport, &job, sizeof job) < 0 && errno == EINTR) {
+  }
+  close(kReport);
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0) {
+    if (errno != EINTR) _exit(127);
+  }
+  if (WIFSIGNALED(status)) {
+    ::signal(WTERMSIG(status), SIG_DFL);
+    kill(getpid(), WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (std::string& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
 }  // namespace
 
 PtyTerminal::PtyTerminal(const std::vector<std::string>& argv, PtyOptions options)
-    : pty_(options.rows, options.columns),
-      screen_(options.rows, options.columns,
-              {.kittyKeyboard = options.kittyKeyboard, .answerQueries = options.answerQueries}),
+    : options_(std::move(options)),
+      pty_(options_.rows, options_.columns),
+      screen_(options_.rows, options_.columns,
+              {.kittyKeyboard = options_.kittyKeyboard,
+               .answerQueries = options_.answerQueries,
+               .cursorColour = options_.cursorColour}),
       // The modes the program finds, read before it can change them.
       foundModes_(pty_.modes()),
       initialModes_(PseudoTerminal::modesText(foundModes_)),
-      child_(argv, childOptions(options, pty_)) {}
+      child_(start(argv)) {
+  program_ = child_.pid();
+  if (!options_.shellJob) return;
+  ::close(jobReport_[1]);
+  pid_t job = -1;
+  while (::read(jobReport_[0], &job, sizeof job) < 0 && errno == EINTR) {
+  }
+  ::close(jobReport_[0]);
+  if (job <= 0) throw std::runtime_error("the shell job did not start");
+  program_ = job;
+}
+
+// The terminal's cursor as the program finds it, then the program, or its
+// stand-in shell.
+ChildProcess PtyTerminal::start(const std::vector<std::string>& argv) {
+  if (options_.cursorShape != 0) {
+    screen_.feedDirectly("\x1b[" + std::to_string(options_.cursorShape) + " q");
+  }
+  foundLook_ = screen_.cursor().look;
+  foundBlinking_ = screen_.cursor().blinking;
+  ChildOptions child = childOptions(options_, pty_);
+  if (!options_.shellJob) return ChildProcess(argv, child);
+  if (pipe2(jobReport_, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  child.passDescriptor = jobReport_[1];
+  std::vector<std::string> args = argv;
+  std::vector<std::string> env = environmentFor(child);
+  std::vector<char*> argp = pointers(args);
+  std::vector<char*> envp = pointers(env);
+  return ChildProcess([&]() -> int { runShellJob(argp.data(), envp.data()); }, child);
+}
 
 PtyTerminal::~PtyTerminal() {
   if (child_.running()) {
+    // A shell job's shell ends as its job does.
+    if (program_ != child_.pid() && program_ > 0) kill(program_, SIGKILL);
     child_.signal(SIGKILL);
     child_.wait();
   }
+}
+
+void PtyTerminal::signal(int number) {
+  if (program_ == child_.pid()) {
+    child_.signal(number);
+  } else if (child_.running()) {
+    kill(program_, number);
+  }
+}
+
+bool PtyTerminal::stopped() const {
+  if (program_ == child_.pid()) return child_.stopped();
+  if (child_.waitStatus()) return false;
+  // The state letter follows the parenthesised command name in /proc/pid/stat.
+  std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+  const std::string text{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
+  const std::size_t at = text.rfind(')');
+  return at != std::string::npos && at + 2 < text.size() && text[at + 2] == 'T';
 }
 
 void PtyTerminal::send(std::string_view bytes) {

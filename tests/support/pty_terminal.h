@@ -51,6 +51,23 @@ struct PtyOptions {
   std::string term = "xterm-256color";
   // NAME=VALUE strings added to (or replacing in) the test's own environment.
   std::vector<std::string> environment{};
+  // The cursor's shape the terminal has when the program starts, as DECSCUSR
+  // sets it (0: the emulator's own, a blinking block); the emulator answers
+  // the program's question for it (DECRQSS).
+  int cursorShape = 0;
+  // The program runs as a shell's job: in a process group of its own, the
+  // terminal's foreground one, whose parent is a stand-in shell in the
+  // terminal's session that waits for its end. The kernel stops such a group
+  // by SIGTSTP's own default action. By default the program is the session's
+  // leader itself, as when a terminal runs it directly: its group is
+  // orphaned, and the kernel drops that action there.
+  bool shellJob = false;
+  // The cursor's colour the terminal has when the program starts (given it
+  // by someone before), and answers OSC 12 ; ? with, as xterm does; none: a
+  // terminal that does not answer, its cursor in its own default colour.
+  // Either way the harness keeps track of the colours the program gives the
+  // cursor (OSC 12) and of resets to the terminal's own default (OSC 112).
+  std::optional<std::string> cursorColour{};
 };
 
 class PtyTerminal {
@@ -100,15 +117,19 @@ class PtyTerminal {
   // (kittyKeyboard mode only; empty when none are in force).
   const std::vector<int>& keyboardFlagStack() const { return screen_.keyboardFlagStack(); }
 
+  // The cursor's colour as the program last set it; the colour found when it
+  // set none; "" for the terminal's own default.
+  const std::string& cursorColour() const { return screen_.cursorColour(); }
+
   // Changes the pseudo-terminal's size (the program gets SIGWINCH).
   void resize(int rows, int columns);
-  // Signals the program (by its pid).
-  void signal(int number) { child_.signal(number); }
+  // Signals the program (by its pid; a shell job's own, not its shell's).
+  void signal(int number);
   // Whether the program is stopped (by SIGSTOP or SIGTSTP) just now. A
   // program that stops itself does so a moment after it gave the terminal
   // back: a shell continues it only once it has seen the stop, and so must a
   // test, or the SIGCONT comes first and the stop after it lasts for ever.
-  bool stopped() const { return child_.stopped(); }
+  bool stopped() const;
 
   // Pumps output until the program has ended; its exit status, 128 + the
   // signal for a program killed by a signal, or nothing after the timeout.
@@ -139,20 +160,28 @@ class PtyTerminal {
   // program would write: so it is the last look at a run.
   std::string differencesFromFound();
 
-  pid_t pid() const { return child_.pid(); }
+  // The program's (a shell job's own, not its shell's).
+  pid_t pid() const { return program_; }
   // When the program was started: just before its spawn.
   std::chrono::steady_clock::time_point startedAt() const { return child_.startedAt(); }
 
  private:
+  ChildProcess start(const std::vector<std::string>& argv);
   void answer(std::string_view bytes);
 
+  PtyOptions options_;
   PseudoTerminal pty_;
   TerminalEmulator screen_;
   termios foundModes_;
   std::string initialModes_;
+  // The cursor's shape as the program found it.
+  CursorLook foundLook_ = CursorLook::block;
+  bool foundBlinking_ = true;
   std::string output_;
   std::chrono::steady_clock::time_point lastReadAt_;
-  ChildProcess child_;  // last: it ends first
+  int jobReport_[2] = {-1, -1};  // a shell job's shell says its job's pid here
+  ChildProcess child_;           // the program, or a shell job's stand-in shell; it ends first
+  pid_t program_ = -1;           // the program
 };
 
 }  // namespace vornellumbrik::test

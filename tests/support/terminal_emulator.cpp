@@ -98,6 +98,7 @@ TerminalEmulator::TerminalEmulator(int rows, int columns, EmulatorOptions option
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+  cursorColour_ = options_.cursorColour.value_or("");
 }
 
 TerminalEmulator::~TerminalEmulator() {
@@ -105,9 +106,10 @@ TerminalEmulator::~TerminalEmulator() {
 }
 
 void TerminalEmulator::feed(std::string_view bytes) {
-  // The bytes go to the emulator up to the end of each keyboard protocol
-  // sequence, then the sequence is acted on, which keeps the answers in the
-  // order of the queries.
+  // libvterm does not pass every CSI u form on, nor knows the cursor's
+  // colour: the bytes go to the emulator up to the end of each keyboard
+  // protocol sequence or OSC, then the sequence is acted on, which keeps the
+  // answers in the order of the queries.
   std::size_t fed = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char b = bytes[i];
@@ -119,8 +121,27 @@ void TerminalEmulator::feed(std::string_view bytes) {
         if (b == '[') {
           csiState_ = CsiState::introduced;
           csi_.clear();
+        } else if (b == ']') {
+          csiState_ = CsiState::command;
+          csi_.clear();
         } else {
           csiState_ = b == '\x1b' ? CsiState::escape : CsiState::none;
+        }
+        break;
+      case CsiState::command:
+      case CsiState::commandEscape:
+        if (b == '\a' || (csiState_ == CsiState::commandEscape && b == '\\')) {
+          csiState_ = CsiState::none;
+          vterm_input_write(vt_, bytes.data() + fed, i + 1 - fed);
+          fed = i + 1;
+          operatingSystemCommand(csi_);
+        } else if (csiState_ == CsiState::commandEscape) {
+          csiState_ = b == '[' ? CsiState::introduced : CsiState::none;  // broken off
+          csi_.clear();
+        } else if (b == '\x1b') {
+          csiState_ = CsiState::commandEscape;
+        } else {
+          csi_ += b;
         }
         break;
       case CsiState::introduced:
@@ -141,6 +162,19 @@ void TerminalEmulator::feed(std::string_view bytes) {
     }
   }
   vterm_input_write(vt_, bytes.data() + fed, bytes.size() - fed);
+}
+
+// OSC 12 sets the cursor's colour, or asks for it (answered only by a
+// terminal given one); OSC 112 resets it to the terminal's own default, which
+// is not the colour found when the terminal was given one.
+void TerminalEmulator::operatingSystemCommand(const std::string& command) {
+  if (command == "12;?") {
+    if (options_.cursorColour) answers_ += "\x1b]12;" + *options_.cursorColour + "\x1b\\";
+  } else if (command.starts_with("12;")) {
+    cursorColour_ = command.substr(3);
+  } else if (command == "112") {
+    cursorColour_.clear();  // the terminal's own, whatever it was given before
+  }
 }
 
 void TerminalEmulator::feedDirectly(std::string_view bytes) {

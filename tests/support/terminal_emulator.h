@@ -64,6 +64,12 @@ struct EmulatorOptions {
   // Answer the cursor report and the device attributes; off, as a terminal
   // that answers nothing.
   bool answerQueries = true;
+  // The cursor's colour the terminal has (given it by someone before), and
+  // answers OSC 12 ; ? with, as xterm does; none: a terminal that does not
+  // answer, its cursor in its own default colour. Either way the emulator
+  // keeps track of the colours the program gives the cursor (OSC 12) and of
+  // resets to the terminal's own default (OSC 112).
+  std::optional<std::string> cursorColour{};
 };
 
 class TerminalEmulator {
@@ -116,9 +122,13 @@ class TerminalEmulator {
   // The keyboard protocol flags pushed and not popped yet (kittyKeyboard
   // only; empty when none are in force).
   const std::vector<int>& keyboardFlagStack() const { return keyboardFlags_; }
+  // The cursor's colour as the program last set it; the colour it was given
+  // when the program set none; "" for the terminal's own default.
+  const std::string& cursorColour() const { return cursorColour_; }
 
  private:
   void keyboardProtocol(char leader, const std::string& parameters);
+  void operatingSystemCommand(const std::string& command);
 
   EmulatorOptions options_;
   int rows_;
@@ -131,8 +141,15 @@ class TerminalEmulator {
   bool blinking_ = true;
   int bells_ = 0;
   std::vector<int> keyboardFlags_;
-  enum class CsiState : std::uint8_t { none, escape, introduced } csiState_ = CsiState::none;
-  std::string csi_;  // parameter and intermediate bytes of the sequence being read
+  std::string cursorColour_;
+  enum class CsiState : std::uint8_t {
+    none,
+    escape,
+    introduced,
+    command,        // in an OSC
+    commandEscape,  // an ESC in an OSC: its ST, or something else
+  } csiState_ = CsiState::none;
+  std::string csi_;  // parameter and intermediate bytes of the sequence being read, or the OSC
 
   friend struct TerminalEmulatorCallbacks;
 };
