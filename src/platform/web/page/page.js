@@ -9,7 +9,8 @@
   const $ = (id) => document.getElementById(id);
   const display = $('display');
   const canvas = $('screen');
-  const painter = canvas.getContext('2d', {alpha: false});
+  const blinkLayer = $('blinking');
+  const painters = [canvas.getContext('2d', {alpha: false}), blinkLayer.getContext('2d')];
   const textLayer = $('text');
   const spoken = $('spoken');
   const typing = $('typing');
@@ -53,6 +54,7 @@
     canvas.style.width = cssWidth + 'px';
     canvas.style.height = cssHeight + 'px';
     canvas.classList.toggle('smooth', smooth);
+    blinkLayer.classList.toggle('smooth', smooth);
     display.style.width = cssWidth + 'px';
     display.style.height = cssHeight + 'px';
     fitText(cssWidth, cssHeight);
@@ -76,6 +78,43 @@
   }
 
   window.addEventListener('resize', layOut);
+
+  // --- The cursor and the blink -----------------------------------------
+
+  // The cursor is a box over the canvas, placed in shares of the canvas so
+  // that it scales with it. The blink is the VGA's, from the blink clock's
+  // start: the cursor shown for 8 frames of 70 Hz and hidden for 8, the
+  // layer of blinking cells shown for 16 and hidden for 16; animations of
+  // their opacity, which the compositor runs: no task of the page, no
+  // repaint of a canvas.
+  const cursor = $('cursor');
+  const kFrame = 1000 / 70;  // ms
+  const kOnThenOff = [{opacity: 1}, {opacity: 1, offset: 0.5}, {opacity: 0, offset: 0.5},
+                      {opacity: 0}];
+  let blinks = [];
+
+  function showCursor(box) {
+    cursor.hidden = !box.visible;
+    if (!box.visible) return;
+    const share = (dots, of) => (dots * 100 / of) + '%';
+    cursor.style.left = share(box.x, canvas.width);
+    cursor.style.top = share(box.y, canvas.height);
+    cursor.style.width = share(box.width, canvas.width);
+    cursor.style.height = share(box.height, canvas.height);
+    cursor.style.backgroundColor = '#' + box.rgb.toString(16).padStart(6, '0');
+  }
+
+  function setBlinking(running, elapsed) {
+    for (const blink of blinks) blink.cancel();
+    blinks = [];
+    if (!running) return;
+    const startTime = performance.now() - elapsed;
+    for (const [element, frames] of [[cursor, 16], [blinkLayer, 32]]) {
+      const blink = element.animate(kOnThenOff, {duration: frames * kFrame, iterations: Infinity});
+      blink.startTime = startTime;
+      blinks.push(blink);
+    }
+  }
 
   // --- The screen's rows as text ----------------------------------------
 
@@ -416,14 +455,21 @@
   const host = {
     batch: false,
     setCanvasSize(width, height) {
-      canvas.width = width;
-      canvas.height = height;
+      // The page starts at 80x25's size, laid out already: a canvas given
+      // its own size again would be cleared and laid out for nothing.
+      if (canvas.width === width && canvas.height === height) return;
+      for (const layer of [canvas, blinkLayer]) {
+        layer.width = width;
+        layer.height = height;
+      }
       layOut();
     },
-    paint(rgba, x, y, width, height) {
-      painter.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), x, y);
+    paint(layer, rgba, x, y, width, height) {
+      painters[layer].putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), x, y);
       figures.painted();
     },
+    showCursor,
+    setBlinking,
     mirrorRows,
     readInput() {
       return 0;
@@ -450,13 +496,15 @@
   };
 
   // What the page's figures read: when the first picture was painted (after
-  // the page began to load), and for each key press the time from the key
-  // to the frame that shows what it changed.
+  // the page began to load), how many spans were painted, and for each key
+  // press the time from the key to the frame that shows what it changed.
   const figures = {
     firstPaintAt: null,
+    paints: 0,
     keyAt: null,
     keyToFrame: [],
     painted() {
+      ++figures.paints;
       if (figures.firstPaintAt === null) figures.firstPaintAt = performance.now();
       if (figures.keyAt === null) return;
       const keyAt = figures.keyAt;
@@ -478,7 +526,9 @@
     print: (line) => console.log(line),
     printErr: (line) => console.error(line),
   };
-  display.focus();
   calculator = moduleObject;  // the exports are on it before main runs
+  // The module first: its WebAssembly compiles while the page is laid out.
   createVornellumbrik(moduleObject);
+  layOut();
+  display.focus();
 })();
