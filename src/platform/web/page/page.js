@@ -333,12 +333,22 @@
 
   const kRate = 48000;
   const kAudioLead = 1024;  // silence before a stream on the device: 21 ms
+  // How long the device's clock may stand still while it holds samples of
+  // a stream before the device is given up: before it has ever run (an
+  // audio device that has to open first), and once it has.
+  const kOpenPatience = 1000;  // ms
+  const kPatience = 250;  // ms: the device holds a lead of 60 ms
   const sound = {
     context: null,
     node: null,
     ready: false,  // the worklet runs
     onDevice: false,  // the stream under way is the device's
     endsAt: 0,  // when the stream's samples will have been played: ms (host's clock) or s (device's)
+    deviceTime: 0,  // the device's clock when last seen to move (s), and when that was (ms)
+    deviceMovedAt: 0,
+    stalledAt: null,  // the device's clock when it was last given up (s)
+    givenUp: 0,  // how many times
+    pushed: 0,  // samples the tone clock has run, on the device or not
   };
 
   // Browsers allow sound only after a gesture: the first key or touch.
@@ -412,11 +422,17 @@
     }, milliseconds);
   }
 
+  // A stream plays on the device while its context runs; one that was
+  // given up only once its clock has moved again since (a context resumed).
   function toneBeginStream() {
-    sound.onDevice = sound.ready && sound.context.state === 'running';
+    const context = sound.context;
+    sound.onDevice = sound.ready && context.state === 'running' &&
+                     context.currentTime !== sound.stalledAt;
     if (sound.onDevice) {
       sound.node.port.postMessage({begin: true});
-      sound.endsAt = sound.context.currentTime;
+      sound.endsAt = context.currentTime;
+      sound.deviceTime = context.currentTime;
+      sound.deviceMovedAt = performance.now();
       tonePush(new Int16Array(kAudioLead));
     } else {
       sound.endsAt = performance.now();
@@ -424,21 +440,51 @@
   }
 
   function tonePush(samples) {
+    sound.pushed += samples.length;
     if (sound.onDevice) {
       const floats = new Float32Array(samples.length);
       for (let i = 0; i < samples.length; ++i) floats[i] = samples[i] / 32768;
       sound.node.port.postMessage({samples: floats}, [floats.buffer]);
       sound.endsAt = Math.max(sound.endsAt, sound.context.currentTime) + samples.length / kRate;
     } else {
-      sound.endsAt = Math.max(sound.endsAt, performance.now()) + samples.length * 1000 / kRate;
+      // The host's clock counts the samples off from the stream's start:
+      // periods that fell due while the page was held up (its timers held
+      // back in a tab in the background) are run when it comes back.
+      sound.endsAt += samples.length * 1000 / kRate;
     }
   }
 
+  // The watch over the device: one whose clock stands still while it holds
+  // samples (a context suspended, an audio thread that stopped pulling) is
+  // given up within its patience, and the host's clock takes over the
+  // stream where the device's stood, what it held counted as played, so
+  // that the tone clock and the dialogue waiting on it go on, silent.
+  function watchDevice() {
+    const context = sound.context;
+    const now = performance.now();
+    if (context.currentTime !== sound.deviceTime) {
+      sound.deviceTime = context.currentTime;
+      sound.deviceMovedAt = now;
+      return;
+    }
+    const patience = sound.deviceTime > 0 ? kPatience : kOpenPatience;
+    if (sound.endsAt <= context.currentTime || now - sound.deviceMovedAt <= patience) return;
+    const held = (sound.endsAt - context.currentTime) * 1000;
+    sound.node.port.postMessage({cut: true});
+    sound.onDevice = false;
+    sound.stalledAt = context.currentTime;
+    sound.endsAt = now + held;
+    ++sound.givenUp;
+  }
+
+  // Negative when the host's clock has passed the stream's end: the pump
+  // catches up.
   function toneSamplesAhead() {
+    if (sound.onDevice) watchDevice();
     if (sound.onDevice) {
       return Math.max(0, sound.endsAt - sound.context.currentTime) * kRate;
     }
-    return Math.max(0, sound.endsAt - performance.now()) * kRate / 1000;
+    return (sound.endsAt - performance.now()) * kRate / 1000;
   }
 
   function toneCut() {
