@@ -107,7 +107,8 @@ TEST_P(ToneDeviceTest, NoThreadAndNoDeviceUntilTheFirstTone) {
   EXPECT_EQ(device->report().sound, soundExpected());
   EXPECT_TRUE(eventually([&] { return threadCount() == threadsWhileOpen(); }));
   device->close();
-  EXPECT_EQ(threadCount(), threadsBefore);
+  // A thread joined is listed for a moment longer, while the kernel ends it.
+  EXPECT_TRUE(eventually([&] { return threadCount() == threadsBefore; }));
 }
 
 // The stop sequence cuts the tones off whether any played or not.

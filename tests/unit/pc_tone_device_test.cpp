@@ -289,9 +289,14 @@ class ToneRun final : public PeriodHandler {
   std::size_t periods_;
 };
 
+// A patience that no test outlasts but those of a device that hangs: the
+// host's time is the test's, but the watch's is real, and on a loaded
+// machine a thread may wait a quarter of a second for a processor.
+constexpr TonePatience kLongPatience{.open = 60s, .call = 60s};
+
 // The device, pushing into a recording sink of `format`, or into none.
 struct PushedRig {
-  explicit PushedRig(std::optional<SinkFormat> format, TonePatience patience = {}) {
+  explicit PushedRig(std::optional<SinkFormat> format, TonePatience patience = kLongPatience) {
     auto driven = std::make_unique<DrivenHost>();
     host = driven.get();
     SinkOpener opener;
@@ -766,9 +771,6 @@ class PulledDevice final : public ToneDevice {
   void deviceWanted() override { ++wanted; }
   void deviceGivenUp() override { ++givenUps; }
 };
-
-// A patience no test that calls the callback itself outlasts.
-constexpr TonePatience kLongPatience{.open = 60s, .call = 60s};
 
 struct PulledRig {
   explicit PulledRig(TonePatience patience = kLongPatience) {

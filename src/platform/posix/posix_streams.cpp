@@ -1,5 +1,5 @@
-// Standard input and output of the real platform: a buffered read that gives
-// way to the doorbell, and gathered output written whole.
+// Standard input and output on descriptors: a read that gives way to the
+// doorbell, and writes that go on until all is written.
 #include "platform/posix/posix_streams.h"
 
 #include <unistd.h>
@@ -16,56 +16,28 @@ PosixStreams::PosixStreams(PosixDoorbell& doorbell, int input, int output, Outpu
 
 PosixStreams::PosixStreams(PosixDoorbell& doorbell, int input, int output, OutputCharset charset,
                            bool inputIsConsole, bool outputIsConsole)
-    : doorbell_(doorbell),
+    : BufferedStreams(charset, inputIsConsole, outputIsConsole),
+      doorbell_(doorbell),
       input_(input),
-      output_(output),
-      inputIsConsole_(inputIsConsole),
-      outputIsConsole_(outputIsConsole),
-      encoder_(charset) {}
+      output_(output) {}
 
-InputByte PosixStreams::readInputByte() {
-  if (inNext_ < inEnd_) return {InputStatus::byte, inBuffer_[inNext_++]};
-  if (endOfInput_) return {InputStatus::endOfInput, 0};
-  if (doorbell_.waitFor(input_) == PosixDoorbell::Woken::rang) return {InputStatus::interrupted, 0};
-  const ssize_t n = ::read(input_, inBuffer_.data(), inBuffer_.size());
-  if (n > 0) {
-    inNext_ = 0;
-    inEnd_ = static_cast<std::size_t>(n);
-    return {InputStatus::byte, inBuffer_[inNext_++]};
-  }
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return {InputStatus::interrupted, 0};
+PosixStreams::Read PosixStreams::readInput(std::span<std::uint8_t> into) {
+  if (doorbell_.waitFor(input_) == PosixDoorbell::Woken::rang) return {InputStatus::interrupted};
+  const ssize_t n = ::read(input_, into.data(), into.size());
+  if (n > 0) return {InputStatus::byte, static_cast<std::size_t>(n)};
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return {InputStatus::interrupted};
   // The end, or an input that can no longer be read: nothing more will come.
-  endOfInput_ = true;
-  return {InputStatus::endOfInput, 0};
+  return {InputStatus::endOfInput};
 }
 
-void PosixStreams::writeOutput(std::span<const std::uint8_t> bytes) {
-  if (failed_ || closed_) return;
-  encoder_.encode(bytes, outBuffer_);
-  if (outBuffer_.size() >= kOutputLimit) flush();
-}
-
-bool PosixStreams::writePending() {
+bool PosixStreams::writeAll(std::string_view bytes) {
   try {
-    writeFully(output_, outBuffer_);
+    writeFully(output_, bytes);
   } catch (const std::system_error& e) {
-    failed_ = true;
     writeError_ = e.code().value();
+    return false;
   }
-  outBuffer_.clear();
-  return !failed_;
-}
-
-void PosixStreams::flush() {
-  if (failed_ || closed_ || outBuffer_.empty()) return;
-  if (!writePending() && onWriteFailed_) onWriteFailed_();
-}
-
-void PosixStreams::close() {
-  if (closed_) return;
-  encoder_.finish(outBuffer_);
-  if (!failed_ && !outBuffer_.empty()) writePending();
-  closed_ = true;
+  return true;
 }
 
 }  // namespace vornellumbrik::platform

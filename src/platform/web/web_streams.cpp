@@ -8,51 +8,26 @@
 namespace vornellumbrik::platform {
 
 WebStreams::WebStreams(bool console, OutputCharset charset)
-    : console_(console), encoder_(charset) {}
+    : BufferedStreams(charset, console, console), console_(console) {}
 
-InputByte WebStreams::readInputByte() {
-  if (inNext_ < inEnd_) return {InputStatus::byte, inBuffer_[inNext_++]};
-  if (endOfInput_ || console_) return {InputStatus::endOfInput, 0};
+WebStreams::Read WebStreams::readInput(std::span<std::uint8_t> into) {
+  if (console_) return {InputStatus::endOfInput};
+  // What is gathered goes out before the read, which may sleep.
   flush();
-  const int n = web::readInput(inBuffer_);
-  if (n > 0) {
-    inNext_ = 0;
-    inEnd_ = static_cast<std::size_t>(n);
-    return {InputStatus::byte, inBuffer_[inNext_++]};
-  }
+  const int n = web::readInput(into);
+  if (n > 0) return {InputStatus::byte, static_cast<std::size_t>(n)};
   if (n < 0) {
     // Nothing yet: the host's loop runs meanwhile (a signal, a tone).
     web::sleep(kInputRetryMilliseconds);
-    return {InputStatus::interrupted, 0};
+    return {InputStatus::interrupted};
   }
-  endOfInput_ = true;
-  return {InputStatus::endOfInput, 0};
+  return {InputStatus::endOfInput};
 }
 
-void WebStreams::writeOutput(std::span<const std::uint8_t> bytes) {
-  if (writeError_ || closed_) return;
-  encoder_.encode(bytes, outBuffer_);
-  if (outBuffer_.size() >= kOutputLimit) flush();
-}
-
-bool WebStreams::writePending() {
-  const std::span<const std::uint8_t> bytes(
-      reinterpret_cast<const std::uint8_t*>(outBuffer_.data()), outBuffer_.size());
-  writeError_ = web::writeOutput(bytes);
-  outBuffer_.clear();
+bool WebStreams::writeAll(std::string_view bytes) {
+  writeError_ = web::writeOutput(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   return !writeError_;
-}
-
-void WebStreams::flush() {
-  if (writeError_ || closed_ || outBuffer_.empty()) return;
-  if (!writePending() && onWriteFailed_) onWriteFailed_();
-}
-
-void WebStreams::close() {
-  if (closed_) return;
-  encoder_.finish(outBuffer_);
-  if (!writeError_ && !outBuffer_.empty()) writePending();
-  closed_ = true;
 }
 
 }  // namespace vornellumbrik::platform

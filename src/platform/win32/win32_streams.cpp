@@ -2,8 +2,10 @@
 // whole.
 #include "platform/win32/win32_streams.h"
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/win32/owned_handle.h"
 
@@ -43,7 +45,7 @@ void readAhead(HANDLE input, const std::shared_ptr<Win32Streams::InputAhead>& ah
   for (;;) {
     {
       std::unique_lock lock(ahead->mutex);
-      while (!ahead->stopping && ahead->bytes.size() >= Win32Streams::kBufferLimit) {
+      while (!ahead->stopping && ahead->bytes.size() >= Win32Streams::kReadAheadLimit) {
         lock.unlock();
         ::WaitForSingleObject(ahead->room.get(), INFINITE);
         lock.lock();
@@ -70,86 +72,57 @@ void readAhead(HANDLE input, const std::shared_ptr<Win32Streams::InputAhead>& ah
 
 Win32Streams::Win32Streams(Win32Doorbell& doorbell, HANDLE input, HANDLE output,
                            OutputCharset charset)
-    : doorbell_(doorbell),
+    : BufferedStreams(charset, isConsoleHandle(input), isConsoleHandle(output)),
+      doorbell_(doorbell),
       input_(input),
-      output_(output),
-      inputIsConsole_(isConsoleHandle(input)),
-      outputIsConsole_(isConsoleHandle(output)),
-      encoder_(charset) {}
+      output_(output) {}
 
 Win32Streams::~Win32Streams() {
   close();
 }
 
-InputByte Win32Streams::readInputByte() {
+Win32Streams::Read Win32Streams::readInput(std::span<std::uint8_t> into) {
+  if (!ahead_) {
+    ahead_ = std::make_shared<InputAhead>();
+    if (!ahead_->ready || !ahead_->room) return {InputStatus::endOfInput};
+    std::thread(readAhead, input_, ahead_).detach();
+  }
   for (;;) {
-    if (inNext_ < inBuffer_.size()) return {InputStatus::byte, inBuffer_[inNext_++]};
-    if (endOfInput_) return {InputStatus::endOfInput, 0};
-    if (!ahead_) {
-      ahead_ = std::make_shared<InputAhead>();
-      if (!ahead_->ready || !ahead_->room) {
-        endOfInput_ = true;
-        continue;
-      }
-      std::thread(readAhead, input_, ahead_).detach();
-    }
     {
       std::lock_guard lock(ahead_->mutex);
-      if (!ahead_->bytes.empty()) {
-        inBuffer_.swap(ahead_->bytes);
-        ahead_->bytes.clear();
-        inNext_ = 0;
+      std::vector<std::uint8_t>& bytes = ahead_->bytes;
+      if (!bytes.empty()) {
+        const std::size_t n = std::min(into.size(), bytes.size());
+        std::copy_n(bytes.begin(), n, into.begin());
+        bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
         ::SetEvent(ahead_->room.get());
-        continue;
+        return {InputStatus::byte, n};
       }
-      if (ahead_->ended) {
-        endOfInput_ = true;
-        continue;
-      }
+      if (ahead_->ended) return {InputStatus::endOfInput};
       ::ResetEvent(ahead_->ready.get());
     }
     if (doorbell_.waitFor(ahead_->ready.get()) == Win32Doorbell::Woken::rang) {
-      return {InputStatus::interrupted, 0};
+      return {InputStatus::interrupted};
     }
   }
 }
 
-void Win32Streams::writeOutput(std::span<const std::uint8_t> bytes) {
-  if (failed_ || closed_) return;
-  encoder_.encode(bytes, outBuffer_);
-  if (outBuffer_.size() >= kBufferLimit) flush();
-}
-
-bool Win32Streams::writePending() {
+bool Win32Streams::writeAll(std::string_view bytes) {
   std::size_t done = 0;
-  while (valid(output_) && done < outBuffer_.size()) {
+  while (valid(output_) && done < bytes.size()) {
     DWORD n = 0;
-    const auto left = static_cast<DWORD>(outBuffer_.size() - done);
-    if (::WriteFile(output_, outBuffer_.data() + done, left, &n, nullptr) == 0 || n == 0) {
-      failed_ = true;
-      break;
-    }
+    const auto left = static_cast<DWORD>(bytes.size() - done);
+    if (::WriteFile(output_, bytes.data() + done, left, &n, nullptr) == 0 || n == 0) return false;
     done += n;
   }
-  outBuffer_.clear();
-  return !failed_;
+  return true;
 }
 
-void Win32Streams::flush() {
-  if (failed_ || closed_ || outBuffer_.empty()) return;
-  if (!writePending() && onWriteFailed_) onWriteFailed_();
-}
-
-void Win32Streams::close() {
-  if (closed_) return;
-  encoder_.finish(outBuffer_);
-  if (!failed_ && !outBuffer_.empty()) writePending();
-  closed_ = true;
-  if (ahead_) {
-    std::lock_guard lock(ahead_->mutex);
-    ahead_->stopping = true;
-    if (ahead_->room) ::SetEvent(ahead_->room.get());
-  }
+void Win32Streams::inputClosed() {
+  if (!ahead_) return;
+  std::lock_guard lock(ahead_->mutex);
+  ahead_->stopping = true;
+  if (ahead_->room) ::SetEvent(ahead_->room.get());
 }
 
 }  // namespace vornellumbrik::platform

@@ -10,14 +10,10 @@
 #include <windows.h>
 
 #include <cstddef>
-#include <functional>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "charset/output_charset.h"
-#include "platform/pc/wait_companion.h"
-#include "platform/standard_streams.h"
+#include "platform/pc/buffered_streams.h"
 #include "platform/win32/win32_doorbell.h"
 
 namespace vornellumbrik::platform {
@@ -25,53 +21,28 @@ namespace vornellumbrik::platform {
 // Whether a standard handle is the console.
 bool isConsoleHandle(HANDLE handle);
 
-class Win32Streams final : public StandardStreams, public WaitCompanion {
+class Win32Streams final : public BufferedStreams {
  public:
   // The handles stay the caller's. A missing one (null or invalid) reads as an
   // empty input and writes nowhere, as /dev/null does.
   Win32Streams(Win32Doorbell& doorbell, HANDLE input, HANDLE output, OutputCharset charset);
   ~Win32Streams() override;
-  Win32Streams(const Win32Streams&) = delete;
-  Win32Streams& operator=(const Win32Streams&) = delete;
 
-  bool inputIsConsole() override { return inputIsConsole_; }
-  bool outputIsConsole() override { return outputIsConsole_; }
-  InputByte readInputByte() override;
-  void writeOutput(std::span<const std::uint8_t> bytes) override;
-
-  void beforeWait() override { flush(); }
-  // Writes what is gathered; a write that fails for good (a pipe whose
-  // reader has gone) calls the handler (once; it may throw) and drops all
-  // later output.
-  void flush();
-  // The last write at the end, and the input's reader let go; a failure is
-  // not reported any more.
-  void close();
-  void onWriteFailed(std::function<void()> handler) { onWriteFailed_ = std::move(handler); }
-
-  // Output gathered beyond this is written at once; input read ahead beyond
-  // it waits until the program has taken some.
-  static constexpr std::size_t kBufferLimit = 64 * 1024;
+  // Input read ahead beyond this waits until the program has taken some.
+  static constexpr std::size_t kReadAheadLimit = 64 * 1024;
 
   struct InputAhead;  // what the reader thread shares with the streams
 
  private:
-  bool writePending();
+  Read readInput(std::span<std::uint8_t> into) override;
+  bool writeAll(std::string_view bytes) override;
+  // The input's reader let go.
+  void inputClosed() override;
 
   Win32Doorbell& doorbell_;
   const HANDLE input_;
   const HANDLE output_;
-  const bool inputIsConsole_;
-  const bool outputIsConsole_;
   std::shared_ptr<InputAhead> ahead_;  // started at the first read
-  std::vector<std::uint8_t> inBuffer_;
-  std::size_t inNext_ = 0;
-  bool endOfInput_ = false;
-  OutputEncoder encoder_;
-  std::string outBuffer_;
-  bool failed_ = false;
-  bool closed_ = false;
-  std::function<void()> onWriteFailed_;
 };
 
 }  // namespace vornellumbrik::platform
