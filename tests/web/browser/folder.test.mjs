@@ -1,7 +1,8 @@
 // The page for servers (vornellumbrik-web/: index.html, vornellumbrik.js,
 // vornellumbrik.wasm) from a plain static server, with no special headers:
 // it loads its module and its WebAssembly from beside it, not from inside
-// the page, and runs the calculator as the one file does.
+// the page, and runs the calculator as the one file does. Opened from disk,
+// where it may fetch nothing, it says so.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {test} from 'node:test';
@@ -51,3 +52,13 @@ for (const host of kHosts) {
     }
   });
 }
+
+test('the folder opened from disk: it says that it needs a server, and which file opens from disk', async () => {
+  const context = await tests.browser.newContext();
+  const page = await context.newPage();
+  await page.goto('file://' + path.join(kFolder, 'index.html'));
+  await page.waitForSelector('#end:not([hidden])');
+  assert.match(await page.textContent('#end-words'),
+               /^The calculator could not be started: .*web server.*open vornellumbrik\.html\.$/);
+  await context.close();
+});

@@ -329,6 +329,17 @@
   }
   $('again').addEventListener('click', () => location.reload());
 
+  // The module could not be had (the folder's page opened from disk, which
+  // may fetch nothing beside it; a file missing on the server): said under
+  // the screen, with the way to try again.
+  function notStarted(reason) {
+    if (ended) return;
+    const fromDisk = location.protocol === 'file:';
+    end('', fromDisk ? 'The calculator could not be started: this page loads its program from ' +
+                           'the web server it is on. Opened from disk, open vornellumbrik.html.'
+                     : `The calculator could not be started: ${reason}.`);
+  }
+
   // --- The sound -------------------------------------------------------
 
   const kRate = 48000;
@@ -574,7 +585,8 @@
   };
   calculator = moduleObject;  // the exports are on it before main runs
   // The module first: its WebAssembly compiles while the page is laid out.
-  createVornellumbrik(moduleObject);
+  moduleObject.onAbort = (what) => notStarted(String(what));
+  createVornellumbrik(moduleObject).catch((error) => notStarted(String(error && error.message || error)));
   layOut();
   display.focus();
 })();
