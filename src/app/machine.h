@@ -22,4 +22,7 @@ std::optional<int> handOver(const RunOptions& options);
 // none (for standard error, before anything has been drawn).
 platform::OpenResult<platform::Machine> openMachine(const RunOptions& options);
 
+// What --help says of this build.
+const BuildHelp& buildHelp();
+
 }  // namespace vornellumbrik

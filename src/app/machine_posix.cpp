@@ -21,4 +21,8 @@ platform::OpenResult<platform::Machine> openMachine(const RunOptions& options) {
   return platform::PosixMachine::open(options.outputCharset);
 }
 
+const BuildHelp& buildHelp() {
+  return kWindowBuildHelp;
+}
+
 }  // namespace vornellumbrik

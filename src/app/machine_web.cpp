@@ -16,4 +16,8 @@ platform::OpenResult<platform::Machine> openMachine(const RunOptions& options) {
                                      .outputCharset = options.outputCharset});
 }
 
+const BuildHelp& buildHelp() {
+  return kWindowBuildHelp;
+}
+
 }  // namespace vornellumbrik

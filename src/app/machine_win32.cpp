@@ -20,4 +20,8 @@ platform::OpenResult<platform::Machine> openMachine(const RunOptions& options) {
   return platform::Win32Machine::open(options.outputCharset);
 }
 
+const BuildHelp& buildHelp() {
+  return kConsoleBuildHelp;
+}
+
 }  // namespace vornellumbrik

@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
   using namespace vornellumbrik;
   return withLastResort([argc, argv] {
-    const CommandLine commandLine = parseCommandLine(argc, argv);
+    const CommandLine commandLine = parseCommandLine(argc, argv, buildHelp());
     if (commandLine.reply) return showReply(*commandLine.reply);
     if (const std::optional<int> status = handOver(commandLine.options)) return *status;
     platform::OpenResult<platform::Machine> machine = openMachine(commandLine.options);

@@ -52,16 +52,9 @@ constexpr std::string_view kAbout =
     "the voltages and currents, the core section and a turns coefficient, and\n"
     "shows the turns and the wire size of every winding.\n";
 
-constexpr std::string_view kBatchAndManual =
+constexpr std::string_view kBatchUse =
     "With standard input and output redirected it reads one answer per line and\n"
-    "writes the whole dialogue:  vornellumbrik < answers.txt > result.txt\n"
-    "\n"
-    "Started from a desktop, with no terminal, it opens its window by itself.\n"
-    "There every key of the PC works: Ctrl+Break (Ctrl+Pause) stops, Pause or\n"
-    "Ctrl+Num Lock pauses, Ctrl+Print Screen echoes to the printer; Alt+Enter\n"
-    "switches to full screen and back.\n"
-    "\n"
-    "The manual: man vornellumbrik\n";
+    "writes the whole dialogue:  vornellumbrik < answers.txt > result.txt\n";
 
 constexpr std::string_view kVersionText =
     "vornellumbrik " VORNELLUMBRIK_VERSION
@@ -71,9 +64,10 @@ constexpr std::string_view kVersionText =
 // Where the options' help texts begin, after "      --name[=VALUE]".
 constexpr std::size_t kHelpColumn = 24;
 
-std::string helpText() {
+std::string helpText(const BuildHelp& help) {
   std::string text = std::string(kUsageLine) + std::string(kAbout) + "\nOptions:\n";
   for (const OptionRow& row : kOptions) {
+    if (row.id == kWindow && !help.offersWindow) continue;
     std::string left = std::string("      --") + row.name;
     if (row.argument != nullptr) {
       left += row.optionalValue ? std::string("[=") + row.argument + "]"
@@ -87,7 +81,7 @@ std::string helpText() {
     }
     text += '\n';
   }
-  return text + "\n" + std::string(kBatchAndManual);
+  return text + "\n" + std::string(kBatchUse) + "\n" + std::string(help.running);
 }
 
 CommandLine refusal(const std::string& what) {
@@ -134,7 +128,25 @@ CommandLine mistake(int argc, char** argv) {
 
 }  // namespace
 
-CommandLine parseCommandLine(int argc, char** argv) {
+const BuildHelp kWindowBuildHelp{
+    true,
+    "Started from a desktop, with no terminal, it opens its window by itself.\n"
+    "There every key of the PC works: Ctrl+Break (Ctrl+Pause) stops, Pause or\n"
+    "Ctrl+Num Lock pauses, Ctrl+Print Screen echoes to the printer; Alt+Enter\n"
+    "switches to full screen and back.\n"
+    "\n"
+    "The manual: man vornellumbrik\n"};
+
+// Windows keeps Print Screen for its screenshots; Ctrl+keypad * is the same
+// key to the PC.
+const BuildHelp kConsoleBuildHelp{
+    false,
+    "It runs in the console, which is the PC's screen and keyboard while it runs\n"
+    "and is given back as it was at the end. Every key of the PC works there:\n"
+    "Ctrl+Break (Ctrl+Pause) stops, Pause or Ctrl+Num Lock pauses, Ctrl+keypad *\n"
+    "echoes to the printer.\n"};
+
+CommandLine parseCommandLine(int argc, char** argv, const BuildHelp& help) {
   std::array<option, kOptions.size() + 1> table{};
   for (std::size_t i = 0; i < kOptions.size(); ++i) {
     const OptionRow& row = kOptions[i];
@@ -152,7 +164,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
     if (result == -1) break;
     switch (result) {
       case kHelp:
-        return {{}, CommandLineReply{helpText(), false, 0}};
+        return {{}, CommandLineReply{helpText(help), false, 0}};
       case kVersion:
         return {{}, CommandLineReply{std::string(kVersionText), false, 0}};
       case kCharset:

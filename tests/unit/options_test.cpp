@@ -10,13 +10,14 @@
 namespace vornellumbrik {
 namespace {
 
-// Parses `arguments` after the program's name, from a copy getopt may reorder.
-CommandLine parse(std::vector<std::string> arguments) {
+// Parses `arguments` after the program's name, from a copy getopt may
+// reorder, with the help of the build `help` describes.
+CommandLine parse(std::vector<std::string> arguments, const BuildHelp& help = kWindowBuildHelp) {
   arguments.insert(arguments.begin(), "vornellumbrik");
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
-  return parseCommandLine(static_cast<int>(arguments.size()), argv.data());
+  return parseCommandLine(static_cast<int>(arguments.size()), argv.data(), help);
 }
 
 struct RunCase {
@@ -143,19 +144,51 @@ TEST(CommandLineShortOptions, EveryOneIsUnknown) {
   }
 }
 
-// The help lists every option, says where the manual is, and fits 80 columns.
-TEST(CommandLineHelp, ListsTheOptionsAndTheManual) {
-  const std::string help = parse({"--help"}).reply->text;
-  for (const char* part :
-       {"\n      --charset=NAME  ", "\n      --window[=MODE]  ", "\n      --help  ",
-        "\n      --version  ", "cp866", "utf-8", "80x25", "Ctrl+Pause", "man vornellumbrik\n"}) {
-    EXPECT_NE(help.find(part), std::string::npos) << part;
+// Each build's help lists the options it takes and the keys it has, says
+// where its manual is, offers nothing the build has not, and fits 80
+// columns: the Windows console has no window of its own, no desktop to start
+// it from, no Alt+Enter and no manual page.
+struct HelpCase {
+  const char* build;
+  const BuildHelp* help;
+  std::vector<const char*> says;
+  std::vector<const char*> saysNot;
+};
+
+const HelpCase kHelps[] = {
+    {"with a window",
+     &kWindowBuildHelp,
+     {"\n      --charset=NAME  ", "\n      --window[=MODE]  ", "\n      --help  ",
+      "\n      --version  ", "cp866", "utf-8", "80x25", "< answers.txt", "Ctrl+Pause", "Alt+Enter",
+      "desktop", "man vornellumbrik\n"},
+     {}},
+    {"the console's",
+     &kConsoleBuildHelp,
+     {"\n      --charset=NAME  ", "\n      --help  ", "\n      --version  ", "cp866", "utf-8",
+      "< answers.txt", "Ctrl+Pause", "Ctrl+keypad *"},
+     {"--window", "80x25", "Alt+Enter", "desktop", "man ", "Print Screen"}},
+};
+
+TEST(CommandLineHelp, SaysWhatTheBuildHasAndNothingElse) {
+  for (const HelpCase& c : kHelps) {
+    SCOPED_TRACE(c.build);
+    const std::string help = parse({"--help"}, *c.help).reply->text;
+    for (const char* part : c.says) EXPECT_NE(help.find(part), std::string::npos) << part;
+    for (const char* part : c.saysNot) EXPECT_EQ(help.find(part), std::string::npos) << part;
+    for (std::size_t at = 0, next; at < help.size(); at = next + 1) {
+      next = help.find('\n', at);
+      ASSERT_NE(next, std::string::npos) << "the help ends with a line break";
+      EXPECT_LE(next - at, 79U) << help.substr(at, next - at);
+    }
   }
-  for (std::size_t at = 0, next; at < help.size(); at = next + 1) {
-    next = help.find('\n', at);
-    ASSERT_NE(next, std::string::npos) << "the help ends with a line break";
-    EXPECT_LE(next - at, 79U) << help.substr(at, next - at);
-  }
+}
+
+// The console's build still reads --window, so that asking for it is
+// refused by the machine in its own words rather than as an unknown option.
+TEST(CommandLineHelp, TheConsolesBuildStillReadsTheWindowOption) {
+  const CommandLine line = parse({"--window=40x25"}, kConsoleBuildHelp);
+  EXPECT_FALSE(line.reply);
+  EXPECT_TRUE(line.options.window);
 }
 
 TEST(CommandLineVersion, IsTheVersionAndTheLicence) {

@@ -66,6 +66,26 @@ std::optional<std::string> takeTextOfPress() {
   return std::string(next.text.text);
 }
 
+// The keypad's keys that Num Lock makes digit keys, and Del the point; the
+// grey cursor block is no keypad.
+constexpr struct {
+  pc::Key key;
+  char32_t character;
+} kKeypadCharacters[] = {
+    {pc::kInsert, U'0'}, {pc::kEnd, U'1'},          {pc::kDown, U'2'},   {pc::kPageDown, U'3'},
+    {pc::kLeft, U'4'},   {pc::kKeypadCentre, U'5'}, {pc::kRight, U'6'},  {pc::kHome, U'7'},
+    {pc::kUp, U'8'},     {pc::kPageUp, U'9'},       {pc::kDelete, U'.'},
+};
+
+// The character of a keypad key with Num Lock in effect, or nothing for any
+// other key.
+std::optional<char32_t> keypadCharacter(pc::Key key) {
+  for (const auto& k : kKeypadCharacters) {
+    if (k.key == key) return k.character;
+  }
+  return std::nullopt;
+}
+
 // The characters of `utf8` that code page 866 has.
 std::u32string typableCharacters(std::string_view utf8) {
   std::u32string typable;
@@ -110,7 +130,20 @@ void SdlKeys::key(const SDL_KeyboardEvent& key) {
   if (*id == pc::kPause && released) return;  // the PC's Pause sends no release
 
   // The first character goes with the key; more (an input method's) follow it.
-  const std::u32string characters = typed ? typableCharacters(*typed) : std::u32string();
+  std::u32string characters = typed ? typableCharacters(*typed) : std::u32string();
+  if (const std::optional<char32_t> digit = keypadCharacter(*id);
+      digit && !mods.ctrl && !mods.alt) {
+    // On the PC Shift inverts Num Lock on the keypad: Shift with keypad 7
+    // types 7 when Num Lock is off, and is Home when it is on, whatever the
+    // window system's layout made of it. The layout's own character stays
+    // where it typed one (a comma for the point).
+    const bool digits = ((key.keysym.mod & KMOD_NUM) != 0) != mods.shift;
+    if (!digits) {
+      characters.clear();
+    } else if (characters.empty()) {
+      characters = *digit;
+    }
+  }
   std::optional<std::uint8_t> character;
   if (!characters.empty()) character = codePage866FromUnicode(characters[0]);
   std::optional<pc::KeyDelivery> d = pc::keyDelivery(*id, mods, character, released);

@@ -10,6 +10,7 @@
 // - Pause has no release; with Ctrl it is Break.
 // - The grey editing and cursor keys are keys of their own, as the enhanced
 //   keyboard's (character E0h), where the keypad's give 00h.
+// - Shift inverts Num Lock on the keypad's digit keys.
 // - A key that types a character but came without text (the layout has none
 //   on it, or an input method holds it back for a character still to come)
 //   buffers nothing; text that comes without a key (an input method's

@@ -15,7 +15,12 @@ class SdlVideo {
   // taken by chance. Refused, with the line to show, when there is no
   // display or none of them opens.
   static OpenResult<SdlVideo> open();
+  // SDL_Quit (all but the audio, if left), unless abandoned.
   ~SdlVideo();
+  // The display is gone: SDL is left as it is for the rest of the process,
+  // since shutting it down would talk to the display again (and Xlib ends
+  // the process at a connection it finds lost).
+  void abandon() { abandoned_ = true; }
   // SDL's audio hangs (SdlTone::audioHangs): shutting it down would wait for
   // it. When the owner goes, all else of SDL is shut down, and the audio is
   // left to the process's end.
@@ -27,6 +32,7 @@ class SdlVideo {
 
  private:
   SdlVideo() = default;
+  bool abandoned_ = false;
   bool leaveAudio_ = false;
 };
 

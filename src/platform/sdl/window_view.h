@@ -35,6 +35,7 @@ class WindowView {
   WindowView& operator=(const WindowView&) = delete;
 
   std::uint32_t id() const { return SDL_GetWindowID(window_); }
+  SDL_Window* window() const { return window_; }
 
   // A new frame from the screen, shown in `phase`. A frame in another mode
   // sizes the window to it, at the magnification it has.

@@ -10,19 +10,36 @@ namespace vornellumbrik::platform {
 namespace {
 
 // The handler routine's way to the one ControlEvents: a plain function
-// pointer has no object of its own.
-std::atomic<ControlEvents*> current{nullptr};
-
-BOOL WINAPI consoleControl(DWORD event) {
-  ControlEvents* events = current.load();
-  return events != nullptr ? events->handle(event) : FALSE;
-}
+// pointer has no object of its own. A routine uses the object only with the
+// lock held, and close() takes it away under the lock: a routine that comes
+// as the object is being closed finds it whole, or not at all.
+std::mutex currentLock;
+ControlEvents* current = nullptr;
 
 bool isTermination(DWORD event) {
   return event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
 }
 
+// A handled termination: the process ends while the routine stays here.
+// Nothing of the object is touched any more: the machine may be gone by the
+// time the process ends.
+BOOL holdOffTheEnd(DWORD event, BOOL handled) {
+  if (handled && isTermination(event)) {
+    for (;;) ::Sleep(INFINITE);
+  }
+  return handled;
+}
+
 }  // namespace
+
+BOOL WINAPI consoleControl(DWORD event) {
+  BOOL handled = FALSE;
+  {
+    const std::lock_guard lock(currentLock);
+    if (current != nullptr) handled = current->note(event);
+  }
+  return holdOffTheEnd(event, handled);
+}
 
 OpenResult<ControlEvents> ControlEvents::open(Callbacks callbacks) {
   OwnedHandle wake(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
@@ -37,7 +54,10 @@ OpenResult<ControlEvents> ControlEvents::open(Callbacks callbacks) {
 ControlEvents::ControlEvents(Callbacks callbacks, OwnedHandle wake)
     : callbacks_(std::move(callbacks)), wake_(std::move(wake)) {
   thread_ = std::thread([this] { run(); });
-  current.store(this);
+  {
+    const std::lock_guard lock(currentLock);
+    current = this;
+  }
   ::SetConsoleCtrlHandler(consoleControl, TRUE);
 }
 
@@ -46,12 +66,16 @@ ControlEvents::~ControlEvents() {
 }
 
 BOOL ControlEvents::handle(DWORD event) {
+  return holdOffTheEnd(event, note(event));
+}
+
+BOOL ControlEvents::note(DWORD event) {
+  const std::lock_guard lock(noting_);
+  if (closed_) return FALSE;
   if (isTermination(event)) {
     terminationPending_.store(event);
     ::SetEvent(wake_.get());
-    // Nothing of this object is touched after the wake: the machine may be
-    // gone by the time the process ends.
-    for (;;) ::Sleep(INFINITE);
+    return TRUE;
   }
   if (event == CTRL_BREAK_EVENT || event == CTRL_C_EVENT) {
     if (!breakCaught_.load()) return FALSE;
@@ -73,11 +97,16 @@ void ControlEvents::run() {
 }
 
 void ControlEvents::close() {
-  if (closed_) return;
-  closed_ = true;
+  {
+    const std::lock_guard lock(noting_);
+    if (closed_) return;
+    closed_ = true;
+  }
   ::SetConsoleCtrlHandler(consoleControl, FALSE);
-  ControlEvents* self = this;
-  current.compare_exchange_strong(self, nullptr);
+  {
+    const std::lock_guard lock(currentLock);
+    if (current == this) current = nullptr;
+  }
   stopping_.store(true);
   ::SetEvent(wake_.get());
   if (thread_.joinable()) thread_.join();

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "platform/open_result.h"
@@ -42,19 +43,27 @@ class ControlEvents {
   void catchBreak() { breakCaught_.store(true); }
   void releaseBreak() { breakCaught_.store(false); }
 
-  // Takes the handler routine away and stops the thread. Safe to call twice.
+  // Takes the handler routine away and stops the thread. A handler routine
+  // still running (the system runs each on a thread of its own) has left
+  // this object when it returns, and one that comes after does nothing: the
+  // event goes on to the console's own handling. Safe to call twice.
   void close();
 
   // What the handler routine does with one event; also what a test calls.
-  // Returns whether the event was handled. A termination never returns: the
-  // system ends the process as soon as the handler routine does, so it holds
-  // that end off until the program has stopped, handed the console back and
-  // ended the process with its own status (the system's timeout for the
-  // event still applies).
+  // Returns whether the event was handled: never after the close. A
+  // termination it handled never returns: the system ends the process as
+  // soon as the handler routine does, so it holds that end off until the
+  // program has stopped, handed the console back and ended the process with
+  // its own status (the system's timeout for the event still applies).
   BOOL handle(DWORD event);
 
  private:
+  friend BOOL WINAPI consoleControl(DWORD event);
+
   void run();
+  // The flags set and the thread woken, unless closed; whether it was
+  // handled. Never blocks.
+  BOOL note(DWORD event);
 
   Callbacks callbacks_;
   std::atomic<bool> breakCaught_{true};
@@ -62,8 +71,13 @@ class ControlEvents {
   std::atomic<DWORD> terminationPending_{0};  // 0: none (no termination event is 0)
   std::atomic<bool> stopping_{false};
   const OwnedHandle wake_;  // auto-reset: something for the thread
+  std::mutex noting_;       // note() against close()
   bool closed_ = false;
   std::thread thread_;
 };
+
+// The handler routine the system calls, on a thread of its own for each
+// event, for the one ControlEvents there is.
+BOOL WINAPI consoleControl(DWORD event);
 
 }  // namespace vornellumbrik::platform

@@ -17,8 +17,26 @@ constexpr DWORD kRawInputMode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
 
 }  // namespace
 
+ReaderEnd readConsoleRecords(HANDLE input, HANDLE stop,
+                             const std::function<void(const INPUT_RECORD&)>& dispatch) {
+  std::array<INPUT_RECORD, 64> records{};
+  const HANDLE handles[2] = {stop, input};
+  for (;;) {
+    const DWORD woken = ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    if (woken == WAIT_OBJECT_0) return ReaderEnd::stopped;
+    if (woken != WAIT_OBJECT_0 + 1) return ReaderEnd::failed;
+    DWORD count = 0;
+    if (::ReadConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &count) ==
+        0) {
+      return ReaderEnd::failed;
+    }
+    for (DWORD i = 0; i < count; ++i) dispatch(records[i]);
+  }
+}
+
 OpenResult<Win32Keyboard> Win32Keyboard::open(HANDLE input, Doorbell& doorbell,
-                                              std::function<void()> onResize) {
+                                              std::function<void()> onResize,
+                                              std::function<void()> onReadFailed) {
   const auto refused = [](const char* what) {
     return OpenResult<Win32Keyboard>::refused(what + systemErrorText(::GetLastError()));
   };
@@ -30,19 +48,21 @@ OpenResult<Win32Keyboard> Win32Keyboard::open(HANDLE input, Doorbell& doorbell,
     return refused("cannot set the console's input mode: ");
   }
   OpenResult<Win32Keyboard> keyboard = assemble<Win32Keyboard>([&] {
-    return std::unique_ptr<Win32Keyboard>(
-        new Win32Keyboard(input, mode, doorbell, std::move(onResize), std::move(stop)));
+    return std::unique_ptr<Win32Keyboard>(new Win32Keyboard(
+        input, mode, doorbell, std::move(onResize), std::move(onReadFailed), std::move(stop)));
   });
   if (!keyboard) ::SetConsoleMode(input, mode);
   return keyboard;
 }
 
 Win32Keyboard::Win32Keyboard(HANDLE input, DWORD originalMode, Doorbell& doorbell,
-                             std::function<void()> onResize, OwnedHandle stop)
+                             std::function<void()> onResize, std::function<void()> onReadFailed,
+                             OwnedHandle stop)
     : input_(input),
       originalMode_(originalMode),
       keys_(doorbell),
       onResize_(std::move(onResize)),
+      onReadFailed_(std::move(onReadFailed)),
       stop_(std::move(stop)) {
   reader_ = std::thread([this] { readerLoop(); });
 }
@@ -60,18 +80,9 @@ void Win32Keyboard::close() {
 }
 
 void Win32Keyboard::readerLoop() {
-  std::array<INPUT_RECORD, 64> records{};
-  const HANDLE handles[2] = {stop_.get(), input_};
-  for (;;) {
-    const DWORD woken = ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-    if (woken != WAIT_OBJECT_0 + 1) return;  // the stop, or a console that is gone
-    DWORD count = 0;
-    if (::ReadConsoleInputW(input_, records.data(), static_cast<DWORD>(records.size()), &count) ==
-        0) {
-      return;
-    }
-    for (DWORD i = 0; i < count; ++i) dispatch(records[i]);
-  }
+  const ReaderEnd end = readConsoleRecords(
+      input_, stop_.get(), [this](const INPUT_RECORD& record) { dispatch(record); });
+  if (end == ReaderEnd::failed && onReadFailed_) onReadFailed_();
 }
 
 void Win32Keyboard::dispatch(const INPUT_RECORD& record) {

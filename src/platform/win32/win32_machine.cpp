@@ -32,8 +32,8 @@ OwnedHandle openConsole(const wchar_t* name) {
 }
 
 // The console of a run that has one: its handles, its screen (the program's
-// own buffer, made active) and its keyboard (the input mode set, the reader
-// started).
+// own buffer, shown once the machine is whole) and its keyboard (the input
+// mode set, the reader started).
 struct Console {
   OwnedHandle output;
   OwnedHandle input;
@@ -122,21 +122,36 @@ OpenResult<Win32Machine> Win32Machine::open(OutputCharset outputCharset) {
     }
     OpenResult<Win32Screen> screen = Win32Screen::open(console.output.get());
     if (!screen) return OpenResult<Win32Machine>::refused(screen.refusal());
-    // The screen buffer's size changed: a repaint on the dialogue thread.
+    // The screen buffer's size changed: a repaint on the dialogue thread. A
+    // console whose input can no longer be read is as good as closed: the
+    // run ends as it does when the console closes, rather than wait for a
+    // key that cannot come.
     Win32Screen& shown = *screen;
     Win32Doorbell& doorbell = services->doorbell();
-    OpenResult<Win32Keyboard> keyboard =
-        Win32Keyboard::open(console.input.get(), doorbell, [&shown, &doorbell] {
+    RunRequests& requests = services->requests();
+    OpenResult<Win32Keyboard> keyboard = Win32Keyboard::open(
+        console.input.get(), doorbell,
+        [&shown, &doorbell] {
           shown.requestRepaint();
           doorbell.ring();
-        });
+        },
+        [&requests] { requests.terminate(Termination{CTRL_CLOSE_EVENT}); });
     if (!keyboard) return OpenResult<Win32Machine>::refused(keyboard.refusal());
     console.screen = std::move(screen).take();
     console.keyboard = std::move(keyboard).take();
   }
-  return assemble<Win32Machine>([&] {
+  Win32Screen* const screen = console.screen.get();
+  OpenResult<Win32Machine> machine = assemble<Win32Machine>([&] {
     return std::make_unique<WiredMachine>(std::move(services).take(), std::move(console));
   });
+  // The program's buffer is shown last, once Ctrl+C is a key (the keyboard's
+  // input mode) and Ctrl+Break the program's (the control events): until
+  // then the console would end the process with the user's screen hidden.
+  // A refusal hands the rest back, the screen with nothing to give back.
+  if (machine && screen != nullptr && !screen->show()) {
+    return OpenResult<Win32Machine>::refused(Win32Screen::kNoBufferOfItsOwn);
+  }
+  return machine;
 }
 
 int Win32Machine::terminationStatus(Termination termination) const {

@@ -21,8 +21,9 @@ class Win32Machine : public Machine {
 
   // A run that a console control event ended (the console closed, a logoff,
   // a shutdown) leaves with STATUS_CONTROL_C_EXIT, as the console's own
-  // handling of the event ends a process; one whose output could no longer
-  // be written with STATUS_PIPE_BROKEN (Win32Services).
+  // handling of the event ends a process; one whose output's reader went
+  // away with STATUS_PIPE_BROKEN, and one whose output was lost otherwise (a
+  // full disk) with 74, as on POSIX (Win32Services).
   int terminationStatus(Termination termination) const final;
 };
 

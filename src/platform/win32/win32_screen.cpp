@@ -54,13 +54,14 @@ OpenResult<Win32Screen> Win32Screen::open(HANDLE userBuffer) {
                                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                                  CONSOLE_TEXTMODE_BUFFER, nullptr));
   if (!buffer) return refused();
-  const HANDLE shown = buffer.get();
-  std::unique_ptr<Win32Screen> screen(new Win32Screen(userBuffer, std::move(buffer), info, cursor));
-  if (::SetConsoleActiveScreenBuffer(shown) == 0) {
-    screen->closed_ = true;  // nothing was shown: nothing to hand over
-    return refused();
-  }
-  return OpenResult<Win32Screen>(std::move(screen));
+  return OpenResult<Win32Screen>(
+      std::unique_ptr<Win32Screen>(new Win32Screen(userBuffer, std::move(buffer), info, cursor)));
+}
+
+bool Win32Screen::show() {
+  if (shown_ || closed_) return shown_;
+  shown_ = ::SetConsoleActiveScreenBuffer(buffer_.get()) != 0;
+  return shown_;
 }
 
 Win32Screen::Win32Screen(HANDLE userBuffer, OwnedHandle buffer,
@@ -190,10 +191,14 @@ void Win32Screen::paint() {
 }
 
 // The rows that hold something: up to the cursor, and any row below it that
-// is not blank in the standard colours.
-void Win32Screen::handOverLastScreen() {
+// is not blank in the standard colours; each row written on its own and
+// checked, the part of a wider buffer beyond the program's columns blanked
+// in the user's colours (a write of the whole of a wide buffer at once is
+// more than the console takes). False, with the cursor left where the user
+// had it, when the console does not take it.
+bool Win32Screen::handOverLastScreen() {
   CONSOLE_SCREEN_BUFFER_INFO user{};
-  if (::GetConsoleScreenBufferInfo(userBuffer_, &user) == 0) return;
+  if (::GetConsoleScreenBufferInfo(userBuffer_, &user) == 0) return false;
   int used = cursorRow();
   for (int r = rows(); r > used; --r) {
     const auto row = cells().row(r);
@@ -213,32 +218,44 @@ void Win32Screen::handOverLastScreen() {
     CHAR_INFO blank{};
     blank.Char.UnicodeChar = L' ';
     blank.Attributes = user.wAttributes;
-    ::ScrollConsoleScreenBufferW(userBuffer_, &whole, nullptr, coord(0, -up), &blank);
+    if (::ScrollConsoleScreenBufferW(userBuffer_, &whole, nullptr, coord(0, -up), &blank) == 0) {
+      return false;
+    }
     top -= up;
   }
-  std::vector<CHAR_INFO> shown(static_cast<std::size_t>(width * used));
+  const int shownColumns = std::min(columns(), width);
+  std::vector<CHAR_INFO> line(static_cast<std::size_t>(shownColumns));
   for (int r = 0; r < used; ++r) {
-    for (int c = 0; c < width; ++c) {
-      CHAR_INFO& out = shown[static_cast<std::size_t>(r * width + c)];
-      if (c < columns()) {
-        out = consoleCell(cells().at(r + 1, c + 1), false);
-      } else {
-        out.Char.UnicodeChar = L' ';
-        out.Attributes = user.wAttributes;
+    for (int c = 0; c < shownColumns; ++c) {
+      line[static_cast<std::size_t>(c)] = consoleCell(cells().at(r + 1, c + 1), false);
+    }
+    SMALL_RECT region = rect(0, top + r, shownColumns - 1, top + r);
+    if (::WriteConsoleOutputW(userBuffer_, line.data(), coord(shownColumns, 1), coord(0, 0),
+                              &region) == 0) {
+      return false;
+    }
+    if (width > shownColumns) {
+      const COORD rest = coord(shownColumns, top + r);
+      const auto length = static_cast<DWORD>(width - shownColumns);
+      DWORD done = 0;
+      if (::FillConsoleOutputCharacterW(userBuffer_, L' ', length, rest, &done) == 0 ||
+          ::FillConsoleOutputAttribute(userBuffer_, user.wAttributes, length, rest, &done) == 0) {
+        return false;
       }
     }
   }
-  SMALL_RECT region = rect(0, top, width - 1, top + used - 1);
-  ::WriteConsoleOutputW(userBuffer_, shown.data(), coord(width, used), coord(0, 0), &region);
   const int column = std::min(cursorColumn() - 1, width - 1);
-  ::SetConsoleCursorPosition(userBuffer_, coord(column, top + cursorRow() - 1));
+  return ::SetConsoleCursorPosition(userBuffer_, coord(column, top + cursorRow() - 1)) != 0;
 }
 
 void Win32Screen::close() {
   if (closed_) return;
+  // The run is ending: a last write that fails is no stop any more, and
+  // every step below is taken whatever it met.
+  onWriteFailed_ = nullptr;
   flush();
   closed_ = true;
-  if (failed_) return;
+  if (!shown_) return;
   if (paletteChanged_) setPalette(userInfo_.ColorTable);
   handOverLastScreen();
   ::SetConsoleActiveScreenBuffer(userBuffer_);

@@ -28,7 +28,7 @@ class Win32Screen final : public CellScreen {
  public:
   // The screen on the console whose active screen buffer `userBuffer` is (a
   // console output handle open for reading and writing; it stays the
-  // caller's): a new buffer of 80 by 25 cells, made active. Refused, with
+  // caller's): a new buffer of 80 by 25 cells, not shown yet. Refused, with
   // kNoBufferOfItsOwn, when `userBuffer` is no console or the console makes
   // no buffer; the console is as it was then.
   static OpenResult<Win32Screen> open(HANDLE userBuffer);
@@ -36,13 +36,22 @@ class Win32Screen final : public CellScreen {
       "the console gives the program no screen buffer of its own";
   ~Win32Screen() override;
 
+  // Makes the program's buffer the console's active one; false when the
+  // console refuses (the user's buffer stays). Once the keys are the
+  // program's: a Ctrl+C or Ctrl+Break that the console still handled itself
+  // would end the process with the user's screen hidden.
+  bool show();
+
   // Any thread: the screen buffer's size may have changed (a window event):
   // at the next flush the size is put right and everything is repainted.
   void requestRepaint() { repaintRequested_ = true; }
 
-  // The end: pending output written, the user's buffer active again with the
-  // last screen below its cursor and the cursor after it, the palette as the
-  // console had it. Safe to call twice.
+  // The end: pending output written, the palette as the console had it, the
+  // last screen below the user's cursor and the cursor after it, and the
+  // user's buffer active again; each step whatever an earlier write met (the
+  // console's own buffer may take what the program's did not), and none
+  // reported any more. Nothing of it when the screen was never shown. Safe
+  // to call twice.
   void close();
 
   // Called on the dialogue thread when the console can no longer be written
@@ -66,7 +75,7 @@ class Win32Screen final : public CellScreen {
   bool writeDamage(const CellRect& cells);
   bool applyCursor();
   void setPalette(const COLORREF (&table)[16]);
-  void handOverLastScreen();
+  bool handOverLastScreen();
 
   const HANDLE userBuffer_;
   const OwnedHandle buffer_;  // the program's own
@@ -81,6 +90,7 @@ class Win32Screen final : public CellScreen {
   bool beepPending_ = false;
   std::atomic<bool> repaintRequested_{false};
   bool failed_ = false;
+  bool shown_ = false;
   bool closed_ = false;
   std::function<void()> onWriteFailed_;
 };

@@ -3,6 +3,7 @@
 #include "platform/win32/win32_services.h"
 
 #include <cassert>
+#include <cstdio>
 
 #include "platform/win32/system_error_text.h"
 
@@ -41,11 +42,27 @@ void Win32Services::watchControlEvents(std::function<void()> onBreak) {
   process_ = std::make_unique<Win32Process>(*events_);
 }
 
+int Win32Services::outputClosedStatus() const {
+  return outputLost() ? kOutputErrorStatus : static_cast<int>(kPipeBrokenStatus);
+}
+
+bool Win32Services::outputLost() const {
+  // A pipe whose reader closed it: ERROR_NO_DATA while it is being closed,
+  // ERROR_BROKEN_PIPE once it is.
+  const DWORD error = streams_.writeError();
+  return error != 0 && error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE;
+}
+
 void Win32Services::handBack(const std::function<void()>& display) {
   streams_.close();
   if (display) display();
   events_->close();
   printer_.finishJob();
+  if (outputLost()) {
+    std::fprintf(stderr,
+                 "vornellumbrik: write error on standard output: %s; the output is incomplete\n",
+                 systemErrorText(streams_.writeError()).c_str());
+  }
 }
 
 }  // namespace vornellumbrik::platform

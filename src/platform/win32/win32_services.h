@@ -55,18 +55,25 @@ class Win32Services {
   // Windows' own codes in place of the signals of a POSIX system: a run
   // that a console control event ended (the console closed, a logoff, a
   // shutdown) leaves with STATUS_CONTROL_C_EXIT, as the console's own
-  // handling of the event ends a process; one whose output could no longer
-  // be written with STATUS_PIPE_BROKEN.
+  // handling of the event ends a process; one whose output's reader went
+  // away (a closed pipe) with STATUS_PIPE_BROKEN, quietly.
   static constexpr unsigned long kControlExitStatus = 0xC000013AUL;  // STATUS_CONTROL_C_EXIT
   static constexpr unsigned long kPipeBrokenStatus = 0xC000014BUL;   // STATUS_PIPE_BROKEN
   static int terminationStatus(Termination) { return static_cast<int>(kControlExitStatus); }
-  int outputClosedStatus() const { return static_cast<int>(kPipeBrokenStatus); }
-  bool outputLost() const { return false; }
+  // A redirected standard output that could no longer be written for another
+  // reason than a reader that went away (a full disk, a device error): said
+  // on standard error at the end of the hand-back, and kOutputErrorStatus,
+  // as on POSIX.
+  int outputClosedStatus() const;
+  bool outputLost() const;
+  // EX_IOERR of sysexits.h, the POSIX build's status for it.
+  static constexpr int kOutputErrorStatus = 74;
 
   // The hand-back, in its order: the last write of standard output; then
   // `display` (the console's screen, then its input mode), while a control
   // event that comes still finds its handler; then the control events; then
-  // the print job. The machine cuts its sound off before. Once.
+  // the print job; last, on standard error, output that was lost. The
+  // machine cuts its sound off before. Once.
   void handBack(const std::function<void()>& display);
 
  private:

@@ -112,7 +112,13 @@ bool Win32Streams::writeAll(std::string_view bytes) {
   while (valid(output_) && done < bytes.size()) {
     DWORD n = 0;
     const auto left = static_cast<DWORD>(bytes.size() - done);
-    if (::WriteFile(output_, bytes.data() + done, left, &n, nullptr) == 0 || n == 0) return false;
+    const bool written = ::WriteFile(output_, bytes.data() + done, left, &n, nullptr) != 0;
+    if (!written || n == 0) {
+      // A write that took nothing without failing would be tried for ever.
+      const DWORD error = written ? ERROR_WRITE_FAULT : ::GetLastError();
+      writeError_ = error != 0 ? error : ERROR_WRITE_FAULT;
+      return false;
+    }
     done += n;
   }
   return true;

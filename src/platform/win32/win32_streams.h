@@ -31,6 +31,10 @@ class Win32Streams final : public BufferedStreams {
   // Input read ahead beyond this waits until the program has taken some.
   static constexpr std::size_t kReadAheadLimit = 64 * 1024;
 
+  // The system's error code of the write that failed (ERROR_NO_DATA or
+  // ERROR_BROKEN_PIPE: the reader went away; ERROR_DISK_FULL, ...), or 0.
+  DWORD writeError() const { return writeError_; }
+
   struct InputAhead;  // what the reader thread shares with the streams
 
  private:
@@ -43,6 +47,7 @@ class Win32Streams final : public BufferedStreams {
   const HANDLE input_;
   const HANDLE output_;
   std::shared_ptr<InputAhead> ahead_;  // started at the first read
+  DWORD writeError_ = 0;
 };
 
 }  // namespace vornellumbrik::platform

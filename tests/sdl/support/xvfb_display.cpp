@@ -164,6 +164,15 @@ void XvfbDisplay::closeWindow(const std::string& window) const {
   XSendEvent(x.get(), event.xclient.window, False, NoEventMask, &event);
 }
 
+void XvfbDisplay::destroyWindow(const std::string& window) const {
+  const Connection x(*this);
+  XDestroyWindow(x.get(), std::stoul(window));
+}
+
+void XvfbDisplay::resizeWindow(const std::string& window, int width, int height) const {
+  run({"xdotool", "windowsize", "--sync", window, std::to_string(width), std::to_string(height)});
+}
+
 std::string XvfbDisplay::run(const std::vector<std::string>& argv) const {
   // xdotool reads its text in the locale's character set.
   const RunResult result = runProgram(

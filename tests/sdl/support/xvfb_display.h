@@ -73,6 +73,15 @@ class XvfbDisplay {
   // The window's pixels as they are on the screen now.
   RgbImage screenshot(const std::string& window) const;
 
+  // Ends the server, as one that goes away under its clients does.
+  void stopServer() { server_.reset(); }
+
+  // Destroys the window, as a client other than the window's own may.
+  void destroyWindow(const std::string& window) const;
+  // Gives the window another size, as a user's resize through the window
+  // manager does.
+  void resizeWindow(const std::string& window, int width, int height) const;
+
   // Where the server's and the clients' messages go.
   std::string log() const { return directory_.file("log"); }
   // A file name in the display's own directory (removed with the display).

@@ -3,12 +3,16 @@
 // than a reader that went away is said on standard error, with status 74; a
 // print command that does not finish holds the end only for its bounded
 // wait, is left to itself and said so, and a termination ends that wait at
-// once.
+// once. Closing the window always ends the run as a hang-up does, and so does
+// a display that goes: the window destroyed by another client, or the X
+// server gone, with the output written and no word of Xlib's.
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,6 +87,82 @@ TEST(CalculatorEnd, AHangingPrintCommandIsLeftToItselfAndATerminationEndsTheWait
         std::string::npos)
         << calculator.messages();
     EXPECT_EQ(::kill(printer.hangingPid(), 0), 0) << "the print command was left running";
+  }
+}
+
+// As many spinning threads as half the processors, for as long as it lives:
+// the window's thread and the program's then wait their turns, as on a
+// loaded machine.
+class Load {
+ public:
+  Load() {
+    const unsigned spinners = std::max(1U, std::thread::hardware_concurrency() / 2);
+    for (unsigned i = 0; i < spinners; ++i) {
+      threads_.emplace_back([this] {
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+    }
+  }
+  ~Load() {
+    stop_.store(true);
+    for (std::thread& t : threads_) t.join();
+  }
+  Load(const Load&) = delete;
+  Load& operator=(const Load&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+// Closed again and again under load, at moments spread over the blink's
+// turns, some windows resized first and some with a key in the program's
+// hands: every close ends its run with SIGHUP's status.
+TEST(CalculatorEnd, ClosingTheWindowAlwaysEndsTheRunAsAHangUp) {
+  const Load load;
+  std::mt19937 random(19);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    CalculatorWindow calculator;
+    if (round % 2 == 0) {
+      calculator.display().resizeWindow(calculator.window(), 800 + round * 40, 500 + round * 30);
+    }
+    if (round % 3 != 0) calculator.display().keys({"Return"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 700));
+    calculator.display().closeWindow(calculator.window());
+    EXPECT_EQ(calculator.program().wait(15s), 128 + SIGHUP) << calculator.messages();
+  }
+}
+
+// The display goes from under the window: another client destroys the
+// window, or the X server goes away. The run ends as when the display hangs
+// up, the output written to its end, and nothing of Xlib's is said.
+TEST(CalculatorEnd, ADisplayThatGoesEndsTheRunAsAHangUpWithTheOutputWritten) {
+  for (const bool serverGone : {false, true}) {
+    SCOPED_TRACE(serverGone ? "the server gone" : "the window destroyed");
+    CalculatorStart start;
+    start.arguments = {"--window", "--charset=utf-8"};
+    start.captureOutput = true;
+    CalculatorWindow calculator(start);
+    calculator.display().keys({"Return"});
+    ASSERT_FALSE(calculator.linesUntil("Нажмите ENTER для продолжения").empty());
+    if (serverGone) {
+      calculator.display().stopServer();
+    } else {
+      calculator.display().destroyWindow(calculator.window());
+    }
+    EXPECT_EQ(calculator.program().wait(15s), 128 + SIGHUP);
+    // The question after the title, which the key reached, and nothing after.
+    std::string rest;
+    while (const std::optional<std::string> line = calculator.program().readLine(2s)) {
+      rest += *line + "\n";
+    }
+    EXPECT_NE(rest.find("Сколько вторичных обмоток в трансформаторе? "), std::string::npos) << rest;
+    const std::string said = calculator.messages();
+    for (const char* xlib : {"X Error", "XIO", "X connection to"}) {
+      EXPECT_EQ(said.find(xlib), std::string::npos) << said;
+    }
   }
 }
 

@@ -1,7 +1,8 @@
 // How the calculator comes to its window: asked for, or by itself with a
 // display and no terminal at all (closing it then ends the run as a hang-up);
-// never by itself when a stream is redirected; without a display one line
-// and status 2. The signals end it as on the terminal.
+// never by itself when a stream is redirected; without a display, or with
+// one that cannot be opened, one line that says why and status 2. The
+// signals end it as on the terminal.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "sdl/support/calculator_window.h"
 #include "sdl/support/temp_directory.h"
+#include "sdl/support/xvfb_display.h"
 
 namespace vornellumbrik::test {
 namespace {
@@ -51,6 +53,60 @@ TEST(CalculatorStart, WithoutADisplayTheWindowIsRefusedInOneLine) {
   EXPECT_EQ(text,
             "vornellumbrik: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
             "set)\n");
+}
+
+// What a display that is named but cannot be opened is said to be, in one
+// line a user can act on: a name that is none, a display with no server, a
+// server that does not let this user in (its own words come before ours).
+TEST(CalculatorStart, ADisplayThatCannotBeOpenedIsSaidWhy) {
+  // A display number with no server's socket: none was started there.
+  int free = 3900;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(free))) ++free;
+  const std::string freeDisplay = ":" + std::to_string(free);
+  XvfbDisplay server;
+  const TempDirectory directory("vl-baddisplay");
+  const std::string noCookie = directory.file("no-cookie");
+  std::ofstream(noCookie).close();
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a name that is none",
+       {"DISPLAY=bogus"},
+       "vornellumbrik: cannot open the window: DISPLAY=bogus names no X display (one is named "
+       "like :0, or host:0)"},
+      {"no server",
+       {"DISPLAY=" + freeDisplay},
+       "vornellumbrik: cannot open the window: no X server is running on display " + freeDisplay +
+           " (DISPLAY=" + freeDisplay + ")"},
+      {"a server that lets this user not in",
+       {"DISPLAY=" + server.name(), "XAUTHORITY=" + noCookie},
+       "vornellumbrik: cannot open the window: the X server of display " + server.name() +
+           " did not let the window open; most likely this user is not allowed on it (see "
+           "XAUTHORITY and xhost)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string errors = directory.file("errors");
+    std::filesystem::remove(errors);
+    std::vector<std::string> environment = c.environment;
+    // As for every calculator run of these tests: the sanitizer build's leak
+    // check finds what the X libraries that SDL loaded and unloaded again
+    // keep, and can name none of it.
+    environment.insert(environment.end(), {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+    const RunResult run = runProgram({VORNELLUMBRIK_BINARY, "--window"},
+                                     {.environment = environment, .errorLog = errors});
+    EXPECT_EQ(run.status, 2);
+    std::ifstream in(errors);
+    std::string line;
+    std::string last;
+    while (std::getline(in, line)) {
+      if (!line.empty()) last = line;
+    }
+    EXPECT_EQ(last, c.said);
+  }
 }
 
 // The terminal program carries no SDL: a window run is handed to the window

@@ -7,11 +7,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/win32/control_events.h"
+#include "platform/win32/owned_handle.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -86,6 +88,40 @@ TEST(ControlEvents, ATerminationReachesTheProgramAndTheHandlerNeverReturns) {
     EXPECT_EQ(seen.breaks, 0);
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(returned->load()) << "the system would end the process at once";
+  }
+}
+
+// The system runs each handler routine on a thread of its own, so one may
+// come as the events are being closed, having found them before they were
+// taken away: it signals nothing (the events' wake-up may be closed, its
+// handle another object's by then) and hands the event on to the console's
+// own handling, a termination too (the process may end now: the program has
+// stopped using the events).
+TEST(ControlEvents, ARoutineThatComesAsTheyCloseSignalsNothingAndHandsTheEventOn) {
+  for (const DWORD event :
+       {static_cast<DWORD>(CTRL_BREAK_EVENT), static_cast<DWORD>(CTRL_CLOSE_EVENT)}) {
+    SCOPED_TRACE(event);
+    Seen seen;
+    const HANDLE wake = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_NE(wake, nullptr);
+    HANDLE watched = nullptr;  // the same event, for the test to look at
+    ASSERT_NE(::DuplicateHandle(::GetCurrentProcess(), wake, ::GetCurrentProcess(), &watched, 0,
+                                FALSE, DUPLICATE_SAME_ACCESS),
+              0);
+    ControlEvents events(recordingInto(seen), OwnedHandle(wake));
+    events.close();
+    auto result = std::make_shared<std::atomic<int>>(-1);
+    std::thread([&events, event, result] { result->store(events.handle(event)); }).detach();
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (result->load() == -1 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(result->load(), FALSE) << "on to the console's own handling, at once";
+    EXPECT_EQ(::WaitForSingleObject(watched, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the closed events' wake-up was signalled";
+    ::CloseHandle(watched);
+    EXPECT_EQ(seen.breaks, 0);
+    EXPECT_TRUE(seen.terminations.empty());
   }
 }
 

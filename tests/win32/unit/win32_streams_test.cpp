@@ -129,6 +129,47 @@ TEST(Win32Streams, OutputIsWrittenInItsCharacterSetBeforeEveryWait) {
   }
 }
 
+// A file of the test's own, opened for reading only: every write to it
+// fails, as one to a full disk does, with an error that is no closed pipe's.
+struct ReadOnlyFile {
+  ReadOnlyFile() {
+    wchar_t directory[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, directory);
+    ::GetTempFileNameW(directory, L"vl", 0, path);
+    handle = ::CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  ~ReadOnlyFile() {
+    ::CloseHandle(handle);
+    ::DeleteFileW(path);
+  }
+  wchar_t path[MAX_PATH]{};
+  HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+// Which error a failed write leaves, told apart so that a lost output (a
+// full disk) is not taken for a reader that went away; whether it failed
+// while the program ran (the handler, once) or at the last write of the end
+// (kept, not reported).
+TEST(Win32Streams, AFailedWriteKeepsTheSystemsErrorWheneverItFails) {
+  for (const bool atTheEnd : {false, true}) {
+    SCOPED_TRACE(atTheEnd ? "the last write, at the end" : "a write before a wait");
+    const auto opened = Win32Doorbell::open();
+    ASSERT_TRUE(opened) << opened.refusal();
+    ReadOnlyFile file;
+    ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
+    Win32Streams streams(*opened, nullptr, file.handle, OutputCharset::codePage866);
+    int failures = 0;
+    streams.onWriteFailed([&failures] { ++failures; });
+    EXPECT_EQ(streams.writeError(), 0U);
+    const std::uint8_t text[] = {'1', '\r', '\n'};
+    streams.writeOutput(text);
+    if (!atTheEnd) streams.flush();
+    streams.close();
+    EXPECT_EQ(failures, atTheEnd ? 0 : 1);
+    EXPECT_EQ(streams.writeError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }
+}
+
 TEST(Win32Streams, AnOutputWhoseReaderHasGoneIsReportedOnce) {
   const auto opened = Win32Doorbell::open();
   ASSERT_TRUE(opened) << opened.refusal();
@@ -145,6 +186,8 @@ TEST(Win32Streams, AnOutputWhoseReaderHasGoneIsReportedOnce) {
   streams.flush();
   streams.close();
   EXPECT_EQ(failures, 1);
+  const DWORD error = streams.writeError();
+  EXPECT_TRUE(error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) << error;
 }
 
 }  // namespace
