@@ -330,14 +330,19 @@
   $('again').addEventListener('click', () => location.reload());
 
   // The module could not be had (the folder's page opened from disk, which
-  // may fetch nothing beside it; a file missing on the server): said under
-  // the screen, with the way to try again.
-  function notStarted(reason) {
+  // may fetch nothing beside it; a file missing on the server), or it
+  // stopped without an end of its own: said under the screen, with the way
+  // to try again.
+  function aborted(reason) {
     if (ended) return;
-    const fromDisk = location.protocol === 'file:';
-    end('', fromDisk ? 'The calculator could not be started: this page loads its program from ' +
-                           'the web server it is on. Opened from disk, open vornellumbrik.html.'
-                     : `The calculator could not be started: ${reason}.`);
+    if (figures.firstPaintAt !== null) {
+      end('', `The program has failed: ${reason}.`);
+    } else if (location.protocol === 'file:') {
+      end('', 'The calculator could not be started: this page loads its program from the web ' +
+                  'server it is on. Opened from disk, open vornellumbrik.html.');
+    } else {
+      end('', `The calculator could not be started: ${reason}.`);
+    }
   }
 
   // --- The sound -------------------------------------------------------
@@ -585,8 +590,8 @@
   };
   calculator = moduleObject;  // the exports are on it before main runs
   // The module first: its WebAssembly compiles while the page is laid out.
-  moduleObject.onAbort = (what) => notStarted(String(what));
-  createVornellumbrik(moduleObject).catch((error) => notStarted(String(error && error.message || error)));
+  moduleObject.onAbort = (what) => aborted(String(what));
+  createVornellumbrik(moduleObject).catch((error) => aborted(String((error && error.message) || error)));
   layOut();
   display.focus();
 })();
