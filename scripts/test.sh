@@ -2,7 +2,8 @@
 # Builds everything and runs every test: the debug build, the sanitizer build,
 # the optimised build (with the benchmarks),
 # the numeric core cross-built for aarch64 and run under qemu-user, and the
-# Windows program cross-built and run under wine, and the web page built with
+# Windows program cross-built and run under wine, the fuzz targets each run on
+# a fixed number of inputs, and the web page built with
 # Emscripten and run under Node.js and in headless Chromium (both after the
 # debug build, whose program their batch runs are compared with); then the
 # Debian package, unpacked and run as a user would.
@@ -16,7 +17,7 @@ echo "== format"
 bash scripts/check_format.sh
 
 jobs=$(nproc)
-for preset in debug asan release clang aarch64 windows web; do
+for preset in debug asan release clang fuzz aarch64 windows web; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

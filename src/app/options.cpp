@@ -84,6 +84,33 @@ std::string helpText(const BuildHelp& help) {
   return text + "\n" + std::string(kBatchUse) + "\n" + std::string(help.running);
 }
 
+// An argument as a refusal shows it: its control characters (C0, DEL, and the
+// C1 controls in their UTF-8 form) written as \xhh, so that nothing the user
+// typed (or pasted, or a script built) reaches the terminal as a control
+// sequence. Other bytes, the letters of any character set among them, are
+// shown as they are.
+std::string shown(std::string_view argument) {
+  std::string out;
+  for (std::size_t i = 0; i < argument.size(); ++i) {
+    const auto b = static_cast<unsigned char>(argument[i]);
+    const bool c1 = b == 0xC2 && i + 1 < argument.size() &&
+                    static_cast<unsigned char>(argument[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(argument[i + 1]) <= 0x9F;
+    if (b < 0x20 || b == 0x7F || c1) {
+      const auto escape = [&out](unsigned char byte) {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+        out += hex;
+      };
+      escape(b);
+      if (c1) escape(static_cast<unsigned char>(argument[++i]));
+    } else {
+      out += static_cast<char>(b);
+    }
+  }
+  return out;
+}
+
 CommandLine refusal(const std::string& what) {
   return {{},
           CommandLineReply{std::string(kProgram) + ": " + what + "\nTry '" + std::string(kProgram) +
@@ -122,8 +149,8 @@ CommandLine mistake(int argc, char** argv) {
     return refusal(name + (row->argument != nullptr ? " needs a value" : " takes no value"));
   }
   if (optopt > 0)
-    return refusal("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
-  return refusal("unknown option '" + given + "'");
+    return refusal("unknown option '-" + shown(std::string(1, static_cast<char>(optopt))) + "'");
+  return refusal("unknown option '" + shown(given) + "'");
 }
 
 }  // namespace
@@ -172,17 +199,17 @@ CommandLine parseCommandLine(int argc, char** argv, const BuildHelp& help) {
           commandLine.options.outputCharset = *charset;
           break;
         }
-        return refusal("unknown character set '" + std::string(optarg) + "' (cp866 or utf-8)");
+        return refusal("unknown character set '" + shown(optarg) + "' (cp866 or utf-8)");
       case kWindow:
         commandLine.options.window = true;
         if (optarg == nullptr || readWindowMode(optarg, commandLine.options)) break;
-        return refusal("unknown text mode '" + std::string(optarg) +
+        return refusal("unknown text mode '" + shown(optarg) +
                        "' (80x25, 80x43, 80x50, 40x25, 40x43 or 40x50)");
       default:
         return mistake(argc, argv);
     }
   }
-  if (optind < argc) return refusal("unexpected argument '" + std::string(argv[optind]) + "'");
+  if (optind < argc) return refusal("unexpected argument '" + shown(argv[optind]) + "'");
   return commandLine;
 }
 

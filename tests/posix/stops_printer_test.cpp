@@ -134,6 +134,11 @@ TEST_F(StandInLp, AfterAFailureTheNextWriteStartsANewJob) {
   const std::string big(256 * 1024, 'x');
   while (printer.writePrinter(bytesOf(big))) {
   }
+  // On a loaded machine the job may be given up (too much waiting) before
+  // its shell has even read the script: the next lp is put in place only
+  // once the first has ended, not to be the one that runs late.
+  for (int i = 0; i < 1000 && !printer.unfinishedJobs().empty(); ++i) usleep(10'000);
+  ASSERT_TRUE(printer.unfinishedJobs().empty());
   installLp(kRecordingLp);
   EXPECT_TRUE(printer.writePrinter(bytesOf("again")));
   printer.finishJob();

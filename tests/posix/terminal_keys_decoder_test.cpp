@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -626,6 +627,150 @@ TEST(TerminalKeysDecoder, TextInAnEightBitSetGivesTheSameKeysAsInUtf8) {
   EXPECT_NE(pressCodes(decodeAll("\xCA\xF1"
                                  "a\xA3")),
             pressCodes(decodeAll("йЯaё")));
+}
+
+// The terminal's own sequences come before the built-in tables: st's editing
+// keys in its normal keypad mode (two of which are other keys, or the start
+// of a mouse report, to the built-in tables), and the keys of a terminfo
+// entry. Sequences that are no CSI or SS3 sequence are not taken.
+TEST(TerminalKeysDecoder, TheTerminalsOwnSequencesComeFirst) {
+  std::vector<KeySequence> st(stNormalKeypadKeys().begin(), stNormalKeypadKeys().end());
+  const std::vector<KeySequence> ownKeys = {
+      {"\x1b[247z", {pc::kInsert}},
+      {"\x1bO5Y", {pc::kEnd, {.ctrl = true}}},
+      {"\x1b"
+       "A",
+       {pc::kUp}},               // no CSI or SS3 sequence: ESC A stays Alt+A
+      {"\x1b[3~", {pc::kHome}},  // a terminal's own meaning wins
+      {"\x1b[[A", {pc::kHome}},  // the Linux console's form is its own
+  };
+  struct Case {
+    const char* what;
+    const std::vector<KeySequence>* keys;
+    std::string_view bytes;
+    std::vector<int> codes;
+  };
+  const std::vector<KeySequence> none;
+  const Case cases[] = {
+      {"st Ins", &st, "\x1b[4h", {0x5200}},
+      {"st Del", &st, "\x1b[P", {0x5300}},
+      {"st Ctrl+End", &st, "\x1b[J", {0x7500}},
+      {"st Shift+End", &st, "\x1b[K", {0x4F00}},
+      {"st Shift+Ins", &st, "\x1b[4l", {0x5200}},
+      {"st Ctrl+Ins", &st, "\x1b[L", {0x9200}},
+      {"st Shift+Del", &st, "\x1b[2K", {0x5300}},
+      {"st Shift+Home", &st, "\x1b[2J", {0x4700}},
+      // Ctrl+Del is no mouse report: the three keys after it are keys.
+      {"st Ctrl+Del", &st, "\x1b[M123", {0x9300, 0x0231, 0x0332, 0x0433}},
+      {"st Home", &st, "\x1b[H", {0x4700}},
+      // Elsewhere CSI P is F1 (which types nothing) and CSI M a mouse report.
+      {"xterm CSI P", &none, "\x1b[P", {0x3B00}},
+      {"xterm CSI M", &none, "\x1b[M123", {}},
+      {"xterm CSI 4 h", &none, "\x1b[4h", {}},
+      {"own Ins", &ownKeys, "\x1b[247z", {0x5200}},
+      {"own Ctrl+End", &ownKeys, "\x1bO5Y", {0x7500}},
+      {"own ESC A",
+       &ownKeys,
+       "\x1b"
+       "A",
+       {0x1E00}},
+      {"own meaning", &ownKeys, "\x1b[3~", {0x4700}},
+      {"own Linux form", &ownKeys, "\x1b[[A", {0x3B00}},
+      {"own near miss", &ownKeys, "\x1b[248z", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalDecoder decoder(0x7F, TerminalCharset::utf8, *c.keys);
+    std::vector<int> codes;
+    for (const TerminalToken& e : decodeAll(decoder, c.bytes)) {
+      if (e.kind == TerminalToken::Kind::key && e.key.buffered)
+        codes.push_back(e.key.buffered->scanCode << 8 | e.key.buffered->character);
+      else if (e.kind == TerminalToken::Kind::key && !e.key.stroke.released)
+        codes.push_back(0);  // a key without a BIOS code
+    }
+    EXPECT_EQ(codes, c.codes);
+  }
+}
+
+// What the kept bytes wait for: the Esc key's short while for a lone ESC,
+// the longer one for anything that has begun and has a rest to come.
+TEST(TerminalKeysDecoder, SaysWhatTheKeptBytesWaitFor) {
+  using Partial = TerminalDecoder::Partial;
+  struct Case {
+    std::string_view bytes;
+    Partial partial;
+  };
+  const Case cases[] = {
+      {"", Partial::none},
+      {"12", Partial::none},
+      {"\x1b", Partial::escape},
+      {"\x1b\x1b", Partial::escape},  // the first is the Esc key already
+      {"12\x1b", Partial::escape},
+      {"\x1b[", Partial::sequence},
+      {"\x1b[1;5", Partial::sequence},
+      {"\x1bO", Partial::sequence},
+      {"\x1b[[", Partial::sequence},
+      {"\x1b]0;title", Partial::sequence},
+      {"\x1bP$r", Partial::sequence},
+      {"\x1b]0;title\x1b", Partial::sequence},  // maybe the start of its ST
+      {"\x1b[M !", Partial::sequence},
+      {"\xd0", Partial::sequence},
+      {"\xe2\x96", Partial::sequence},
+      {"\x1b\xd0", Partial::sequence},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    TerminalDecoder decoder;
+    std::vector<TerminalToken> out;
+    decoder.feed({reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()}, out);
+    EXPECT_EQ(decoder.partial(), c.partial);
+  }
+}
+
+// The cursor's shape and colour as the terminal answers them, whole or in
+// pieces, terminated by ST or BEL; what is no such answer is no answer, and
+// never a key.
+TEST(TerminalKeysDecoder, TheCursorsShapeAndColourAreAnswers) {
+  struct Case {
+    std::vector<std::string_view> parts;
+    std::optional<int> shape;
+    std::optional<std::string> colour;
+  };
+  const Case cases[] = {
+      {{"\x1bP1$r4 q\x1b\\"}, 4, std::nullopt},
+      {{"\x1bP1$r", "2 q", "\x1b", "\\"}, 2, std::nullopt},
+      {{"\x1bP1$r12 q\x1b\\"}, 12, std::nullopt},
+      {{"\x1bP0$r\x1b\\"}, std::nullopt, std::nullopt},      // not understood
+      {{"\x1bP1$r q\x1b\\"}, std::nullopt, std::nullopt},    // no number
+      {{"\x1bP1$r0;1m\x1b\\"}, std::nullopt, std::nullopt},  // another setting
+      {{"\x1b]12;rgb:cccc/cccc/cccc\a"}, std::nullopt, "rgb:cccc/cccc/cccc"},
+      {{"\x1b]12;", "#ff0000", "\x1b\\"}, std::nullopt, "#ff0000"},
+      {{"\x1b]12;?\a"}, std::nullopt, std::nullopt},
+      {{"\x1b]12;\a"}, std::nullopt, std::nullopt},
+      {{"\x1b]12;red\x01\a"}, std::nullopt, std::nullopt},  // nothing to send back
+      {{"\x1b]11;rgb:0000/0000/0000\a"}, std::nullopt, std::nullopt},
+      {{"\x1b]112\a"}, std::nullopt, std::nullopt},
+      {{"\x1b]12;blue\x1b[A"}, std::nullopt, std::nullopt},  // broken off by a key
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.parts[0])));
+    TerminalDecoder decoder;
+    std::vector<TerminalToken> out;
+    for (std::string_view part : c.parts) {
+      decoder.feed({reinterpret_cast<const std::uint8_t*>(part.data()), part.size()}, out);
+    }
+    decoder.flush(out);
+    std::optional<int> shape;
+    std::optional<std::string> colour;
+    for (const TerminalToken& t : out) {
+      if (t.kind == TerminalToken::Kind::cursorShape) shape = t.shape;
+      if (t.kind == TerminalToken::Kind::cursorColour) colour = t.colour;
+    }
+    EXPECT_EQ(shape, c.shape);
+    EXPECT_EQ(colour, c.colour);
+    const bool brokenOff = c.parts[0].ends_with("\x1b[A");
+    EXPECT_EQ(pressCodes(out), brokenOff ? std::vector<int>{0x4800} : std::vector<int>{});
+  }
 }
 
 }  // namespace

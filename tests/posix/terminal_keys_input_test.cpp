@@ -534,5 +534,100 @@ TEST(TerminalKeysInput, APasteFillsTheBufferWhole) {
   EXPECT_EQ(keys.back(), (KeyPress{0x0D, 0x1C}));
 }
 
+// The start asks for the cursor's shape and colour before the other
+// queries, and takes the answers for the end: but not of the Linux console,
+// which would show the strings it does not know.
+TEST(TerminalKeysInput, TheCursorsShapeAndColourAreAskedForAndKeptForTheEnd) {
+  {
+    FakeTerminal terminal(false);
+    TestDoorbell doorbell;
+    TerminalGiveBack giveBack;
+    auto input = TerminalInput::open(terminal.tty(), doorbell, {}, &giveBack);
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(terminal.waitForWritten("\x1bP$q q\x1b\\\x1b]12;?\a\x1b[?u\x1b[c"));
+    terminal.type("\x1bP1$r4 q\x1b\\\x1b]12;rgb:1234/5678/9abc\x1b\\");
+    giveBack.cursorColourSet();
+    std::string back;
+    ASSERT_TRUE(doorbell.waitFor(
+        [&] {
+          back.clear();
+          giveBack.appendCursor(back);
+          return back.find("\x1b[4 q") != std::string::npos &&
+                 back.find("\x1b]12;rgb:1234/5678/9abc\a") != std::string::npos;
+        },
+        2000ms))
+        << testing::PrintToString(back);
+    // The answers typed nothing.
+    terminal.type("7");
+    EXPECT_EQ(takeKeys(doorbell, input->keyboard(), 1), (std::vector<KeyPress>{{'7', 0x08}}));
+  }
+  {
+    FakeTerminal terminal(false);
+    TestDoorbell doorbell;
+    TerminalTraits linux;
+    linux.linuxConsole = true;
+    auto input = TerminalInput::open(terminal.tty(), doorbell, linux);
+    ASSERT_TRUE(input->waitForAnswers(2000ms));
+    input->close();
+    terminal.sync();
+    EXPECT_EQ(terminal.written().find("\x1bP"), std::string::npos);
+    EXPECT_EQ(terminal.written().find("\x1b]"), std::string::npos);
+  }
+}
+
+// In st, whose wheel types Ctrl+Y and Ctrl+E without them, mouse reports are
+// on while the terminal is the run's: off for a stop and at the end, on again
+// after a continue. Nowhere else.
+TEST(TerminalKeysInput, InStMouseReportsAreOnWhileTheTerminalIsTheRuns) {
+  constexpr std::string_view on = "\x1b[?1000h\x1b[?1006h";
+  constexpr std::string_view off = "\x1b[?1006l\x1b[?1000l";
+  const auto count = [](const std::string& text, std::string_view what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+      ++n;
+    return n;
+  };
+  for (const bool st : {true, false}) {
+    SCOPED_TRACE(st ? "st" : "xterm");
+    FakeTerminal terminal(false);
+    TestDoorbell doorbell;
+    TerminalTraits traits;
+    traits.wheelTypesKeys = st;
+    auto input = TerminalInput::open(terminal.tty(), doorbell, traits);
+    ASSERT_TRUE(input->waitForAnswers(2000ms));
+    input->suspend();
+    input->resume();
+    // The wheel's reports are no keys.
+    terminal.type(
+        "\x1b[<64;10;5M\x1b[<65;10;5M"
+        "5");
+    EXPECT_EQ(takeKeys(doorbell, input->keyboard(), 1), (std::vector<KeyPress>{{'5', 0x06}}));
+    input->close();
+    terminal.sync();
+    EXPECT_EQ(count(terminal.written(), on), st ? 2 : 0);
+    EXPECT_EQ(count(terminal.written(), off), st ? 2 : 0);
+    if (st) {
+      EXPECT_LT(terminal.written().rfind(on), terminal.written().rfind(off));
+    }
+  }
+}
+
+// A lone ESC is the Esc key after the short wait; a sequence that has begun
+// waits longer for its rest, which a slow link may bring late.
+TEST(TerminalKeysInput, ASequenceThatHasBegunWaitsLongerForItsRest) {
+  FakeTerminal terminal(false);
+  TestDoorbell doorbell;
+  auto input = TerminalInput::open(terminal.tty(), doorbell);
+  ASSERT_TRUE(input->waitForAnswers(2000ms));
+  terminal.type("\x1b[1;5");
+  std::this_thread::sleep_for(TerminalInput::kEscapeTimeout * 4);
+  terminal.type("D");
+  EXPECT_EQ(takeKeys(doorbell, input->keyboard(), 1), (std::vector<KeyPress>{{0x00, 0x73}}));
+  const auto start = std::chrono::steady_clock::now();
+  terminal.type("\x1b");
+  EXPECT_EQ(takeKeys(doorbell, input->keyboard(), 1), (std::vector<KeyPress>{{0x1B, 0x01}}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, TerminalInput::kSequenceTimeout);
+}
+
 }  // namespace
 }  // namespace vornellumbrik::platform

@@ -72,6 +72,12 @@ Handler handlerOf(int signal) {
   return now.sa_handler;
 }
 
+bool blockedHere(int signal) {
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  return sigismember(&mask, signal) == 1;
+}
+
 TEST(TerminalKeysSignals, EachSignalReachesItsCallbackOnTheWatchersThread) {
   struct Case {
     int signal;
@@ -110,10 +116,21 @@ TEST(TerminalKeysSignals, DispositionsAreBackAfterClose) {
     const auto watcher = SignalWatcher::open(recordingCallbacks(record));
     ASSERT_TRUE(watcher) << watcher.refusal();
     EXPECT_EQ(handlerOf(SIGPIPE), SIG_IGN);  // a closed output shows as EPIPE
-    for (int signal : SignalWatcher::kWatched) EXPECT_NE(handlerOf(signal), SIG_DFL) << signal;
+    for (int signal : SignalWatcher::kWatched) {
+      // The stop signals have no handler: they are held blocked, at their
+      // default actions, for the watcher's thread to take.
+      if (signal == SIGTSTP || signal == SIGCONT) {
+        EXPECT_EQ(handlerOf(signal), SIG_DFL) << signal;
+        EXPECT_TRUE(blockedHere(signal)) << signal;
+      } else {
+        EXPECT_NE(handlerOf(signal), SIG_DFL) << signal;
+      }
+    }
     watcher->close();
     watcher->close();
   }
+  EXPECT_FALSE(blockedHere(SIGTSTP));
+  EXPECT_FALSE(blockedHere(SIGCONT));
   for (std::size_t i = 0; i < SignalWatcher::kWatched.size(); ++i) {
     EXPECT_EQ(handlerOf(SignalWatcher::kWatched[i]), handlers[i]) << SignalWatcher::kWatched[i];
   }

@@ -16,6 +16,7 @@
 
 #include "charset/code_page_866.h"
 #include "platform/pc/standard_palette.h"
+#include "platform/posix/terminal_give_back.h"
 #include "platform/posix/terminal_screen.h"
 
 namespace vornellumbrik::platform {
@@ -43,7 +44,7 @@ int pcColour(const VTermColor& c, bool foreground) {
 class Rig {
  public:
   explicit Rig(TerminalTraits traits = {}, int rows = 25, int columns = 80, int cursorRow = 1,
-               int cursorColumn = 1) {
+               int cursorColumn = 1, TerminalGiveBack* giveBack = nullptr) {
     int fds[2];
     EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
     read_ = fds[0];
@@ -56,7 +57,8 @@ class Rig {
     vterm_screen_set_callbacks(screen_, &kCallbacks, this);
     vterm_screen_reset(screen_, 1);
     feed("\x1b[" + std::to_string(cursorRow) + ";" + std::to_string(cursorColumn) + "H");
-    term = std::make_unique<TerminalScreen>(write_, traits, rows, columns, cursorRow, cursorColumn);
+    term = std::make_unique<TerminalScreen>(write_, traits, rows, columns, cursorRow, cursorColumn,
+                                            giveBack);
   }
   ~Rig() {
     term.reset();
@@ -678,6 +680,141 @@ TEST(TerminalScreenRepaint, ALowTerminalShowsTheRowsAroundTheCursor) {
   EXPECT_EQ(rig.rowText(23, 1, 5), "row24");
   EXPECT_EQ(rig.rowText(24, 1, 3), "new");
   EXPECT_EQ(rig.rowText(25, 1, 4), "keys");
+}
+
+// A terminal narrower than the console shows the band of its columns that has
+// the cursor: the same band while the cursor stays in it, else the one with
+// the cursor in its middle, as far as the console's columns go. Rows, colours
+// and the key line follow; grown again, the terminal shows it all.
+TEST(TerminalScreenRepaint, ANarrowTerminalShowsTheColumnsAroundTheCursor) {
+  Rig rig;
+  std::string digits;
+  for (int c = 1; c <= 80; ++c) digits += static_cast<char>('0' + c % 10);
+  rig.write(2, 1, digits, 0x1E);
+  rig.write(25, 1, "keys", 0x70);
+  rig.term->moveCursor(2, 70);
+  rig.term->setCursorShape(CursorSetting::normal);
+  rig.pump();
+  // The emulator stays 80 columns wide: what is drawn past 50 would show.
+  rig.feed("\x1b[2J");
+  rig.term->requestResize(25, 50);
+  rig.pump();
+  // Columns 31 to 80 of the console on the terminal's 1 to 50.
+  EXPECT_EQ(rig.rowText(2, 1, 50), digits.substr(30, 50));
+  EXPECT_EQ(rig.foreground(2, 1), 14);
+  EXPECT_EQ(rig.rowText(2, 51, 80), std::string(30, ' ')) << "nothing past the terminal's edge";
+  EXPECT_EQ(rig.cursor().row, 2);
+  EXPECT_EQ(rig.cursor().col, 40);
+  EXPECT_TRUE(rig.cursorVisible);
+  // Within the band the view stays; typing on at the end moves the cursor.
+  rig.term->moveCursor(2, 35);
+  rig.pump();
+  EXPECT_EQ(rig.cursor().col, 5);
+  EXPECT_EQ(rig.rowText(2, 1, 5), digits.substr(30, 5));
+  // Back to the start of the row: the band with it.
+  rig.term->moveCursor(2, 1);
+  rig.pump();
+  EXPECT_EQ(rig.rowText(2, 1, 50), digits.substr(0, 50));
+  EXPECT_EQ(rig.rowText(25, 1, 4), "keys");
+  EXPECT_EQ(rig.cursor().col, 1);
+  rig.term->requestResize(25, 80);
+  rig.pump();
+  EXPECT_EQ(rig.rowText(2, 1, 80), digits);
+}
+
+// The drawn blink redraws its cells where they are, then the terminal's
+// cursor goes back to the entry: on a terminal of the console's width and on
+// a narrower one, where the entry is past the terminal's first columns.
+TEST(TerminalScreenBlink, TheTerminalsCursorStaysAtTheEntry) {
+  for (const int width : {80, 50}) {
+    SCOPED_TRACE(width);
+    Rig rig;
+    rig.write(1, 1, "blinking", 0x9E);
+    rig.write(12, 1, std::string(68, '1'), 0x0E);
+    rig.term->moveCursor(12, 69);
+    rig.term->setCursorShape(CursorSetting::normal);
+    rig.pump();
+    rig.term->requestResize(25, width);
+    rig.pump();
+    const VTermPos entry = rig.cursor();
+    EXPECT_EQ(entry.row, 12);
+    for (int turn = 0; turn < 4; ++turn) {
+      rig.term->onDeadline();
+      rig.pump(false);
+      EXPECT_EQ(rig.cursor().row, entry.row) << "turn " << turn;
+      EXPECT_EQ(rig.cursor().col, entry.col) << "turn " << turn;
+    }
+  }
+}
+
+// Where the terminal lets the cursor's colour be set, the console's cursor
+// has the colour of its cell's text, as on the PC; each change sent once.
+// Never on the Linux console, nor for the terminal's own cursor as found.
+TEST(TerminalScreenCursor, TakesTheColourOfItsCellsText) {
+  Rig rig;
+  rig.write(3, 1, "12", 0x1E);  // yellow on blue
+  rig.term->moveCursor(3, 3);   // a blank cell in light grey
+  rig.pump();
+  EXPECT_EQ(rig.pump().find("\x1b]12;"), std::string::npos) << "the terminal's own cursor";
+  rig.term->setCursorShape(CursorSetting::normal);
+  EXPECT_NE(rig.pump().find("\x1b]12;rgb:aa/aa/aa\a"), std::string::npos);
+  rig.term->moveCursor(3, 2);
+  EXPECT_NE(rig.pump().find("\x1b]12;rgb:ff/ff/55\a"), std::string::npos);
+  rig.term->moveCursor(3, 1);
+  EXPECT_EQ(rig.pump().find("\x1b]12;"), std::string::npos) << "the same colour again";
+  rig.term->setCursorShape(CursorSetting::insert);
+  EXPECT_EQ(rig.pump().find("\x1b]12;"), std::string::npos);
+
+  TerminalTraits linux;
+  linux.linuxConsole = true;
+  Rig console(linux);
+  console.write(3, 1, "12", 0x1E);
+  console.term->moveCursor(3, 2);
+  console.term->setCursorShape(CursorSetting::normal);
+  std::string out = console.pump();
+  console.term->close();
+  out += console.pump(false);
+  EXPECT_EQ(out.find("\x1b]"), std::string::npos);
+}
+
+// The end gives the cursor's shape and colour back as the terminal said they
+// were at the start, or the terminal's own where it did not say; a colour
+// only where the run set one.
+TEST(TerminalScreenEnd, GivesTheCursorsShapeAndColourBackAsFound) {
+  struct Case {
+    const char* what;
+    std::optional<int> shape;
+    std::optional<std::string> colour;
+    bool cursorShown;
+    std::string shapeBack;
+    std::optional<std::string> colourBack;
+  };
+  const Case cases[] = {
+      {"both found", 4, "rgb:1234/5678/9abc", true, "\x1b[4 q", "\x1b]12;rgb:1234/5678/9abc\a"},
+      {"nothing found", std::nullopt, std::nullopt, true, "\x1b[0 q", "\x1b]112\a"},
+      {"the shape found", 2, std::nullopt, true, "\x1b[2 q", "\x1b]112\a"},
+      {"no colour set", 6, "#ffffff", false, "\x1b[6 q", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalGiveBack giveBack;
+    if (c.shape) giveBack.cursorShapeFound(*c.shape);
+    if (c.colour) giveBack.cursorColourFound(*c.colour);
+    Rig rig({}, 25, 80, 1, 1, &giveBack);
+    rig.write(5, 1, "x", 0x07);
+    rig.term->moveCursor(5, 2);
+    rig.term->setCursorShape(c.cursorShown ? CursorSetting::normal : CursorSetting::hidden);
+    rig.pump();
+    rig.term->close();
+    const std::string end = rig.pump(false);
+    EXPECT_NE(end.find(c.shapeBack), std::string::npos) << testing::PrintToString(end);
+    if (c.colourBack) {
+      EXPECT_NE(end.find(*c.colourBack), std::string::npos) << testing::PrintToString(end);
+    } else {
+      EXPECT_EQ(end.find("\x1b]"), std::string::npos) << testing::PrintToString(end);
+    }
+    EXPECT_TRUE(rig.cursorVisible);
+  }
 }
 
 TEST(TerminalScreenSuspend, GivesTheTerminalBackAndRepaintsOnResume) {

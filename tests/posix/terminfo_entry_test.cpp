@@ -2,15 +2,19 @@
 // booleans, damaged entries refused; and the search along TERMINFO,
 // TERMINFO_DIRS and HOME, with names that would leave the directories
 // refused.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,6 +115,80 @@ TEST(TerminfoEntry, RefusesWhatIsNoEntry) {
       longTable,
   };
   for (const Bytes& bytes : cases) EXPECT_FALSE(TerminfoEntry::parse(bytes)) << bytes.size();
+}
+
+// The bytes of a compiled entry of the tests' own terminfo.
+Bytes compiled(const std::string& name) {
+  std::ifstream in(std::string(VORNELLUMBRIK_TEST_TERMINFO) + "/" + name.substr(0, 1) + "/" + name,
+                   std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The strings as tic writes them: the standard ones by their place, the
+// extended ones by their names, after extended booleans and numbers.
+TEST(TerminfoEntry, ReadsTheStringsAsTicWritesThem) {
+  struct Case {
+    const char* term;
+    std::size_t index;  // a standard capability, or
+    const char* name;   // an extended one
+    std::optional<std::string> value;
+  };
+  const Case cases[] = {
+      {"vl-own-keys", 77, nullptr, "\x1b[247z"},   // kich1
+      {"vl-own-keys", 59, nullptr, "\x1b[249z"},   // kdch1
+      {"vl-own-keys", 76, nullptr, "\x1b[214z"},   // khome
+      {"vl-own-keys", 164, nullptr, "\x1b[220z"},  // kend
+      {"vl-own-keys", 87, nullptr, std::nullopt},  // kcuu1: not in the entry
+      {"vl-own-keys", 4000, nullptr, std::nullopt},
+      {"vl-own-keys", 0, "kEND5", "\x1b[230z"},
+      {"vl-own-keys", 0, "kLFT5", "\x1bO5t"},
+      {"vl-own-keys", 0, "Cs", "\x1b]12;%p1%s\a"},
+      {"vl-own-keys", 0, "Ms", "\x1b]52;%p1%s;%p2%s\a"},
+      {"vl-own-keys", 0, "XT", std::nullopt},  // a boolean
+      {"vl-own-keys", 0, "U8", std::nullopt},  // a number
+      {"vl-own-keys", 0, "kDC5", std::nullopt},
+      {"rxvt-unicode-256color", 63, nullptr, "\x1b[8^"},  // kel
+      {"rxvt-unicode-256color", 0, "kEND5", "\x1b[8^"},
+      {"rxvt-unicode-256color", 0, "kLFT5", "\x1bOd"},
+      {"st-256color", 0, "kUP5", "\x1b[1;5A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + (c.name ? c.name : std::to_string(c.index)));
+    const std::optional<TerminfoEntry> entry = TerminfoEntry::parse(compiled(c.term));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(c.name ? entry->extendedString(c.name) : entry->string(c.index), c.value);
+  }
+}
+
+// An extended part cut short, or claiming more than there is, is left out:
+// the standard part is still the entry.
+TEST(TerminfoEntry, ADamagedExtendedPartLeavesTheStandardOne) {
+  const Bytes whole = compiled("vl-own-keys");
+  ASSERT_TRUE(TerminfoEntry::parse(whole)->extendedString("kEND5"));
+  Bytes huge = whole;
+  // The extended header's table size, the fifth of its words: the standard
+  // part's end rounded up to an even offset, then 8 bytes on.
+  const auto word = [&](std::size_t at) {
+    return static_cast<std::size_t>(whole[at] | whole[at + 1] << 8);
+  };
+  const std::size_t names = word(2), booleans = word(4), numbers = word(6), strings = word(8);
+  const std::size_t table = word(10);
+  const std::size_t numbersAt = (12 + names + booleans + 1) & ~std::size_t{1};
+  const std::size_t extended =
+      (numbersAt + numbers * 2 + strings * 2 + table + 1) & ~std::size_t{1};
+  ASSERT_LT(extended + 10, whole.size());
+  huge[extended + 8] = 0xFF;
+  huge[extended + 9] = 0x7F;
+  for (const Bytes& bytes :
+       {Bytes(whole.begin(), whole.end() - 1),
+        Bytes(whole.begin(), whole.begin() + static_cast<long>(extended) + 5), huge}) {
+    SCOPED_TRACE(bytes.size());
+    const std::optional<TerminfoEntry> entry = TerminfoEntry::parse(bytes);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->has(TerminfoEntry::Flag::backColorErase));
+    EXPECT_EQ(entry->string(77), "\x1b[247z");
+    EXPECT_FALSE(entry->extendedString("kEND5"));
+  }
 }
 
 // A folder of the test's own, and the search variables set for its lifetime.
@@ -234,6 +312,45 @@ TEST_F(SearchPath, AnEntryOfTheLargestSizeIsRead) {
     setenv("TERMINFO", dir.c_str(), 1);
     EXPECT_EQ(bceOf("vl-big"), size <= 32768 ? std::optional<bool>(true) : std::nullopt);
   }
+}
+
+// Only a regular file is an entry: a FIFO (with or without a writer that
+// sends nothing), a directory or a device in its place is passed over at
+// once, as if it were not there, and the search goes on.
+TEST_F(SearchPath, WhatIsNoRegularFileIsPassedOverAtOnce) {
+  const std::string own = root_ + "/own";
+  mkdir(own.c_str(), 0700);
+  mkdir((own + "/v").c_str(), 0700);
+  ASSERT_EQ(mkfifo((own + "/v/vl-fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((own + "/v/vl-held-fifo").c_str(), 0600), 0);
+  mkdir((own + "/v/vl-directory").c_str(), 0700);
+  ASSERT_EQ(symlink("/dev/zero", (own + "/v/vl-device").c_str()), 0);
+  const std::string listed = put("listed", "v", "vl-fifo", true);
+  for (const char* name : {"vl-held-fifo", "vl-directory", "vl-device"}) {
+    put("listed", "v", name, true);
+  }
+  // A writer that holds the FIFO open and writes nothing.
+  const int heldRead = ::open((own + "/v/vl-held-fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  const int heldWrite = ::open((own + "/v/vl-held-fifo").c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(heldWrite, 0);
+  setenv("TERMINFO", own.c_str(), 1);
+  setenv("TERMINFO_DIRS", listed.c_str(), 1);
+  for (const char* name : {"vl-fifo", "vl-held-fifo", "vl-directory", "vl-device"}) {
+    SCOPED_TRACE(name);
+    std::future<std::optional<bool>> found =
+        std::async(std::launch::async, [name] { return bceOf(name); });
+    const bool done = found.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!done) {
+      // Let a search that is stuck in the FIFO go, so that the test can end.
+      const int writer = ::open((own + "/v/" + name).c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+      ::close(heldWrite);
+    }
+    ASSERT_TRUE(done) << "the search hangs";
+    EXPECT_EQ(found.get(), true);  // the regular file further on
+  }
+  ::close(heldWrite);
+  ::close(heldRead);
 }
 
 TEST_F(SearchPath, ANameThatWouldLeaveTheDirectoriesIsRefused) {

@@ -144,6 +144,41 @@ TEST(CommandLineShortOptions, EveryOneIsUnknown) {
   }
 }
 
+// What the user gave is shown in a refusal with its control characters
+// escaped, whichever refusal it is: no byte of it reaches the terminal as a
+// control sequence. Letters of any character set stay as they are.
+TEST(CommandLineRefusals, ShowTheArgumentsControlCharactersEscaped) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string firstLine;
+  };
+  const Case cases[] = {
+      {{"--\x1b[2Jboom"}, "vornellumbrik: unknown option '--\\x1b[2Jboom'"},
+      {{"--charset=\x1b]0;title\a"},
+       "vornellumbrik: unknown character set '\\x1b]0;title\\x07' (cp866 or utf-8)"},
+      {{"--window=80\r25"},
+       "vornellumbrik: unknown text mode '80\\x0d25' (80x25, 80x43, 80x50, 40x25, 40x43 or 40x50)"},
+      {{"line\none"}, "vornellumbrik: unexpected argument 'line\\x0aone'"},
+      {{"-\x7f"}, "vornellumbrik: unknown option '-\\x7f'"},
+      {{"-\x01"}, "vornellumbrik: unknown option '-\\x01'"},
+      // U+009B, CSI as one character, in UTF-8; the letters around it stay.
+      {{"\xd0\x91\xc2\x9b"
+        "2J\xc2\xa0"},
+       "vornellumbrik: unexpected argument '\xd0\x91\\xc2\\x9b2J\xc2\xa0'"},
+      {{"tab\tand\\x41"}, "vornellumbrik: unexpected argument 'tab\\x09and\\x41'"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = parse(c.arguments);
+    ASSERT_TRUE(line.reply) << c.firstLine;
+    const std::string& text = line.reply->text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine);
+    for (const char b : text) {
+      const auto u = static_cast<unsigned char>(b);
+      EXPECT_TRUE(u == '\n' || (u >= 0x20 && u != 0x7F)) << c.firstLine << ": byte " << int{u};
+    }
+  }
+}
+
 // Each build's help lists the options it takes and the keys it has, says
 // where its manual is, offers nothing the build has not, and fits 80
 // columns: the Windows console has no window of its own, no desktop to start

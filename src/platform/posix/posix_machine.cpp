@@ -15,8 +15,10 @@
 #include "platform/pc/key_buffer.h"
 #include "platform/pc/tone_warm_up.h"
 #include "platform/posix/alsa_tone.h"
+#include "platform/posix/crash_hand_back.h"
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/posix_services.h"
+#include "platform/posix/terminal_give_back.h"
 #include "platform/posix/terminal_input.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/posix/terminal_traits.h"
@@ -53,11 +55,15 @@ std::pair<int, int> terminalSize(int fd) {
 }
 
 // The terminal of a run that has one: its descriptor, its keyboard (raw mode
-// on, the reader started) and what the environment says of it.
+// on, the reader started), what the environment says of it, and what the run
+// changes on it beyond the cells, to be given back at the end, for a stop,
+// and by the crash handlers.
 struct Terminal {
   FileDescriptor tty;
   std::unique_ptr<TerminalInput> input;
   TerminalTraits traits;
+  std::unique_ptr<CrashHandlers> crashHandlers{};
+  std::unique_ptr<TerminalGiveBack> giveBack{};
 };
 
 class WiredMachine final : public AssembledMachine<PosixMachine, PosixServices> {
@@ -66,6 +72,8 @@ class WiredMachine final : public AssembledMachine<PosixMachine, PosixServices> 
   WiredMachine(std::unique_ptr<PosixServices> posix, Terminal terminal)
       : AssembledMachine(std::move(posix)),
         tty_(std::move(terminal.tty)),
+        crashHandlers_(std::move(terminal.crashHandlers)),
+        giveBack_(std::move(terminal.giveBack)),
         input_(std::move(terminal.input)) {
     PosixDoorbell& doorbell = services().doorbell();
     if (input_) {
@@ -75,8 +83,8 @@ class WiredMachine final : public AssembledMachine<PosixMachine, PosixServices> 
       // one that answers nothing. It counts as on the last row, so that the
       // console's first use scrolls rather than overwrites (the calculator's
       // first use is a clear, which makes the two the same).
-      terminalScreen_ =
-          std::make_unique<TerminalScreen>(tty_.get(), terminal.traits, rows, columns, rows, 1);
+      terminalScreen_ = std::make_unique<TerminalScreen>(tty_.get(), terminal.traits, rows, columns,
+                                                         rows, 1, giveBack_.get());
       terminalScreen_->onWriteFailed(services().requests().outputClosedPath());
       screen_ = terminalScreen_.get();
       doorbell.addCompanion(*terminalScreen_);
@@ -140,6 +148,9 @@ class WiredMachine final : public AssembledMachine<PosixMachine, PosixServices> 
   }
 
   const FileDescriptor tty_;  // the terminal, or none
+  // With a terminal: the crash handlers, and what they give back.
+  const std::unique_ptr<CrashHandlers> crashHandlers_;
+  const std::unique_ptr<TerminalGiveBack> giveBack_;
   std::unique_ptr<ToneDevice> tone_ = openAlsaTone();
   ToneWarmUp toneWarmUp_{*tone_};
   const std::unique_ptr<TerminalInput> input_;
@@ -172,15 +183,20 @@ OpenResult<PosixMachine> PosixMachine::open(OutputCharset outputCharset) {
       .inputIsConsole = ::isatty(0) == 1,
       .outputIsConsole = ::isatty(1) == 1,
       .signalThread = static_cast<bool>(terminal.tty),
+      .stops = static_cast<bool>(terminal.tty),
   });
   if (!services) return OpenResult<PosixMachine>::refused(services.refusal());
   // The terminal is taken (raw mode) before the signal handlers are in place:
   // a signal in between must not meet the default action, which would leave
   // the terminal raw. It is opened last, so that a part that cannot be had
-  // leaves the terminal as it was.
+  // leaves the terminal as it was. A crash gives it back from the moment it
+  // is raw.
   if (terminal.tty) {
-    OpenResult<TerminalInput> input =
-        TerminalInput::open(terminal.tty.get(), services->doorbell(), terminal.traits.charset);
+    terminal.crashHandlers = std::make_unique<CrashHandlers>();
+    terminal.giveBack = std::make_unique<TerminalGiveBack>(terminal.traits.linuxConsole);
+    terminal.giveBack->armForCrashes();
+    OpenResult<TerminalInput> input = TerminalInput::open(terminal.tty.get(), services->doorbell(),
+                                                          terminal.traits, terminal.giveBack.get());
     if (!input) return OpenResult<PosixMachine>::refused(input.refusal());
     terminal.input = std::move(input).take();
   }

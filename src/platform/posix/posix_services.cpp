@@ -19,20 +19,28 @@ OpenResult<PosixServices> PosixServices::open(const Setup& setup) {
   OpenResult<PosixDoorbell> doorbell = PosixDoorbell::open();
   if (!doorbell) return OpenResult<PosixServices>::refused(doorbell.refusal());
   std::unique_ptr<WakeChannel> signalChannel;
+  std::unique_ptr<StopSignals> stops;
   if (setup.signalThread) {
     OpenResult<WakeChannel> channel = WakeChannel::open(WakeChannel::Carries::bytes);
     if (!channel) return OpenResult<PosixServices>::refused(channel.refusal());
     signalChannel = std::move(channel).take();
+    if (setup.stops) {
+      OpenResult<StopSignals> opened = StopSignals::open();
+      if (!opened) return OpenResult<PosixServices>::refused(opened.refusal());
+      stops = std::move(opened).take();
+    }
   }
-  return OpenResult<PosixServices>(std::unique_ptr<PosixServices>(
-      new PosixServices(setup, std::move(doorbell).take(), std::move(signalChannel))));
+  return OpenResult<PosixServices>(std::unique_ptr<PosixServices>(new PosixServices(
+      setup, std::move(doorbell).take(), std::move(signalChannel), std::move(stops))));
 }
 
 PosixServices::PosixServices(const Setup& setup, std::unique_ptr<PosixDoorbell> doorbell,
-                             std::unique_ptr<WakeChannel> signalChannel)
+                             std::unique_ptr<WakeChannel> signalChannel,
+                             std::unique_ptr<StopSignals> stops)
     : doorbell_(std::move(doorbell)),
       streams_(*doorbell_, 0, 1, setup.outputCharset, setup.inputIsConsole, setup.outputIsConsole),
-      signalChannel_(std::move(signalChannel)) {
+      signalChannel_(std::move(signalChannel)),
+      stops_(std::move(stops)) {
   streams_.onWriteFailed(requests_.outputClosedPath());
   doorbell_->addCompanion(streams_);
 }
@@ -41,7 +49,8 @@ void PosixServices::watchSignals(SignalWatcher::Callbacks machine) {
   assert(!signals_ && !machine.onTerminate);
   machine.onTerminate = [this](int signal) { terminate(Termination{signal}); };
   if (signalChannel_) {
-    signals_ = std::make_unique<SignalWatcher>(std::move(machine), std::move(signalChannel_));
+    signals_ = std::make_unique<SignalWatcher>(std::move(machine), std::move(signalChannel_),
+                                               std::move(stops_));
   } else {
     signals_ = std::make_unique<SignalWatcher>(std::move(machine), *doorbell_);
     doorbell_->addCompanion(*signals_);

@@ -17,6 +17,7 @@
 #include "platform/posix/posix_process.h"
 #include "platform/posix/posix_streams.h"
 #include "platform/posix/signal_watcher.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/posix/wake_channel.h"
 #include "platform/termination.h"
 
@@ -35,10 +36,14 @@ class PosixServices {
     // to give back or repaint), rather than at the dialogue's waits on the
     // doorbell (a run with nothing of the kind needs no thread).
     bool signalThread = false;
+    // SIGTSTP and SIGCONT taken too, on that thread, for a display given back
+    // for a stop (the machine's onSuspend and onContinue).
+    bool stops = false;
   };
 
   // Refused, with the line to show, when a wake channel cannot be had (for
-  // the doorbell, or for the signal thread). Nothing is changed then.
+  // the doorbell, or for the signal thread), or the stop signals' signalfd.
+  // Nothing is changed then.
   static OpenResult<PosixServices> open(const Setup& setup);
   PosixServices(const PosixServices&) = delete;
   PosixServices& operator=(const PosixServices&) = delete;
@@ -98,12 +103,13 @@ class PosixServices {
 
  private:
   PosixServices(const Setup& setup, std::unique_ptr<PosixDoorbell> doorbell,
-                std::unique_ptr<WakeChannel> signalChannel);
+                std::unique_ptr<WakeChannel> signalChannel, std::unique_ptr<StopSignals> stops);
 
   const std::unique_ptr<PosixDoorbell> doorbell_;
   PosixStreams streams_;
   LpPrinter printer_;
   std::unique_ptr<WakeChannel> signalChannel_;  // until watchSignals takes it
+  std::unique_ptr<StopSignals> stops_;          // the same
   std::unique_ptr<SignalWatcher> signals_;
   std::unique_ptr<PosixProcess> process_;
   RunRequests requests_{*doorbell_};

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 
@@ -65,36 +66,71 @@ std::vector<int> SignalWatcher::watchedSignals() {
   return signals;
 }
 
-WatchedSignalsBlocked::WatchedSignalsBlocked() {
+namespace {
+
+// The mask each thread had before its outermost WatchedSignalsBlocked.
+thread_local const sigset_t* tMaskFound = nullptr;
+
+}  // namespace
+
+WatchedSignalsBlocked::WatchedSignalsBlocked() : outer_(tMaskFound) {
   sigset_t watched;
   sigemptyset(&watched);
   for (int signal : SignalWatcher::watchedSignals()) sigaddset(&watched, signal);
   pthread_sigmask(SIG_BLOCK, &watched, &previous_);
+  tMaskFound = outer_ != nullptr ? outer_ : &previous_;
 }
 
 WatchedSignalsBlocked::~WatchedSignalsBlocked() {
-  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  sigset_t mask = previous_;
+  if (StopSignals::held()) {
+    sigaddset(&mask, SIGTSTP);
+    sigaddset(&mask, SIGCONT);
+  }
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  tMaskFound = outer_;
+}
+
+const sigset_t* WatchedSignalsBlocked::maskFound() {
+  return tMaskFound;
 }
 
 OpenResult<SignalWatcher> SignalWatcher::open(Callbacks callbacks) {
   OpenResult<WakeChannel> channel = WakeChannel::open(WakeChannel::Carries::bytes);
   if (!channel) return OpenResult<SignalWatcher>::refused(channel.refusal());
+  std::unique_ptr<StopSignals> stops;
+  if (callbacks.onSuspend || callbacks.onContinue) {
+    OpenResult<StopSignals> opened = StopSignals::open();
+    if (!opened) return OpenResult<SignalWatcher>::refused(opened.refusal());
+    stops = std::move(opened).take();
+  }
   return assemble<SignalWatcher>([&] {
-    return std::make_unique<SignalWatcher>(std::move(callbacks), std::move(channel).take());
+    return std::make_unique<SignalWatcher>(std::move(callbacks), std::move(channel).take(),
+                                           std::move(stops));
   });
 }
 
-SignalWatcher::SignalWatcher(Callbacks callbacks, std::unique_ptr<WakeChannel> channel)
-    : callbacks_(std::move(callbacks)), channel_(std::move(channel)) {
-  // The thread first: a thread that cannot start leaves every disposition
-  // as it was.
-  thread_ = std::thread([this] { run(); });
+SignalWatcher::SignalWatcher(Callbacks callbacks, std::unique_ptr<WakeChannel> channel,
+                             std::unique_ptr<StopSignals> stops)
+    : callbacks_(std::move(callbacks)), channel_(std::move(channel)), stops_(std::move(stops)) {
+  assert(stops_ || (!callbacks_.onSuspend && !callbacks_.onContinue));
+  // The stop signals blocked before the thread starts, so that it has them
+  // blocked too; then the thread: one that cannot start leaves every
+  // disposition, and the mask, as they were.
+  if (stops_) stops_->hold();
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (...) {
+    if (stops_) stops_->release();
+    throw;
+  }
   gSignalChannel.store(channel_.get(), std::memory_order_release);
   install(callbacks_);
 }
 
 SignalWatcher::SignalWatcher(Callbacks callbacks, PosixDoorbell& doorbell)
     : callbacks_(std::move(callbacks)) {
+  assert(!callbacks_.onSuspend && !callbacks_.onContinue);
   gPendingSignals.store(0);
   gDoorbell.store(&doorbell, std::memory_order_release);
   install(callbacks_);
@@ -131,10 +167,6 @@ void SignalWatcher::install(const Callbacks& callbacks) {
     }
   }
   pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-  if (callbacks.onSuspend || callbacks.onContinue) {
-    watch(SIGTSTP);
-    watch(SIGCONT);
-  }
   if (callbacks.onResize) watch(SIGWINCH);
   installHandler(SIGPIPE, SIG_IGN, &previousPipe_);
 }
@@ -161,6 +193,9 @@ void SignalWatcher::close() {
   if (!channel_) return;  // no thread
   gSignalChannel.store(nullptr);
   stopThread();
+  // Last: a stop asked for meanwhile takes effect now, with everything
+  // given back.
+  if (stops_) stops_->release();
 }
 
 void SignalWatcher::stopThread() {
@@ -180,15 +215,38 @@ void SignalWatcher::beforeWait() {
 void SignalWatcher::run() {
   std::array<std::uint8_t, 64> signals{};
   while (!stopping_.load()) {
-    pollfd p{channel_->fd(), POLLIN, 0};
-    if (::poll(&p, 1, -1) < 0) {
+    std::array<pollfd, 2> fds{pollfd{channel_->fd(), POLLIN, 0},
+                              pollfd{stops_ ? stops_->fd() : -1, POLLIN, 0}};
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
+    if ((fds[1].revents & POLLIN) != 0 && !stopping_.load()) takeStops();
+    if ((fds[0].revents & POLLIN) == 0) continue;
     const std::size_t n = channel_->take(signals);
     for (std::size_t i = 0; i < n && !stopping_.load(); ++i) {
       if (signals[i] != 0) dispatch(signals[i]);
     }
+  }
+}
+
+// A stop: the display given back, then the stop itself, unless a continue
+// has overtaken it; after it (or without it), the display taken again. A
+// continue with no stop seen (after SIGSTOP, say) takes it again too.
+void SignalWatcher::takeStops() {
+  switch (stops_->asked()) {
+    case StopSignals::Asked::stop:
+      if (callbacks_.onSuspend) callbacks_.onSuspend();
+      stops_->stopIfStillAsked();
+      stops_->takeContinues();
+      if (callbacks_.onContinue) callbacks_.onContinue();
+      return;
+    case StopSignals::Asked::resume:
+      stops_->takeContinues();
+      if (callbacks_.onContinue) callbacks_.onContinue();
+      return;
+    case StopSignals::Asked::nothing:
+      return;
   }
 }
 
@@ -199,14 +257,6 @@ void SignalWatcher::dispatch(int signal) {
   switch (signal) {
     case SIGINT:
       call(callbacks_.onInterrupt);
-      return;
-    case SIGTSTP:
-      call(callbacks_.onSuspend);
-      // The stop itself: SIGSTOP cannot be caught, and SIGCONT wakes us.
-      ::kill(::getpid(), SIGSTOP);
-      return;
-    case SIGCONT:
-      call(callbacks_.onContinue);
       return;
     case SIGWINCH:
       call(callbacks_.onResize);

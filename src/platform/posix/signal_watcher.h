@@ -3,8 +3,9 @@
 // thread, which the handlers wake through its wake channel (one byte, the
 // signal's number, for each signal), or, for a run with no
 // terminal, the dialogue's thread at its next doorbell wait, which the
-// handlers ring (no thread and no descriptor of its own). Only one
-// SignalWatcher exists at a time.
+// handlers ring (no thread and no descriptor of its own). SIGTSTP and SIGCONT
+// have no handler: the watcher's thread takes them as StopSignals says. Only
+// one SignalWatcher exists at a time.
 #pragma once
 
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include "platform/open_result.h"
 #include "platform/pc/wait_companion.h"
 #include "platform/posix/posix_doorbell.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/posix/wake_channel.h"
 
 namespace vornellumbrik::platform {
@@ -31,23 +33,30 @@ class SignalWatcher final : public WaitCompanion {
     std::function<void(int signal)> onTerminate{};  // every signal in terminatingSignals()
     std::function<void()> onSuspend{};              // SIGTSTP: give the terminal back;
                                                     // the watcher then stops the process
-    std::function<void()> onContinue{};             // SIGCONT: take the terminal again
+    std::function<void()> onContinue{};             // SIGCONT, and after every stop (or
+                                                    // one overtaken): take it again
     std::function<void()> onResize{};               // SIGWINCH
   };
 
   // Installs the handlers, the callbacks running on the watcher's own thread,
   // and ignores SIGPIPE, so that a closed output shows as EPIPE. Refused, with
-  // the line to show, when there is no wake channel or no thread to be had;
-  // nothing is installed then.
+  // the line to show, when there is no wake channel (or, with a suspend or
+  // continue callback, no signalfd) or no thread to be had; nothing is
+  // installed then. With those callbacks, SIGTSTP and SIGCONT are held
+  // (StopSignals) by the calling thread: every thread of the process must
+  // keep them blocked, as those started inside WatchedSignalsBlocked do.
   static OpenResult<SignalWatcher> open(Callbacks callbacks);
-  // The same on a wake channel that carries bytes, opened beforehand. Throws
-  // std::system_error only when the thread cannot be started, before
-  // anything is installed.
-  SignalWatcher(Callbacks callbacks, std::unique_ptr<WakeChannel> channel);
+  // The same on a wake channel that carries bytes and the stop signals'
+  // signalfd (needed when there are suspend or continue callbacks), opened
+  // beforehand. Throws std::system_error only when the thread cannot be
+  // started, with everything left as it was.
+  SignalWatcher(Callbacks callbacks, std::unique_ptr<WakeChannel> channel,
+                std::unique_ptr<StopSignals> stops = nullptr);
   // The same with the callbacks run by beforeWait on the thread that waits on
   // `doorbell` (to be added to it as a companion), which the handlers ring:
-  // for a run that only needs its signals taken where it waits. SIGTSTP,
-  // SIGCONT and SIGWINCH are caught only when their callbacks are given.
+  // for a run that only needs its signals taken where it waits, with no
+  // display to give back for a stop (no suspend or continue callback).
+  // SIGWINCH is caught only when its callback is given.
   SignalWatcher(Callbacks callbacks, PosixDoorbell& doorbell);
   ~SignalWatcher() override;
   SignalWatcher(const SignalWatcher&) = delete;
@@ -90,6 +99,7 @@ class SignalWatcher final : public WaitCompanion {
   void run();
   void stopThread();
   void dispatch(int signal);
+  void takeStops();
 
   Callbacks callbacks_;
   // What was installed, with the disposition it replaced.
@@ -98,6 +108,8 @@ class SignalWatcher final : public WaitCompanion {
   struct sigaction previousPipe_ {};
   // The thread's channel; null when the callbacks run at the doorbell's waits.
   const std::unique_ptr<WakeChannel> channel_;
+  // SIGTSTP and SIGCONT, for the thread; null without their callbacks.
+  const std::unique_ptr<StopSignals> stops_;
   bool interruptCaught_ = false;
   bool closed_ = false;
   std::atomic<bool> stopping_{false};
@@ -107,7 +119,8 @@ class SignalWatcher final : public WaitCompanion {
 // The watched signals (watchedSignals()) blocked in the calling thread while
 // it lives: a machine is built inside one, so that the threads it starts keep
 // them blocked for good and they come to this thread, into the watcher's
-// handlers, once it takes them again.
+// handlers, once it takes them again; but for SIGTSTP and SIGCONT, which
+// stay blocked while a watcher holds them (StopSignals).
 class WatchedSignalsBlocked {
  public:
   WatchedSignalsBlocked();
@@ -115,8 +128,13 @@ class WatchedSignalsBlocked {
   WatchedSignalsBlocked(const WatchedSignalsBlocked&) = delete;
   WatchedSignalsBlocked& operator=(const WatchedSignalsBlocked&) = delete;
 
+  // The calling thread's mask as the outermost one alive on it found it;
+  // null when there is none.
+  static const sigset_t* maskFound();
+
  private:
   sigset_t previous_{};
+  const sigset_t* outer_ = nullptr;
 };
 
 }  // namespace vornellumbrik::platform

@@ -8,6 +8,7 @@
 #include <array>
 #include <cassert>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "charset/code_page_866.h"
@@ -196,8 +197,48 @@ struct TerminalDecoder::Sequence {
   bool released() const { return params.get(1, 1, 1) == 3; }
 };
 
-TerminalDecoder::TerminalDecoder(std::uint8_t backspaceByte, TerminalCharset charset)
-    : backspaceByte_(backspaceByte), charset_(charset) {}
+namespace {
+
+// Whether `bytes` read as one CSI or SS3 sequence, ESC [ or ESC O up to its
+// final byte, as controlSequence() reads them.
+bool isWholeSequence(std::string_view bytes) {
+  if (bytes.size() < 3 || bytes.size() > TerminalDecoder::kMaxSequence) return false;
+  if (bytes[0] != kEscByte || (bytes[1] != '[' && bytes[1] != 'O')) return false;
+  if (bytes[1] == '[' && bytes[2] == '[') return false;  // the Linux console's F1-F5
+  for (std::size_t i = 2; i + 1 < bytes.size(); ++i) {
+    if (!isParameterOrIntermediate(static_cast<std::uint8_t>(bytes[i]))) return false;
+  }
+  const auto last = static_cast<std::uint8_t>(bytes.back());
+  return last >= 0x40 && last <= 0x7E;
+}
+
+}  // namespace
+
+TerminalDecoder::TerminalDecoder(std::uint8_t backspaceByte, TerminalCharset charset,
+                                 const std::vector<KeySequence>& terminalKeys)
+    : backspaceByte_(backspaceByte), charset_(charset) {
+  for (const KeySequence& k : terminalKeys) {
+    if (isWholeSequence(k.bytes)) terminalKeys_.push_back(k);
+  }
+}
+
+TerminalDecoder::Partial TerminalDecoder::partial() const {
+  if (pending_.empty()) return Partial::none;
+  if (pending_.size() == 1 && pending_[0] == kEscByte && discarding_ == Discarding::nothing) {
+    return Partial::escape;
+  }
+  return Partial::sequence;
+}
+
+const KeyChord* TerminalDecoder::terminalKey(Bytes sequence) const {
+  for (const KeySequence& k : terminalKeys_) {
+    if (std::equal(sequence.begin(), sequence.end(), k.bytes.begin(), k.bytes.end(),
+                   [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); })) {
+      return &k.key;
+    }
+  }
+  return nullptr;
+}
 
 void TerminalDecoder::feed(std::span<const std::uint8_t> bytes, std::vector<TerminalToken>& out) {
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
@@ -326,6 +367,12 @@ std::size_t TerminalDecoder::controlSequence(Bytes in, bool final, Tokens& out) 
   // Something that is no part of a sequence came in the middle of one: drop
   // what came before it and decode it afresh.
   if (!isFinal(in[at])) return at;
+  // The terminal's own meaning first: st's Ctrl+Del is CSI M, which would
+  // otherwise be taken for the start of a mouse report.
+  if (const KeyChord* k = terminalKey(in.first(at + 1))) {
+    emitKey(k->key, k->mods, std::nullopt, false, out);
+    return at + 1;
+  }
   if (csiIntroducer && at == 2 && in[at] == 'M') return mouseReport(in, final);
   const Sequence s{in[1], parseParameters(in.subspan(2, at - 2)), static_cast<char>(in[at])};
   if (csiIntroducer) {
@@ -364,6 +411,10 @@ std::size_t TerminalDecoder::mouseReport(Bytes in, bool final) {
 // ends there.
 std::size_t TerminalDecoder::skipString(Bytes in, bool final, Tokens& out) {
   const StringScan scan = scanString(in, 2);
+  if (scan.how == StringScan::How::ended) {
+    const std::size_t terminator = in[scan.at - 1] == kBel ? 1 : 2;
+    stringAnswer(in[1], in.subspan(2, scan.at - terminator - 2), out);
+  }
   if (scan.how != StringScan::How::open) return scan.at;
   if (in.size() >= kMaxSequence) {
     discarding_ = Discarding::string;  // no end in sight: the rest goes as it comes
@@ -372,6 +423,40 @@ std::size_t TerminalDecoder::skipString(Bytes in, bool final, Tokens& out) {
   if (!final) return 0;
   if (in.size() == 2) altKey(in[1], out);
   return in.size();
+}
+
+// The answers that come as strings: the cursor's shape (DCS 1 $ r n SP q,
+// to DECRQSS for DECSCUSR; 0 $ r says the request was not understood) and
+// its colour (OSC 12 ; colour, to OSC 12 ; ?). Any other string is no answer
+// of ours.
+void TerminalDecoder::stringAnswer(std::uint8_t introducer, Bytes content, Tokens& out) {
+  const std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
+  TerminalToken t;
+  if (introducer == 'P') {
+    constexpr std::string_view kValid = "1$r";
+    constexpr std::string_view kShapeRequest = " q";
+    if (!text.starts_with(kValid) || !text.ends_with(kShapeRequest)) return;
+    const std::string_view number =
+        text.substr(kValid.size(), text.size() - kValid.size() - kShapeRequest.size());
+    if (number.empty() || number.size() > 2 ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return;
+    t.kind = TerminalToken::Kind::cursorShape;
+    t.shape = std::stoi(std::string(number));
+  } else if (introducer == ']') {
+    constexpr std::string_view kCursorColour = "12;";
+    if (!text.starts_with(kCursorColour) || text.size() == kCursorColour.size()) return;
+    const std::string_view colour = text.substr(kCursorColour.size());
+    // Only what can be sent back as it came: no control bytes, nothing long.
+    if (colour == "?" || colour.size() > 64 ||
+        !std::all_of(colour.begin(), colour.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+      return;
+    t.kind = TerminalToken::Kind::cursorColour;
+    t.colour = std::string(colour);
+  } else {
+    return;
+  }
+  out.push_back(std::move(t));
 }
 
 // The rest of a sequence or string too long to keep, up to and with its

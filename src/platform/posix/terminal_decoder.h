@@ -1,26 +1,31 @@
 // Turns the bytes a terminal sends into PC key events: UTF-8 text, control
 // bytes, the escape sequences of xterm, VT220, rxvt and the Linux console, the
-// progressive keyboard protocol (CSI u), and the terminal's answers to our
-// queries (cursor report, device attributes, keyboard-protocol flags).
-// What is no key (strings, mouse reports, unknown sequences of any length)
-// is skipped whole.
+// progressive keyboard protocol (CSI u), the sequences of the terminal in use
+// (its terminfo entry's keys, st's editing keys), and the terminal's answers
+// to our queries (cursor report, device attributes, keyboard-protocol flags,
+// the cursor's shape and colour). What is no key (other strings, mouse
+// reports, unknown sequences of any length) is skipped whole.
 //
 // Push-based and pure: feed() takes whatever bytes arrived and never blocks;
 // bytes that may still be the start of a longer sequence are kept in the
-// object. The caller owns the escape timeout: when no more bytes came for a
-// few tens of milliseconds it calls flush(), which decodes the kept bytes as
-// they stand (a lone ESC is the Esc key).
+// object. The caller owns the timeouts: when no more bytes came in time it
+// calls flush(), which decodes the kept bytes as they stand (a lone ESC is
+// the Esc key). partial() says which wait applies: a short one for a lone
+// ESC, which may be the Esc key, and a longer one for a sequence, a string
+// or a character that has begun, whose rest a slow link may bring late.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "charset/terminal_charset.h"
 #include "platform/keyboard.h"
 #include "platform/pc/pc_keyboard.h"
+#include "platform/posix/terminal_key_sequences.h"
 
 namespace vornellumbrik::platform {
 
@@ -32,12 +37,16 @@ struct TerminalToken {
     cursorReport,      // CSI row ; column R, while a report was expected
     deviceAttributes,  // CSI ? ... c, the answer to CSI c
     keyboardFlags,     // CSI ? flags u, the answer to CSI ? u
+    cursorShape,       // DCS 1 $ r n SP q ST, the answer to DECRQSS for DECSCUSR
+    cursorColour,      // OSC 12 ; colour ST, the answer to OSC 12 ; ?
   };
   Kind kind = Kind::key;
-  pc::KeyDelivery key;  // key
-  int row = 0;          // cursorReport
-  int column = 0;       // cursorReport
-  int flags = 0;        // keyboardFlags
+  pc::KeyDelivery key;   // key
+  int row = 0;           // cursorReport
+  int column = 0;        // cursorReport
+  int flags = 0;         // keyboardFlags
+  int shape = 0;         // cursorShape: DECSCUSR's parameter
+  std::string colour{};  // cursorColour: the colour as the terminal wrote it
 };
 
 class TerminalDecoder {
@@ -53,8 +62,13 @@ class TerminalDecoder {
   // Typed text is in `charset`: UTF-8, or one byte a character in an 8-bit
   // set (where a byte that is no character is a Meta key, as a byte that
   // starts no UTF-8 sequence is in UTF-8).
+  //
+  // `terminalKeys` are the terminal's own sequences for PC keys, each taken
+  // before what the built-in tables would make of it; only those that read
+  // as one CSI or SS3 sequence are used.
   explicit TerminalDecoder(std::uint8_t backspaceByte = 0x7F,
-                           TerminalCharset charset = TerminalCharset::utf8);
+                           TerminalCharset charset = TerminalCharset::utf8,
+                           const std::vector<KeySequence>& terminalKeys = {});
 
   // Whether the terminal reports key releases (the CSI u protocol with event
   // types): otherwise every key press is followed at once by its release.
@@ -67,6 +81,12 @@ class TerminalDecoder {
   // Whether bytes are kept, waiting for more or for the escape timeout.
   bool hasPartial() const { return !pending_.empty(); }
   std::size_t partialSize() const { return pending_.size(); }
+  // What the kept bytes wait for: nothing; the rest of a lone ESC, which is
+  // the Esc key when nothing follows soon; or the rest of a sequence, a
+  // string or a character that has begun (ESC [, ESC O, ESC ], a UTF-8 lead
+  // byte, ...), which is worth a longer wait.
+  enum class Partial : std::uint8_t { none, escape, sequence };
+  Partial partial() const;
 
   // While a cursor report is expected, CSI row ; column R is taken as one;
   // otherwise it is xterm's F3 with modifiers (CSI 1 ; m R). The expectation
@@ -99,6 +119,8 @@ class TerminalDecoder {
   std::size_t linuxConsoleFunctionKey(Bytes in, bool final, Tokens& out);
   std::size_t mouseReport(Bytes in, bool final);
   std::size_t skipString(Bytes in, bool final, Tokens& out);
+  void stringAnswer(std::uint8_t introducer, Bytes content, Tokens& out);
+  const pc::KeyChord* terminalKey(Bytes sequence) const;
   std::size_t discard(Bytes in);
 
   // The kinds of sequence, once read whole.
@@ -115,6 +137,7 @@ class TerminalDecoder {
                Tokens& out);
   void altKey(std::uint8_t c, Tokens& out);
 
+  std::vector<KeySequence> terminalKeys_;
   std::vector<std::uint8_t> pending_;
   // A sequence or string too long to keep, whose rest is being discarded.
   enum class Discarding : std::uint8_t { nothing, controlSequence, string };

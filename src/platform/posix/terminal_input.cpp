@@ -29,7 +29,8 @@ std::string pushKeyboardProtocol() {
 }  // namespace
 
 OpenResult<TerminalInput> TerminalInput::open(int ttyFd, Doorbell& doorbell,
-                                              TerminalCharset charset) {
+                                              const TerminalTraits& traits,
+                                              TerminalGiveBack* giveBack) {
   // What can fail comes before anything the terminal would see.
   OpenResult<WakeChannel> wake = WakeChannel::open();
   if (!wake) return OpenResult<TerminalInput>::refused(wake.refusal());
@@ -37,21 +38,33 @@ OpenResult<TerminalInput> TerminalInput::open(int ttyFd, Doorbell& doorbell,
   if (!rawMode) return OpenResult<TerminalInput>::refused(rawMode.refusal());
   OpenResult<TerminalInput> input = assemble<TerminalInput>([&] {
     return std::unique_ptr<TerminalInput>(new TerminalInput(
-        ttyFd, doorbell, std::move(rawMode).take(), std::move(wake).take(), charset));
+        ttyFd, doorbell, std::move(rawMode).take(), std::move(wake).take(), traits, giveBack));
   });
   if (input) input->askAtStart();
   return input;
 }
 
 TerminalInput::TerminalInput(int ttyFd, Doorbell& doorbell, std::unique_ptr<RawMode> rawMode,
-                             std::unique_ptr<WakeChannel> wake, TerminalCharset charset)
+                             std::unique_ptr<WakeChannel> wake, const TerminalTraits& traits,
+                             TerminalGiveBack* giveBack)
     : tty_(ttyFd),
+      ownGiveBack_(giveBack != nullptr ? nullptr
+                                       : std::make_unique<TerminalGiveBack>(traits.linuxConsole)),
+      giveBack_(giveBack != nullptr ? *giveBack : *ownGiveBack_),
+      asksStrings_(!traits.linuxConsole),
+      mouseReporting_(traits.wheelTypesKeys),
       keys_(doorbell),
       rawMode_(std::move(rawMode)),
       wake_(std::move(wake)),
       decoder_(rawMode_->original().c_cc[VERASE] == 0x08 ? std::uint8_t{0x08} : std::uint8_t{0x7F},
-               charset) {
-  reader_ = std::thread([this] { readerLoop(); });
+               traits.charset, traits.keys) {
+  giveBack_.rawModeTaken(tty_, rawMode_->original());
+  try {
+    reader_ = std::thread([this] { readerLoop(); });
+  } catch (...) {
+    giveBack_.rawModeGivenBack();
+    throw;
+  }
 }
 
 TerminalInput::~TerminalInput() {
@@ -69,11 +82,46 @@ void TerminalInput::send(std::string_view sequence) {
 }
 
 void TerminalInput::askAtStart() {
-  // One write: a terminal that knows the keyboard protocol answers its query
-  // first, and every terminal answers the device-attributes request.
-  std::string queries(seq::kQueryKeyboardProtocol);
+  // One write: a terminal answers in order, the cursor's shape and colour
+  // where it knows them, the keyboard protocol's flags where it knows that,
+  // and then the device attributes, which every terminal answers.
+  std::string queries;
+  if (asksStrings_) {
+    queries += seq::kQueryCursorShape;
+    queries += seq::kQueryCursorColour;
+  }
+  queries += seq::kQueryKeyboardProtocol;
   queries += seq::kQueryDeviceAttributes;
+  if (mouseReporting_) {
+    std::lock_guard lock(mutex_);
+    queries += seq::kMouseReportsOn;
+    giveBack_.mouseReports(true);
+  }
   send(queries);
+}
+
+// What the keyboard side changed on the terminal, given back (for a stop or
+// the end): the mouse reports off and the keyboard protocol popped.
+void TerminalInput::giveBackKeyboard() {
+  std::string out;
+  giveBack_.appendKeyboard(out);
+  if (!out.empty()) send(out);
+  giveBack_.mouseReports(false);
+  giveBack_.keyboardProtocol(false);
+}
+
+// And taken again after a stop.
+void TerminalInput::takeKeyboardAgain() {
+  std::string out;
+  if (protocolActive_) {
+    out += pushKeyboardProtocol();
+    giveBack_.keyboardProtocol(true);
+  }
+  if (mouseReporting_) {
+    out += seq::kMouseReportsOn;
+    giveBack_.mouseReports(true);
+  }
+  if (!out.empty()) send(out);
 }
 
 // On the reader thread: the terminal's answer to a keyboard protocol query.
@@ -95,6 +143,7 @@ void TerminalInput::takeProtocolFlags(int flags) {
       std::string push = pushKeyboardProtocol();
       push += seq::kQueryKeyboardProtocol;
       send(push);
+      giveBack_.keyboardProtocol(true);
     }
   }
   answered_.notify_all();
@@ -126,8 +175,10 @@ void TerminalInput::suspend() {
   suspended_ = true;
   readingPaused_ = true;
   wakeReader();
-  if (protocolActive_) send(seq::kPopKeyboardProtocol);
+  giveBackKeyboard();
   rawMode_->restore();
+  giveBack_.rawModeGivenBack();
+  giveBack_.handedBack(true);
 }
 
 void TerminalInput::resume() {
@@ -136,7 +187,9 @@ void TerminalInput::resume() {
   // Also after a stop we did not see coming (SIGSTOP): the shell may have
   // changed the modes meanwhile.
   rawMode_->reapply();
-  if (suspended_ && protocolActive_) send(pushKeyboardProtocol());
+  giveBack_.rawModeTaken(tty_, rawMode_->original());
+  if (suspended_) takeKeyboardAgain();
+  giveBack_.handedBack(false);
   suspended_ = false;
   readingPaused_ = false;
   wakeReader();
@@ -153,9 +206,11 @@ void TerminalInput::close() {
   if (reader_.joinable()) reader_.join();
   {
     std::lock_guard lock(mutex_);
-    if (protocolActive_ && !suspended_) send(seq::kPopKeyboardProtocol);
+    if (!suspended_) giveBackKeyboard();
     protocolActive_ = false;
     rawMode_->restore();
+    giveBack_.rawModeGivenBack();
+    giveBack_.handedBack(true);
   }
 }
 
@@ -171,7 +226,11 @@ void TerminalInput::readerLoop() {
     const bool reading = ttyOpen && !readingPaused_;
     std::array<pollfd, 2> fds{pollfd{wake_->fd(), POLLIN, 0},
                               pollfd{reading ? tty_ : -1, POLLIN, 0}};
-    const int timeout = decoder_.hasPartial() ? static_cast<int>(kEscapeTimeout.count()) : -1;
+    const TerminalDecoder::Partial partial = decoder_.partial();
+    const std::chrono::milliseconds wait =
+        partial == TerminalDecoder::Partial::escape ? kEscapeTimeout : kSequenceTimeout;
+    const int timeout =
+        partial == TerminalDecoder::Partial::none ? -1 : static_cast<int>(wait.count());
     const int ready = ::poll(fds.data(), fds.size(), timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -214,6 +273,12 @@ void TerminalInput::dispatch(std::vector<TerminalToken>& events) {
         break;
       case TerminalToken::Kind::keyboardFlags:
         takeProtocolFlags(e.flags);
+        break;
+      case TerminalToken::Kind::cursorShape:
+        giveBack_.cursorShapeFound(e.shape);
+        break;
+      case TerminalToken::Kind::cursorColour:
+        giveBack_.cursorColourFound(e.colour);
         break;
       case TerminalToken::Kind::deviceAttributes: {
         std::lock_guard lock(mutex_);

@@ -2,10 +2,11 @@
 // decodes its bytes into PC key events (TerminalDecoder), shows every event to the
 // installed key watcher and puts the presses it lets pass into a type-ahead
 // buffer, then rings the doorbell. It also takes the terminal's answers to our
-// queries (keyboard protocol, device attributes, cursor position), which
-// never reach the keys. Nothing waits for the start-up answers: the keyboard
-// protocol is switched on when the terminal's answer comes, so a terminal
-// that answers nothing delays nothing.
+// queries (keyboard protocol, device attributes, cursor position, the
+// cursor's shape and colour as found), which never reach the keys. Nothing
+// waits for the start-up answers: the keyboard protocol is switched on when
+// the terminal's answer comes, so a terminal that answers nothing delays
+// nothing.
 #pragma once
 
 #include <atomic>
@@ -26,6 +27,8 @@
 #include "platform/pc/key_buffer.h"
 #include "platform/posix/raw_mode.h"
 #include "platform/posix/terminal_decoder.h"
+#include "platform/posix/terminal_give_back.h"
+#include "platform/posix/terminal_traits.h"
 #include "platform/posix/wake_channel.h"
 
 namespace vornellumbrik::platform {
@@ -34,14 +37,18 @@ class TerminalInput {
  public:
   // Takes the terminal `ttyFd` (open for reading and writing; it stays the
   // caller's): raw mode on, the reader thread started, the terminal asked
-  // whether it knows the keyboard protocol and for its device attributes
-  // (which every terminal answers, after the other answer). Returns at once;
-  // the protocol is switched on when the terminal's answer comes. Refused,
-  // with the line to show, when ttyFd is no terminal or the reader cannot be
-  // set up; the terminal has seen nothing then. Typed text is read in
-  // `charset`.
+  // for its cursor's shape and colour (but the Linux console), whether it
+  // knows the keyboard protocol, and for its device attributes (which every
+  // terminal answers, after the other answers); in st, mouse reports on.
+  // Returns at once; the protocol is switched on when the terminal's answer
+  // comes. Refused, with the line to show, when ttyFd is no terminal or the
+  // reader cannot be set up; the terminal has seen nothing then. Typed text
+  // is read in `traits.charset`, with the terminal's own key sequences. What
+  // it changes and finds is told to `giveBack` (one of its own when none is
+  // given), which must outlive it.
   static OpenResult<TerminalInput> open(int ttyFd, Doorbell& doorbell,
-                                        TerminalCharset charset = TerminalCharset::utf8);
+                                        const TerminalTraits& traits = {},
+                                        TerminalGiveBack* giveBack = nullptr);
   ~TerminalInput();
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
@@ -70,8 +77,14 @@ class TerminalInput {
   // call twice, and from the destructor.
   void close();
 
-  // How long an ESC (or any other unfinished sequence) waits for the rest.
+  // How long a lone ESC waits for more before it is the Esc key.
   static constexpr std::chrono::milliseconds kEscapeTimeout{40};
+  // How long a sequence, a string or a character that has begun (ESC [,
+  // ESC O, ESC ], a UTF-8 lead byte, ...) waits for its rest, which a slow or
+  // remote link may bring well after the first bytes: as long as ncurses
+  // waits for any ESC. Only a key with that start that is typed alone (Alt+[,
+  // Alt+O) waits that long to act.
+  static constexpr std::chrono::milliseconds kSequenceTimeout{1000};
   // The protocol flags asked for: disambiguate escape codes, report event
   // types (releases), report alternate keys, report all keys as escape codes
   // (modifier keys are then reported too), report the associated text.
@@ -79,7 +92,10 @@ class TerminalInput {
 
  private:
   TerminalInput(int ttyFd, Doorbell& doorbell, std::unique_ptr<RawMode> rawMode,
-                std::unique_ptr<WakeChannel> wake, TerminalCharset charset);
+                std::unique_ptr<WakeChannel> wake, const TerminalTraits& traits,
+                TerminalGiveBack* giveBack);
+  void giveBackKeyboard();
+  void takeKeyboardAgain();
   void askAtStart();
   void takeProtocolFlags(int flags);
   void readerLoop();
@@ -88,6 +104,10 @@ class TerminalInput {
   void send(std::string_view sequence);
 
   const int tty_;
+  const std::unique_ptr<TerminalGiveBack> ownGiveBack_;  // when none was given
+  TerminalGiveBack& giveBack_;
+  const bool asksStrings_;     // the cursor's shape and colour are asked for
+  const bool mouseReporting_;  // mouse reports on while the terminal is the run's
   KeyBuffer keys_;
   std::unique_ptr<RawMode> rawMode_;
   const std::unique_ptr<WakeChannel> wake_;  // the reader's: wakes it to look again

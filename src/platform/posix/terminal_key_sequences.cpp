@@ -157,6 +157,77 @@ constexpr ProtocolKey kProtocolKeys[] = {
     {57449, kRightAlt},
 };
 
+// terminfo's standard key capabilities (term.h: key_dc is Strings[59]).
+// clang-format off
+constexpr TerminfoKey kTerminfoStandardKeys[] = {
+    {59, {kDelete}},                  // kdch1
+    {61, {kDown}},                    // kcud1
+    {66, {functionKey(1)}},           // kf1
+    {67, {functionKey(10)}},          // kf10
+    {68, {functionKey(2)}},           // kf2
+    {69, {functionKey(3)}},           // kf3
+    {70, {functionKey(4)}},           // kf4
+    {71, {functionKey(5)}},           // kf5
+    {72, {functionKey(6)}},           // kf6
+    {73, {functionKey(7)}},           // kf7
+    {74, {functionKey(8)}},           // kf8
+    {75, {functionKey(9)}},           // kf9
+    {76, {kHome}},                    // khome
+    {77, {kInsert}},                  // kich1
+    {79, {kLeft}},                    // kcub1
+    {81, {kPageDown}},                // knp
+    {82, {kPageUp}},                  // kpp
+    {83, {kRight}},                   // kcuf1
+    {87, {kUp}},                      // kcuu1
+    {139, {kHome}},                   // ka1: the keypad's upper left
+    {140, {kPageUp}},                 // ka3: upper right
+    {141, {kKeypadCentre}},           // kb2: centre
+    {142, {kEnd}},                    // kc1: lower left
+    {143, {kPageDown}},               // kc3: lower right
+    {148, {kTab, {.shift = true}}},   // kcbt
+    {164, {kEnd}},                    // kend
+    {165, {kKeypadEnter}},            // kent
+    {191, {kDelete, {.shift = true}}},    // kDC
+    {194, {kEnd, {.shift = true}}},       // kEND
+    {199, {kHome, {.shift = true}}},      // kHOM
+    {200, {kInsert, {.shift = true}}},    // kIC
+    {201, {kLeft, {.shift = true}}},      // kLFT
+    {204, {kPageDown, {.shift = true}}},  // kNXT
+    {206, {kPageUp, {.shift = true}}},    // kPRV
+    {210, {kRight, {.shift = true}}},     // kRIT
+    {216, {kF11}},                    // kf11
+    {217, {kF12}},                    // kf12
+};
+// clang-format on
+
+// The keys of the extended capabilities, each with the modifiers 3 (Alt) to
+// 8 (Shift, Alt and Ctrl) after its name.
+struct ExtendedKeyName {
+  std::string_view name;
+  Key key;
+};
+constexpr ExtendedKeyName kExtendedKeyNames[] = {
+    {"kDC", kDelete}, {"kEND", kEnd}, {"kHOM", kHome}, {"kIC", kInsert},  {"kLFT", kLeft},
+    {"kRIT", kRight}, {"kUP", kUp},   {"kDN", kDown},  {"kPRV", kPageUp}, {"kNXT", kPageDown},
+};
+constexpr int kFirstExtendedModifier = 3;
+constexpr int kLastExtendedModifier = 8;
+
+// st in its normal keypad mode (its Home is CSI H, which every table knows).
+// clang-format off
+const KeySequence kStNormalKeypadKeys[] = {
+    {"\x1b[4h", {kInsert}},                        // insert mode on
+    {"\x1b[4l", {kInsert, {.shift = true}}},       // insert mode off
+    {"\x1b[L", {kInsert, {.ctrl = true}}},         // insert line
+    {"\x1b[P", {kDelete}},                         // delete character
+    {"\x1b[2K", {kDelete, {.shift = true}}},       // erase the line
+    {"\x1b[M", {kDelete, {.ctrl = true}}},         // delete line
+    {"\x1b[K", {kEnd, {.shift = true}}},           // erase to the end of the line
+    {"\x1b[J", {kEnd, {.ctrl = true}}},            // erase to the end of the screen
+    {"\x1b[2J", {kHome, {.shift = true}}},         // erase the screen
+};
+// clang-format on
+
 template <typename Row, std::size_t N, typename Key>
 const Row* findRow(const Row (&table)[N], Key wanted, Key Row::*field) {
   const auto at = std::find_if(std::begin(table), std::end(table),
@@ -172,6 +243,29 @@ std::optional<KeyChord> keyOfRow(const Row (&table)[N], Key wanted, Key Row::*fi
 }
 
 }  // namespace
+
+std::span<const TerminfoKey> terminfoStandardKeys() {
+  return kTerminfoStandardKeys;
+}
+
+std::vector<TerminfoExtendedKey> terminfoExtendedKeys() {
+  std::vector<TerminfoExtendedKey> keys;
+  for (const ExtendedKeyName& base : kExtendedKeyNames) {
+    for (int m = kFirstExtendedModifier; m <= kLastExtendedModifier; ++m) {
+      keys.push_back(
+          {std::string(base.name) + std::to_string(m), {base.key, modifiersFromParameter(m)}});
+    }
+  }
+  // Up and Down with Shift have no standard capability: these two are
+  // extended, without a number.
+  keys.push_back({"kUP", {kUp, {.shift = true}}});
+  keys.push_back({"kDN", {kDown, {.shift = true}}});
+  return keys;
+}
+
+std::span<const KeySequence> stNormalKeypadKeys() {
+  return kStNormalKeypadKeys;
+}
 
 std::optional<KeyChord> csiFinalKey(char final) {
   if (const auto key = keyOfRow(kFinalKeys, final, &FinalKey::final)) return key;

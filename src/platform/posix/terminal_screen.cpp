@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdio>
 #include <system_error>
 
 #include "charset/terminal_charset.h"
@@ -72,16 +73,19 @@ std::optional<ConsoleSize> consoleSizeFor(int rows, int columns) {
 }
 
 TerminalScreen::TerminalScreen(int fd, TerminalTraits traits, int terminalRows, int terminalColumns,
-                               int cursorRow, int cursorColumn)
+                               int cursorRow, int cursorColumn, TerminalGiveBack* giveBack)
     // The cells start as blanks: what the terminal shows before the first
     // use is not known, and not ours to repaint until we have drawn it. Every
     // terminal gets the blink drawn: terminals blink at rates of their own,
     // or not at all.
     : CellScreen(foundOn(terminalRows, terminalColumns, cursorRow, cursorColumn), Blink::drawn),
       fd_(fd),
-      traits_(traits),
+      traits_(std::move(traits)),
       terminalRows_(terminalRows),
       terminalColumns_(terminalColumns),
+      ownGiveBack_(giveBack != nullptr ? nullptr
+                                       : std::make_unique<TerminalGiveBack>(traits_.linuxConsole)),
+      giveBack_(giveBack != nullptr ? *giveBack : *ownGiveBack_),
       shownRow_(cursorRow),
       shownColumn_(cursorColumn),
       shownVisible_(true),
@@ -96,8 +100,17 @@ int TerminalScreen::terminalRowOf(int row) const {
   return shown >= 1 && shown <= terminalRows_ ? shown : 0;
 }
 
+int TerminalScreen::terminalColumnOf(int column) const {
+  const int shown = column - viewLeft_ + 1;
+  return shown >= 1 && shown <= terminalColumns_ ? shown : 0;
+}
+
 int TerminalScreen::shownRows() const {
   return std::min(rows() - viewTop_ + 1, terminalRows_);
+}
+
+int TerminalScreen::shownColumns() const {
+  return std::min(columns() - viewLeft_ + 1, terminalColumns_);
 }
 
 // A terminal at least as high as the console shows it whole. A lower one shows
@@ -105,8 +118,11 @@ int TerminalScreen::shownRows() const {
 // band that has the cursor on its second-last row, as far as the console's
 // rows allow. So the prompt (on the cursor's row or just above it) and the
 // row an entry runs on to stay in view, and a dialogue scrolling on its
-// window's bottom row is shown with the key line below it. True when the band
-// moved.
+// window's bottom row is shown with the key line below it. Across, the same:
+// a narrower terminal shows the band of columns that has the cursor, and
+// when the cursor leaves it, the band that has the cursor in its middle (so
+// that typing on moves it every half a width, not at every key), as far as
+// the console's columns allow. True when the view moved.
 bool TerminalScreen::chooseView() {
   int top = 1;
   if (terminalRows_ < rows()) {
@@ -116,8 +132,17 @@ bool TerminalScreen::chooseView() {
     const bool shown = row >= top && row <= top + terminalRows_ - 1;
     if (!shown) top = clampTo(row - terminalRows_ + 2, 1, lastTop);
   }
-  if (top == viewTop_) return false;
+  int left = 1;
+  if (terminalColumns_ < columns()) {
+    const int lastLeft = columns() - terminalColumns_ + 1;
+    const int column = cursorColumn();
+    left = std::min(viewLeft_, lastLeft);
+    const bool shown = column >= left && column <= left + terminalColumns_ - 1;
+    if (!shown) left = clampTo(column - terminalColumns_ / 2, 1, lastLeft);
+  }
+  if (top == viewTop_ && left == viewLeft_) return false;
   viewTop_ = top;
+  viewLeft_ = left;
   return true;
 }
 
@@ -196,9 +221,10 @@ void TerminalScreen::setRegion(int top, int bottom) {
 
 void TerminalScreen::drawCell(int row, int column) {
   const int shownRow = terminalRowOf(row);
-  if (shownRow == 0 || column > terminalColumns_) return;
+  const int shownColumn = terminalColumnOf(column);
+  if (shownRow == 0 || shownColumn == 0) return;
   const Cell cell = cells().at(row, column);
-  moveTo(shownRow, column);
+  moveTo(shownRow, shownColumn);
   setAttribute(cell.attribute);
   const bool hidden = blankNow(cell);
   char shown[4];
@@ -206,12 +232,12 @@ void TerminalScreen::drawCell(int row, int column) {
   out_.append(shown, n);
   // After the terminal's last column the cursor waits to wrap: its position
   // is then best not relied on.
-  shownColumn_ = column < terminalColumns_ ? column + 1 : 0;
+  shownColumn_ = shownColumn < terminalColumns_ ? shownColumn + 1 : 0;
   if (shownColumn_ == 0) shownRow_ = 0;
 }
 
 void TerminalScreen::drawRow(int row) {
-  for (int c = 1; c <= columns(); ++c) drawCell(row, c);
+  for (int c = viewLeft_; c < viewLeft_ + shownColumns(); ++c) drawCell(row, c);
 }
 
 // A terminal larger than the console shows the console in its top-left
@@ -219,14 +245,14 @@ void TerminalScreen::drawRow(int row) {
 // is blanked in the terminal's own colours, so that nothing left from before
 // the run (a shell's lines) stands beside the screen.
 void TerminalScreen::eraseOutside() {
-  const bool wider = terminalColumns_ > columns();
+  const bool wider = terminalColumns_ > shownColumns();
   const bool taller = terminalRows_ > shownRows();
   if (!wider && !taller) return;
   out_ += seq::kResetAttributes;
   shownAttribute_.reset();
   if (wider) {
     for (int r = 1; r <= shownRows(); ++r) {
-      moveTo(r, columns() + 1);
+      moveTo(r, shownColumns() + 1);
       out_ += seq::kEraseToLineEnd;
     }
   }
@@ -274,7 +300,7 @@ void TerminalScreen::drawScroll(int top, int bottom, std::uint8_t attribute) {
 }
 
 void TerminalScreen::drawFill(int top, int bottom, std::uint8_t attribute) {
-  const int width = std::min(columns(), terminalColumns_);
+  const int width = shownColumns();
   for (int r = top; r <= bottom; ++r) {
     const int shownRow = terminalRowOf(r);
     if (shownRow == 0) continue;
@@ -303,8 +329,9 @@ void TerminalScreen::applyCursor() {
     return;
   }
   const int row = terminalRowOf(cursorRow());
-  const int column = cursorColumn();
-  if (row != 0 && column <= terminalColumns_) moveTo(row, column);
+  const int column = terminalColumnOf(cursorColumn());
+  if (row != 0 && column != 0) moveTo(row, column);
+  applyCursorColour();
   if (shownShape_ != cursorShape()) {
     const bool linux = traits_.linuxConsole;
     switch (cursorShape()) {
@@ -325,6 +352,24 @@ void TerminalScreen::applyCursor() {
   shownVisible_ = true;
 }
 
+// The console's cursor in the colour of its cell's text, as the PC draws it:
+// sent only when that changes, and never to the Linux console, which knows no
+// OSC. The terminal's own cursor, as found (atStart), is left as it is.
+void TerminalScreen::applyCursorColour() {
+  if (traits_.linuxConsole || cursorShape() == CursorSetting::atStart) return;
+  const int colour = cells().at(cursorRow(), cursorColumn()).attribute & 0x0F;
+  if (shownCursorColour_ == colour) return;
+  const std::uint32_t rgb = kStandardPalette[static_cast<std::size_t>(colour)];
+  char spec[16];
+  std::snprintf(spec, sizeof spec, "rgb:%02x/%02x/%02x", static_cast<unsigned>(rgb >> 16),
+                static_cast<unsigned>((rgb >> 8) & 0xFF), static_cast<unsigned>(rgb & 0xFF));
+  out_ += seq::kSetCursorColour;
+  out_ += spec;
+  out_ += seq::kOscEnd;
+  shownCursorColour_ = colour;
+  giveBack_.cursorColourSet();
+}
+
 void TerminalScreen::repaint() {
   // Everything the terminal shows may have changed: start from nothing known.
   out_.clear();
@@ -333,6 +378,7 @@ void TerminalScreen::repaint() {
   shownColumn_ = 0;
   shownVisible_.reset();
   shownShape_.reset();
+  shownCursorColour_.reset();
   if (regionTop_ != 0 && regionBottom_ <= terminalRows_) {
     const int top = regionTop_;
     const int bottom = regionBottom_;
@@ -391,6 +437,7 @@ void TerminalScreen::paint() {
     if (applyRequests()) repaint();
     applyCursor();
     if (out_.empty()) return;
+    if (!drawn_) giveBack_.drawn();
     drawn_ = true;
     justFailed = !writeOut(out_);
     out_.clear();
@@ -401,17 +448,16 @@ void TerminalScreen::paint() {
 // What gives the terminal back to the shell: the attributes and the scroll
 // region reset, the cursor where the console left it, or at the start of the
 // next row when that is not the start of one (so that the shell's prompt does
-// not land on the program's last row), the terminal's own cursor shape, and
-// the cursor shown.
+// not land on the program's last row), the cursor's shape and colour as
+// found, and the cursor shown.
 void TerminalScreen::handBack(std::string& out) const {
   out += seq::kResetAttributes;
   out += seq::kResetScrollRegion;
   const int row = terminalRowOf(cursorRow());
-  const int column = cursorColumn();
-  if (row != 0) appendCsi(out, row, std::min(column, terminalColumns_), seq::kCursorPositionFinal);
+  const int column = terminalColumnOf(cursorColumn());
+  if (row != 0 && column != 0) appendCsi(out, row, column, seq::kCursorPositionFinal);
   if (column != 1) out += seq::kNextRowStart;
-  out += traits_.linuxConsole ? seq::kLinuxCursorDefault : seq::kCursorTerminalShape;
-  out += seq::kShowCursor;
+  giveBack_.appendCursor(out);
 }
 
 void TerminalScreen::suspend() {

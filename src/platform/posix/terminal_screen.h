@@ -7,19 +7,25 @@
 // so that the key line stays put, blinking is drawn at the PC's rate, and a
 // resize or a continue after a stop is answered by a repaint from the shadow.
 // A terminal made lower than the console mid-run shows the band of the
-// console's rows around the cursor, so that the question being asked and the
-// entry stay in view.
+// console's rows around the cursor, and one made narrower the band of its
+// columns around the cursor, so that the question being asked and the entry
+// stay in view. The cursor takes the colour of the text of its cell, as the
+// PC's does, where the terminal lets its colour be set (many draw it in
+// their default text colour otherwise, which may be the black of the
+// console's background).
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "platform/pc/cell_screen.h"
+#include "platform/posix/terminal_give_back.h"
 #include "platform/posix/terminal_traits.h"
 
 namespace vornellumbrik::platform {
@@ -38,14 +44,16 @@ class TerminalScreen final : public CellScreen {
   // The screen on terminal `fd` (which stays the caller's) of the given size,
   // with its cursor at (cursorRow, cursorColumn), both 1-based. Nothing is
   // written until the first change. The size must fit consoleSizeFor.
+  // What it changes besides the cells is told to `giveBack` (one of its own
+  // when none is given), which must outlive it.
   TerminalScreen(int fd, TerminalTraits traits, int terminalRows, int terminalColumns,
-                 int cursorRow, int cursorColumn);
+                 int cursorRow, int cursorColumn, TerminalGiveBack* giveBack = nullptr);
   ~TerminalScreen() override;
 
   // Any thread: the terminal is now `rows` by `columns` (SIGWINCH); the screen
   // is repainted, within the new size, at the next flush. The console's size
-  // stays; on a terminal lower than the console, the rows around the cursor
-  // are shown.
+  // stays; on a terminal lower or narrower than the console, the rows and
+  // columns around the cursor are shown.
   void requestResize(int rows, int columns);
   // Any thread: repaint everything at the next flush.
   void requestRepaint();
@@ -55,10 +63,11 @@ class TerminalScreen final : public CellScreen {
   void suspend();
   void resume();
   // The end: pending output written, blinking text left shown, then the
-  // terminal's own cursor shape, a visible cursor where the console left it
-  // (or at the start of the next row, when that is not the start of one), the
-  // scroll region and the attributes reset. Nothing else on the screen
-  // changes. A screen that never drew writes nothing. Safe to call twice.
+  // cursor's shape and colour as found, a visible cursor where the console
+  // left it (or at the start of the next row, when that is not the start of
+  // one), the scroll region and the attributes reset. Nothing else on the
+  // screen changes. A screen that never drew writes nothing. Safe to call
+  // twice.
   void close();
 
   // Called on the dialogue thread when a write fails for good (EPIPE, EIO);
@@ -71,10 +80,14 @@ class TerminalScreen final : public CellScreen {
   void soundBell() override;
   void blinkTurned(int row, int column) override { drawCell(row, column); }
 
-  // The terminal row that shows console row `row`; 0 when it is not shown.
+  // The terminal row that shows console row `row`, and the terminal column
+  // that shows console column `column`; 0 when it is not shown.
   int terminalRowOf(int row) const;
-  // The console's rows the terminal shows, from viewTop_ on.
+  int terminalColumnOf(int column) const;
+  // The console's rows and columns the terminal shows, from viewTop_ and
+  // viewLeft_ on.
   int shownRows() const;
+  int shownColumns() const;
   bool chooseView();
   void drawCell(int row, int column);
   void drawRow(int row);
@@ -86,6 +99,7 @@ class TerminalScreen final : public CellScreen {
   void setAttribute(std::uint8_t attribute);
   void setRegion(int top, int bottom);
   void applyCursor();
+  void applyCursorColour();
   void repaint();
   bool applyRequests();
   void handBack(std::string& out) const;
@@ -95,9 +109,13 @@ class TerminalScreen final : public CellScreen {
   const TerminalTraits traits_;
   int terminalRows_;
   int terminalColumns_;
-  // The console row on the terminal's first row: 1 unless the terminal is
-  // lower than the console. Changed by flush only, with writeMutex_ held.
+  const std::unique_ptr<TerminalGiveBack> ownGiveBack_;  // when none was given
+  TerminalGiveBack& giveBack_;
+  // The console row on the terminal's first row, and the console column on
+  // its first column: 1 unless the terminal is lower, or narrower, than the
+  // console. Changed by flush only, with writeMutex_ held.
   int viewTop_ = 1;
+  int viewLeft_ = 1;
 
   std::string out_;  // gathered output, written by flush
 
@@ -109,6 +127,7 @@ class TerminalScreen final : public CellScreen {
   int regionBottom_ = 0;
   std::optional<bool> shownVisible_;
   std::optional<CursorSetting> shownShape_;  // normal, insert or atStart
+  std::optional<int> shownCursorColour_;     // the PC colour it was given
 
   // Requests from other threads, taken at the next flush.
   std::atomic<bool> repaintRequested_{false};

@@ -48,6 +48,30 @@ inline constexpr std::string_view kLinuxCursorUnderline = "\x1b[?2c";
 inline constexpr std::string_view kLinuxCursorLowerHalf = "\x1b[?4c";
 inline constexpr std::string_view kLinuxCursorDefault = "\x1b[?0c";
 
+// The cursor's shape as DECSCUSR sets it: CSI n SP q.
+inline constexpr std::string_view kCursorShapeFinal = " q";
+
+// DECSC and DECRC: the cursor's place saved and put back (a crash's hand-back
+// keeps the place across the scroll region's reset, which homes it).
+inline constexpr std::string_view kSaveCursor =
+    "\x1b"
+    "7";
+inline constexpr std::string_view kRestoreCursor =
+    "\x1b"
+    "8";
+
+// OSC 12: the cursor's colour, as an X colour (rgb:rr/gg/bb), ended by BEL,
+// which every terminal that knows OSC takes; OSC 112: back to the
+// terminal's own.
+inline constexpr std::string_view kSetCursorColour = "\x1b]12;";  // then the colour, then kOscEnd
+inline constexpr std::string_view kResetCursorColour = "\x1b]112\a";
+inline constexpr std::string_view kOscEnd = "\a";
+
+// Mouse reports of button presses and releases (1000), in the SGR form
+// (1006: CSI < ... M or m, which the keyboard side drops), on and off.
+inline constexpr std::string_view kMouseReportsOn = "\x1b[?1000h\x1b[?1006h";
+inline constexpr std::string_view kMouseReportsOff = "\x1b[?1006l\x1b[?1000l";
+
 // BEL: the terminal's bell.
 inline constexpr std::string_view kBell = "\a";
 // CR: the cursor to the first column of its row, the shortest such move.
@@ -74,6 +98,12 @@ inline constexpr std::string_view kQueryCursorPosition = "\x1b[6n";
 // DA1: what the terminal is; every terminal answers (CSI ? ... c), so its
 // answer marks the end of the answers to the queries sent before it.
 inline constexpr std::string_view kQueryDeviceAttributes = "\x1b[c";
+
+// DECRQSS for DECSCUSR: the cursor's shape; answered DCS 1 $ r n SP q ST by
+// a terminal that knows it, DCS 0 $ r ST or nothing by one that does not.
+inline constexpr std::string_view kQueryCursorShape = "\x1bP$q q\x1b\\";
+// OSC 12 ; ?: the cursor's colour; answered OSC 12 ; colour ST (or BEL).
+inline constexpr std::string_view kQueryCursorColour = "\x1b]12;?\a";
 
 // The progressive keyboard protocol (CSI u), which reports every key with its
 // modifiers and its release. The query asks for the flags in force; a terminal

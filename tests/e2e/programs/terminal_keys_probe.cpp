@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/posix/posix_doorbell.h"
 #include "platform/posix/posix_process.h"
@@ -57,6 +58,9 @@ int main() {
     return 2;
   }
   PosixDoorbell& doorbell = *bell;
+  // Built as a machine is: with the watched signals blocked, so that the
+  // reader's thread keeps them blocked, SIGTSTP and SIGCONT among them.
+  auto blocked = std::make_unique<WatchedSignalsBlocked>();
   const OpenResult<TerminalInput> input = TerminalInput::open(0, doorbell);
   if (!input) {
     std::fprintf(stderr, "terminal_keys_probe: %s\n", input.refusal().c_str());
@@ -84,6 +88,7 @@ int main() {
     std::fprintf(stderr, "terminal_keys_probe: %s\n", signals.refusal().c_str());
     return 2;
   }
+  blocked.reset();
   PosixProcess process(*signals);
   process.disableBreakChecking();
   BreakWatcher watcher(doorbell);

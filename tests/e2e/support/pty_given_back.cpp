@@ -84,8 +84,15 @@ std::string PtyTerminal::differencesFromFound() {
       out += "private mode " + std::to_string(mode) + (on ? " left on\n" : " left off\n");
     }
   }
-  const std::string shape = lastCursorShape(output_);
-  if (!shape.empty() && shape != "0") out += "cursor shape " + shape + " left\n";
+  // The cursor's shape and blinking as the emulator found them, whatever the
+  // sequence that put them back (the shape found, as the terminal told it,
+  // or the terminal's own, 0); and its colour.
+  if (look_ != foundLook_ || blinking_ != foundBlinking_) {
+    out += "cursor shape " + lastCursorShape(output_) + " left\n";
+  }
+  if (cursorColour_ != options_.cursorColour.value_or("")) {
+    out += "cursor colour " + cursorColour_ + " left\n";
+  }
   if (keyboardProtocolDepth(output_) != 0) out += "keyboard protocol left pushed\n";
 
   // The pen and the scroll region, as the next program would meet them: a

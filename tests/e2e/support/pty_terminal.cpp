@@ -99,6 +99,37 @@ int colourIndex(const VTermColor& c, bool foreground) {
   return -2;
 }
 
+// In the child that forkpty made, the session's leader: the stand-in shell of
+// a shell job. It starts the program in a process group of its own, makes
+// that the terminal's foreground group, says its pid on `report`, and waits
+// for its end (leaving its stops to whoever sends them), which it then ends
+// as: the same exit status, or the same signal. Only what is safe between
+// fork and exec.
+[[noreturn]] void runShellJob(char** argv, char** envp, int report) {
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    execvpe(argv[0], argv, envp);
+    _exit(127);
+  }
+  if (job < 0) _exit(127);
+  setpgid(job, job);
+  ::signal(SIGTTOU, SIG_IGN);  // as a shell, which is not in the foreground from now on
+  tcsetpgrp(0, job);
+  while (write(report, &job, sizeof job) < 0 && errno == EINTR) {
+  }
+  close(report);
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0) {
+    if (errno != EINTR) _exit(127);
+  }
+  if (WIFSIGNALED(status)) {
+    ::signal(WTERMSIG(status), SIG_DFL);
+    kill(getpid(), WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
 }  // namespace
 
 struct PtyTerminalCallbacks {
@@ -165,6 +196,10 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
   // program that starts fast would otherwise have changed them already.
   int go[2];
   if (pipe2(go, O_CLOEXEC) != 0) fail("pipe2");
+  // A shell job's shell says its job's pid here.
+  int jobPid[2];
+  if (pipe2(jobPid, O_CLOEXEC) != 0) fail("pipe2");
+  const bool shellJob = options_.shellJob;
   sigset_t before;
   pthread_sigmask(SIG_BLOCK, &stops, &before);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
@@ -180,19 +215,31 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
     char byte = 0;
     while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
     }
+    if (shellJob) runShellJob(argp.data(), envp.data(), jobPid[1]);
     execvpe(argp[0], argp.data(), envp.data());
     _exit(127);
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   close(go[0]);
+  close(jobPid[1]);
   if (pid_ < 0) {
     close(go[1]);
+    close(jobPid[0]);
     fail("forkpty");
   }
   const bool found = tcgetattr(master_, &foundModes_) == 0;
+  if (found) initialModes_ = terminalModes();
   close(go[1]);  // the child goes on to its exec
+  program_ = pid_;
+  if (shellJob) {
+    pid_t job = -1;
+    while (read(jobPid[0], &job, sizeof job) < 0 && errno == EINTR) {
+    }
+    program_ = job;
+  }
+  close(jobPid[0]);
   if (!found) fail("tcgetattr");
-  initialModes_ = terminalModes();
+  if (program_ <= 0) fail("the shell job did not start");
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
 
@@ -203,10 +250,16 @@ PtyTerminal::PtyTerminal(std::vector<std::string> argv, PtyOptions options)
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+  if (options_.cursorShape != 0)
+    feedEmulator("\x1b[" + std::to_string(options_.cursorShape) + " q");
+  foundLook_ = look_;
+  foundBlinking_ = blinking_;
+  cursorColour_ = options_.cursorColour.value_or("");
 }
 
 PtyTerminal::~PtyTerminal() {
   if (pid_ > 0 && !status_) {
+    if (program_ != pid_ && program_ > 0) kill(program_, SIGKILL);
     kill(pid_, SIGKILL);
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
@@ -244,10 +297,10 @@ void PtyTerminal::reply(std::string_view bytes) {
   }
 }
 
-// libvterm does not pass every CSI u form on, so the keyboard protocol is read
-// here from the raw output: the bytes go to the emulator up to the end of each
-// such sequence, then the sequence is acted on, which keeps the replies in the
-// order of the queries.
+// libvterm does not pass every CSI u form on, nor knows the cursor's colour,
+// so the keyboard protocol and the OSCs are read here from the raw output: the
+// bytes go to the emulator up to the end of each such sequence, then the
+// sequence is acted on, which keeps the replies in the order of the queries.
 void PtyTerminal::emulate(std::string_view bytes) {
   std::size_t fed = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -260,8 +313,27 @@ void PtyTerminal::emulate(std::string_view bytes) {
         if (b == '[') {
           csiState_ = CsiState::introduced;
           csi_.clear();
+        } else if (b == ']') {
+          csiState_ = CsiState::command;
+          csi_.clear();
         } else {
           csiState_ = b == '\x1b' ? CsiState::escape : CsiState::none;
+        }
+        break;
+      case CsiState::command:
+      case CsiState::commandEscape:
+        if (b == '\a' || (csiState_ == CsiState::commandEscape && b == '\\')) {
+          csiState_ = CsiState::none;
+          vterm_input_write(vt_, bytes.data() + fed, i + 1 - fed);
+          fed = i + 1;
+          operatingSystemCommand(csi_);
+        } else if (csiState_ == CsiState::commandEscape) {
+          csiState_ = b == '[' ? CsiState::introduced : CsiState::none;  // broken off
+          csi_.clear();
+        } else if (b == '\x1b') {
+          csiState_ = CsiState::commandEscape;
+        } else {
+          csi_ += b;
         }
         break;
       case CsiState::introduced:
@@ -282,6 +354,19 @@ void PtyTerminal::emulate(std::string_view bytes) {
     }
   }
   vterm_input_write(vt_, bytes.data() + fed, bytes.size() - fed);
+}
+
+// OSC 12 sets the cursor's colour, or asks for it (answered only by a
+// terminal given one); OSC 112 resets it to the terminal's own default, which
+// is not the colour found when the terminal was given one.
+void PtyTerminal::operatingSystemCommand(const std::string& command) {
+  if (command == "12;?") {
+    if (options_.cursorColour) replies_ += "\x1b]12;" + *options_.cursorColour + "\x1b\\";
+  } else if (command.starts_with("12;")) {
+    cursorColour_ = command.substr(3);
+  } else if (command == "112") {
+    cursorColour_.clear();  // the terminal's own, whatever it was given before
+  }
 }
 
 void PtyTerminal::keyboardProtocol(char leader, const std::string& parameters) {
@@ -471,13 +556,13 @@ void PtyTerminal::resize(int rows, int columns) {
 }
 
 void PtyTerminal::signal(int number) {
-  if (pid_ > 0 && !status_) kill(pid_, number);
+  if (program_ > 0 && !status_) kill(program_, number);
 }
 
 bool PtyTerminal::stopped() const {
-  if (pid_ <= 0 || status_) return false;
+  if (program_ <= 0 || status_) return false;
   // The state letter follows the parenthesised command name in /proc/pid/stat.
-  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
   const std::string text{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
   const std::size_t at = text.rfind(')');
   return at != std::string::npos && at + 2 < text.size() && text[at + 2] == 'T';

@@ -51,6 +51,23 @@ struct PtyOptions {
   std::string term = "xterm-256color";
   // NAME=VALUE strings added to (or replacing in) the test's own environment.
   std::vector<std::string> environment{};
+  // The cursor's shape the terminal has when the program starts, as DECSCUSR
+  // sets it (0: the emulator's own, a blinking block); the emulator answers
+  // the program's question for it (DECRQSS).
+  int cursorShape = 0;
+  // The program runs as a shell's job: in a process group of its own, the
+  // terminal's foreground one, whose parent is a stand-in shell in the
+  // terminal's session that waits for its end. The kernel stops such a group
+  // by SIGTSTP's own default action. By default the program is the session's
+  // leader itself, as when a terminal runs it directly: its group is
+  // orphaned, and the kernel drops that action there.
+  bool shellJob = false;
+  // The cursor's colour the terminal has when the program starts (given it
+  // by someone before), and answers OSC 12 ; ? with, as xterm does; none: a
+  // terminal that does not answer, its cursor in its own default colour.
+  // Either way the harness keeps track of the colours the program gives the
+  // cursor (OSC 12) and of resets to the terminal's own default (OSC 112).
+  std::optional<std::string> cursorColour{};
 };
 
 // The colours of one cell. Indices are those of the 256-colour palette
@@ -115,12 +132,15 @@ class PtyTerminal {
   std::optional<std::uint8_t> cellByte(int row, int column) const;
   CellStyle cellStyle(int row, int column) const;
   CursorState cursor() const;
+  // The cursor's colour as the program last set it; the colour found when it
+  // set none; "" for the terminal's own default.
+  const std::string& cursorColour() const { return cursorColour_; }
   int rows() const { return options_.rows; }
   int columns() const { return options_.columns; }
 
   // Changes the pseudo-terminal's size (the program gets SIGWINCH).
   void resize(int rows, int columns);
-  // Signals the program (by its pid).
+  // Signals the program (by its pid; a shell job's own, not its shell's).
   void signal(int number);
   // Whether the program is stopped (by SIGSTOP or SIGTSTP) just now. A
   // program that stops itself does so a moment after it gave the terminal
@@ -162,17 +182,19 @@ class PtyTerminal {
   // program would write: so it is the last look at a run.
   std::string differencesFromFound();
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return program_; }
 
  private:
   bool pumpOnce(std::chrono::milliseconds timeout);
   void reply(std::string_view bytes);
   void emulate(std::string_view bytes);
   void keyboardProtocol(char leader, const std::string& parameters);
+  void operatingSystemCommand(const std::string& command);
 
   PtyOptions options_;
   int master_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;      // the child: the program, or a shell job's stand-in shell
+  pid_t program_ = -1;  // the program
   std::optional<int> status_;
   std::optional<int> waitStatus_;
   termios foundModes_{};
@@ -184,10 +206,19 @@ class PtyTerminal {
   bool visible_ = true;
   CursorLook look_ = CursorLook::block;
   bool blinking_ = true;
+  CursorLook foundLook_ = CursorLook::block;
+  bool foundBlinking_ = true;
+  std::string cursorColour_;
   int bells_ = 0;
   std::vector<int> keyboardFlags_;
-  enum class CsiState : std::uint8_t { none, escape, introduced } csiState_ = CsiState::none;
-  std::string csi_;  // parameter and intermediate bytes of the sequence being read
+  enum class CsiState : std::uint8_t {
+    none,
+    escape,
+    introduced,
+    command,        // in an OSC
+    commandEscape,  // an ESC in an OSC: its ST, or something else
+  } csiState_ = CsiState::none;
+  std::string csi_;  // parameter and intermediate bytes of the sequence being read, or the OSC
 
   friend struct PtyTerminalCallbacks;
 };
