@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -78,7 +77,7 @@ TEST(WriteFully, AFullNonBlockingPipeIsWaitedOnUntilEveryByteIsTaken) {
   const std::string bytes = pattern(kSize);
   std::string got;
   std::thread reader([&] { got = pipe.drainSlowly(kSize); });
-  EXPECT_NO_THROW(writeFully(pipe.write, bytes));
+  EXPECT_EQ(writeFully(pipe.write, bytes), 0);
   pipe.closeWrite();
   reader.join();
   EXPECT_EQ(got.size(), bytes.size());
@@ -104,13 +103,9 @@ TEST(WriteFully, SignalsDuringABlockedWriteLoseNothing) {
   SmallPipe pipe;
   const std::string bytes = pattern(kSize);
   std::atomic<bool> done{false};
-  bool threw = false;
+  int error = -1;
   std::thread writer([&] {
-    try {
-      writeFully(pipe.write, bytes);
-    } catch (const std::system_error&) {
-      threw = true;
-    }
+    error = writeFully(pipe.write, bytes);
     done = true;
   });
   std::string got;
@@ -125,7 +120,7 @@ TEST(WriteFully, SignalsDuringABlockedWriteLoseNothing) {
   sigaction(SIGUSR1, &before, nullptr);
 
   EXPECT_GT(signalsTaken.load(), 0);
-  EXPECT_FALSE(threw);
+  EXPECT_EQ(error, 0);
   EXPECT_EQ(got.size(), bytes.size());
   EXPECT_TRUE(got == bytes) << "the bytes arrived changed";
 }
@@ -152,18 +147,13 @@ TEST(WriteFully, ADescriptorThatCannotBeWrittenIsReportedWithItsError) {
       ::close(pipe.write);
       pipe.write = -1;
     }
-    try {
-      writeFully(fd, "bytes");
-      ADD_FAILURE() << "no error reported";
-    } catch (const std::system_error& e) {
-      EXPECT_EQ(e.code().value(), c.expected) << e.what();
-    }
+    EXPECT_EQ(writeFully(fd, "bytes"), c.expected);
   }
   sigaction(SIGPIPE, &before, nullptr);
 }
 
 TEST(WriteFully, NothingToWriteTouchesNothing) {
-  EXPECT_NO_THROW(writeFully(-1, ""));
+  EXPECT_EQ(writeFully(-1, ""), 0);
 }
 
 }  // namespace

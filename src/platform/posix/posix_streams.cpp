@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "platform/posix/write_fully.h"
 
@@ -31,13 +30,8 @@ PosixStreams::Read PosixStreams::readInput(std::span<std::uint8_t> into) {
 }
 
 bool PosixStreams::writeAll(std::string_view bytes) {
-  try {
-    writeFully(output_, bytes);
-  } catch (const std::system_error& e) {
-    writeError_ = e.code().value();
-    return false;
-  }
-  return true;
+  writeError_ = writeFully(output_, bytes);
+  return writeError_ == 0;
 }
 
 }  // namespace vornellumbrik::platform

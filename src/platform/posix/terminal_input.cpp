@@ -8,7 +8,6 @@
 #include <array>
 #include <cerrno>
 #include <string>
-#include <system_error>
 
 #include "platform/posix/terminal_sequences.h"
 #include "platform/posix/write_fully.h"
@@ -72,13 +71,10 @@ TerminalInput::~TerminalInput() {
 }
 
 void TerminalInput::send(std::string_view sequence) {
-  try {
-    writeFully(tty_, sequence);
-  } catch (const std::system_error&) {
-    // A terminal that can no longer be written answers nothing: the waits
-    // for its answers time out, and the screen, which writes to it too,
-    // reports the failure.
-  }
+  // A terminal that can no longer be written answers nothing: the waits for
+  // its answers time out, and the screen, which writes to it too, reports
+  // the failure.
+  static_cast<void>(writeFully(tty_, sequence));
 }
 
 void TerminalInput::askAtStart() {

@@ -6,7 +6,6 @@
 #include <array>
 #include <cassert>
 #include <cstdio>
-#include <system_error>
 
 #include "charset/terminal_charset.h"
 #include "platform/pc/standard_palette.h"
@@ -418,13 +417,9 @@ void TerminalScreen::requestRepaint() {
 bool TerminalScreen::writeOut(std::string_view bytes) {
   // The descriptor is shared with the keyboard side, which may have made it
   // non-blocking: the write waits for room then.
-  try {
-    writeFully(fd_, bytes);
-    return true;
-  } catch (const std::system_error&) {
-    failed_ = true;
-    return false;
-  }
+  if (writeFully(fd_, bytes) == 0) return true;
+  failed_ = true;
+  return false;
 }
 
 void TerminalScreen::paint() {

@@ -5,27 +5,23 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 namespace vornellumbrik::platform {
 namespace {
 
-[[noreturn]] void fail(int error, const char* what) {
-  throw std::system_error(error, std::generic_category(), what);
-}
-
 // Blocks until `fd` takes more bytes or has an error to report; the write
-// that follows says which.
-void waitWritable(int fd) {
+// that follows says which. 0, or the errno of a poll that failed.
+int waitWritable(int fd) {
   pollfd p{fd, POLLOUT, 0};
   while (::poll(&p, 1, -1) < 0) {
-    if (errno != EINTR) fail(errno, "poll");
+    if (errno != EINTR) return errno;
   }
+  return 0;
 }
 
 }  // namespace
 
-void writeFully(int fd, std::string_view bytes) {
+int writeFully(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {
@@ -33,13 +29,14 @@ void writeFully(int fd, std::string_view bytes) {
     } else if (n == 0) {
       // Nothing taken and no error: a device that will take nothing more.
       // Trying again would only spin.
-      fail(EIO, "write");
+      return EIO;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      waitWritable(fd);
+      if (const int error = waitWritable(fd); error != 0) return error;
     } else if (errno != EINTR) {
-      fail(errno, "write");
+      return errno;
     }
   }
+  return 0;
 }
 
 }  // namespace vornellumbrik::platform
