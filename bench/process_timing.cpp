@@ -8,21 +8,22 @@
 //   process_timing RUNS INPUT NAME=COMMAND [ARGUMENTS...] ; NAME=COMMAND ...
 //
 // The commands are separated by a lone ";" argument (quote it in a shell).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/child_process.h"
+
+using vornellumbrik::test::ChildOptions;
+using vornellumbrik::test::ChildProcess;
+using vornellumbrik::test::Stream;
 
 namespace {
 
@@ -33,91 +34,50 @@ struct Command {
   std::vector<long> peakKiB;
 };
 
-std::vector<char*> argumentsOf(Command& command) {
-  std::vector<char*> argv;
-  for (std::string& a : command.argv) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  return argv;
+ChildOptions optionsFor(const char* input, bool measurePeakMemory) {
+  return {.inheritEnvironment = true,
+          .input = Stream::readFrom(input),
+          .output = Stream::null(),
+          .error = Stream::inherited(),
+          .measurePeakMemory = measurePeakMemory};
 }
 
-double nowMicroseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+// Waits for the end of a run; false when it did not exit by itself.
+bool ended(ChildProcess& child, const Command& command) {
+  if (!child.wait(std::chrono::minutes(1)) || !WIFEXITED(*child.waitStatus())) {
+    std::fprintf(stderr, "process_timing: %s did not exit\n", command.argv[0].c_str());
+    return false;
+  }
+  return true;
 }
 
 // One run; false when the command could not be started or failed.
 bool runOnce(Command& command, const char* input) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv = argumentsOf(command);
-  const double start = nowMicroseconds();
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    std::fprintf(stderr, "process_timing: cannot start %s: %s\n", argv[0], std::strerror(spawned));
+  try {
+    ChildProcess child(command.argv, optionsFor(input, false));
+    if (!ended(child, command)) return false;
+    const auto end = std::chrono::steady_clock::now();
+    command.microseconds.push_back(
+        std::chrono::duration<double, std::micro>(end - child.startedAt()).count());
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "process_timing: %s\n", e.what());
     return false;
   }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
-  const double end = nowMicroseconds();
-  if (!WIFEXITED(status)) {
-    std::fprintf(stderr, "process_timing: %s did not exit\n", argv[0]);
-    return false;
-  }
-  command.microseconds.push_back(end - start);
-  return true;
 }
 
-// The VmHWM line of /proc/PID/status, in KiB.
-long highWaterKiB(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/status";
-  std::FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) return -1;
-  char line[256];
-  long kib = -1;
-  while (std::fgets(line, sizeof line, f) != nullptr) {
-    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
-  }
-  std::fclose(f);
-  return kib;
-}
-
-// One run under ptrace, stopped as it exits to read its peak memory. (The
-// rusage of a wait will not do: a child counts its parent's memory at exec.)
+// One run traced to its exit, to read its peak memory there. (The rusage of
+// a wait will not do: a child counts its parent's memory at exec.)
 bool measureMemory(Command& command, const char* input) {
-  std::vector<char*> argv = argumentsOf(command);
-  const pid_t child = fork();
-  if (child == 0) {
-    const int in = open(input, O_RDONLY);
-    const int out = open("/dev/null", O_WRONLY);
-    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
-    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+  try {
+    ChildProcess child(command.argv, optionsFor(input, true));
+    if (!ended(child, command) || !child.peakResidentKiB()) return false;
+    command.peakKiB.push_back(*child.peakResidentKiB());
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "process_timing: %s\n", e.what());
+    return false;
   }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return false;  // at the exec
-  ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
-  ptrace(PTRACE_CONT, child, nullptr, nullptr);
-  long peak = -1;
-  for (;;) {
-    if (waitpid(child, &status, 0) != child) return false;
-    if (WIFEXITED(status) || WIFSIGNALED(status)) break;
-    int pass = 0;
-    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
-      peak = highWaterKiB(child);
-    } else if (WIFSTOPPED(status)) {
-      pass = WSTOPSIG(status);  // a signal of its own: handed on
-    }
-    ptrace(PTRACE_CONT, child, nullptr, pass);
-  }
-  if (peak < 0) return false;
-  command.peakKiB.push_back(peak);
-  return true;
 }
 
 template <typename T>

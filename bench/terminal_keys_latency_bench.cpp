@@ -1,25 +1,20 @@
 // How long a key takes from the terminal to the type-ahead buffer: a byte
 // written on the far side of a pseudo-terminal, read by the reader thread,
 // decoded, shown to the watcher, buffered, and the doorbell rung.
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include <string_view>
 
 #include "platform/posix/posix_doorbell.h"
 #include "platform/posix/terminal_input.h"
+#include "support/pseudo_terminal.h"
 
 namespace vornellumbrik::platform {
 namespace {
 
 void keyToBuffer(benchmark::State& state, std::string_view bytes) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ::grantpt(master);
-  ::unlockpt(master);
-  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  test::PseudoTerminal pty;
+  const int slave = pty.slave();
   const auto bell = PosixDoorbell::open();
   if (!bell) return state.SkipWithError(bell.refusal().c_str());
   PosixDoorbell& doorbell = *bell;
@@ -28,13 +23,11 @@ void keyToBuffer(benchmark::State& state, std::string_view bytes) {
   if (!input) return state.SkipWithError(input.refusal().c_str());
   Keyboard& keyboard = input->keyboard();
   for (auto _ : state) {
-    if (::write(master, bytes.data(), bytes.size()) < 0) state.SkipWithError("write");
+    if (!pty.write(bytes)) state.SkipWithError("write");
     while (!keyboard.keyWaiting()) doorbell.wait();
     benchmark::DoNotOptimize(keyboard.readKey());
   }
   input->close();
-  ::close(slave);
-  ::close(master);
 }
 
 BENCHMARK_CAPTURE(keyToBuffer, character, std::string_view("7"))->UseRealTime();

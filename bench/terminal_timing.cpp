@@ -13,27 +13,23 @@
 //       and measures each from the write of the key to the read of its echo.
 //
 // The title is found by its text, "Vornellumbrik v". Each run is ended with
-// SIGTERM (by its pid) and waited for.
-#include <fcntl.h>
-#include <poll.h>
+// SIGTERM (by its pid) and waited for. The terminal is xterm-256color, its
+// entry the tests' own.
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-extern char** environ;
+#include "support/pty_terminal.h"
+
+using vornellumbrik::test::PtyTerminal;
 
 namespace {
 
@@ -46,83 +42,42 @@ double nowMicroseconds() {
   return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
+double microsecondsOf(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double, std::micro>(t.time_since_epoch()).count();
+}
+
 enum class Answers { xterm, none };
 
-// The program on a fresh pseudo-terminal, this process on its master side.
+// The program on a fresh pseudo-terminal of 25 by 80 (the tests' harness),
+// this process on its master side: a terminal that answers the cursor
+// report and the device attributes (and not the keyboard protocol's query),
+// or one that answers nothing.
 class Terminal {
  public:
-  Terminal(std::vector<std::string> argv, Answers answers) : answers_(answers) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    grantpt(master_);
-    unlockpt(master_);
-    winsize size{25, 80, 0, 0};
-    ioctl(master_, TIOCSWINSZ, &size);
-    const std::string slave = ptsname(master_);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // Opened by the new session's leader: it becomes its controlling terminal.
-    posix_spawn_file_actions_addopen(&actions, 0, slave.c_str(), O_RDWR, 0);
-    posix_spawn_file_actions_adddup2(&actions, 0, 1);
-    posix_spawn_file_actions_adddup2(&actions, 0, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    startedAt_ = nowMicroseconds();
-    const int spawned = posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (spawned != 0) {
-      std::fprintf(stderr, "terminal_timing: cannot start %s: %s\n", args[0],
-                   std::strerror(spawned));
-      std::exit(1);
-    }
-  }
+  Terminal(const std::vector<std::string>& argv, Answers answers)
+      : term_(argv, {.answerQueries = answers == Answers::xterm}) {}
 
   ~Terminal() {
-    kill(pid_, SIGTERM);
+    term_.signal(SIGTERM);
     // Read on while it ends, so that a program writing its last bytes is not
     // held by a full terminal.
-    for (int i = 0; i < 200; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        close(master_);
-        return;
-      }
-      pump(10);
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    close(master_);
+    term_.waitForExit(std::chrono::seconds(2));
   }
 
-  double startedAt() const { return startedAt_; }
-  const std::string& output() const { return output_; }
-
-  // Reads what has come within `timeoutMs`, answering the queries in it;
-  // false when nothing came.
-  bool pump(int timeoutMs) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return false;
-    char bytes[65536];
-    const ssize_t n = read(master_, bytes, sizeof bytes);
-    if (n <= 0) return false;
-    output_.append(bytes, static_cast<std::size_t>(n));
-    if (answers_ == Answers::xterm) answer();
-    return true;
-  }
+  // steady_clock's microseconds, as nowMicroseconds counts them.
+  double startedAt() const { return microsecondsOf(term_.startedAt()); }
+  const std::string& output() const { return term_.output(); }
 
   // Pumps until `text` stands in the output after `offset`; the time it was
-  // read, or a negative number after `timeoutMs`.
+  // read (before the emulator took it), or a negative number after
+  // `timeoutMs`.
   double waitFor(std::string_view text, std::size_t offset = 0, int timeoutMs = 5000) {
     const double deadline = nowMicroseconds() + timeoutMs * 1000.0;
-    while (output_.find(text, offset) == std::string::npos) {
+    while (output().find(text, offset) == std::string::npos) {
       if (nowMicroseconds() > deadline) return -1;
-      pump(10);
+      term_.pump(std::chrono::milliseconds(10));
     }
-    return nowMicroseconds();
+    return microsecondsOf(term_.lastReadAt());
   }
 
   // Pumps until `byte` stands in the output after `offset` outside every
@@ -130,68 +85,35 @@ class Terminal {
   double waitForPlain(char byte, std::size_t offset, int timeoutMs) {
     const double deadline = nowMicroseconds() + timeoutMs * 1000.0;
     for (;;) {
-      if (plainAt(byte, offset)) return nowMicroseconds();
+      if (plainAt(byte, offset)) return microsecondsOf(term_.lastReadAt());
       if (nowMicroseconds() > deadline) return -1;
-      pump(10);
+      term_.pump(std::chrono::milliseconds(10));
     }
   }
 
   // Reads until nothing more comes for `quietMs`.
-  void settle(int quietMs) {
-    while (pump(quietMs)) {
-    }
-  }
+  void settle(int quietMs) { term_.settle(std::chrono::milliseconds(quietMs)); }
 
-  void type(std::string_view bytes) {
-    if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-      std::perror("terminal_timing: write");
-    }
-  }
+  void type(std::string_view bytes) { term_.send(bytes); }
 
  private:
-  // xterm's answers to the cursor report and the device attributes; it does
-  // not know the keyboard protocol query and says nothing to it.
-  void answer() {
-    std::size_t& from = scanned_;
-    for (;;) {
-      const std::size_t cursor = output_.find("\x1b[6n", from);
-      const std::size_t attributes = output_.find("\x1b[c", from);
-      const std::size_t next = std::min(cursor, attributes);
-      if (next == std::string::npos) break;
-      if (next == cursor) {
-        type("\x1b[1;1R");
-        from = cursor + 4;
-      } else {
-        type("\x1b[?62;22c");
-        from = attributes + 3;
-      }
-    }
-    // A query cut in two by the reads is found whole at the next one.
-    constexpr std::size_t kLongestQuery = 4;
-    if (output_.size() >= kLongestQuery) from = std::max(from, output_.size() - kLongestQuery + 1);
-  }
-
   bool plainAt(char byte, std::size_t i) const {
-    while (i < output_.size()) {
-      const char c = output_[i++];
+    const std::string& out = output();
+    while (i < out.size()) {
+      const char c = out[i++];
       if (c == byte) return true;
-      if (c != '\x1b' || i >= output_.size()) continue;
-      if (output_[i] == '[') {
+      if (c != '\x1b' || i >= out.size()) continue;
+      if (out[i] == '[') {
         // CSI: parameters and intermediates up to the final byte.
         ++i;
-        while (i < output_.size() && (output_[i] < 0x40 || output_[i] > 0x7E)) ++i;
+        while (i < out.size() && (out[i] < 0x40 || out[i] > 0x7E)) ++i;
       }
       ++i;
     }
     return false;
   }
 
-  Answers answers_;
-  int master_ = -1;
-  pid_t pid_ = -1;
-  double startedAt_ = 0;
-  std::string output_;
-  std::size_t scanned_ = 0;  // where the search for queries goes on
+  PtyTerminal term_;
 };
 
 double quantile(std::vector<double> values, double q) {
@@ -286,8 +208,6 @@ int echo(int keys, const std::string& program) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> a(argv + 1, argv + argc);
-  setenv("TERM", "xterm-256color", 1);
-  unsetenv("COLORTERM");
   if (a.size() >= 5 && a[0] == "startup") {
     return startup(std::stoi(a[1]), a[2], a[3], {a.begin() + 4, a.end()});
   }

@@ -11,9 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,8 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "sdl/support/child_process.h"
 #include "sdl/support/xvfb_display.h"
+#include "support/child_process.h"
+#include "support/pty_terminal.h"
 
 using namespace vornellumbrik::test;
 using Clock = std::chrono::steady_clock;
@@ -150,21 +149,14 @@ double startOnce(Display* x, const XvfbDisplay& display, const std::string& bina
   return took;
 }
 
-// The peak resident memory of the program at its title in a pseudo-terminal.
+// The peak resident memory of the program at its title in a pseudo-terminal
+// of 25 by 80, a second after the start.
 long terminalMemory(const std::string& binary) {
-  int master = -1;
-  winsize size{25, 80, 0, 0};
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    ::setenv("TERM", "xterm", 1);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const long kb = statusField(pid, "VmHWM");
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-  close(master);
+  PtyTerminal term({binary});
+  term.waitUntil([] { return false; }, std::chrono::seconds(1));
+  const long kb = statusField(term.pid(), "VmHWM");
+  term.signal(SIGTERM);
+  term.waitForExit();
   return kb;
 }
 

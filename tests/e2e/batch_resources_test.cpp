@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "e2e/support/held_batch_run.h"
+#include "support/golden_screen.h"
 
 namespace vornellumbrik::test {
 namespace {
 
-// The worked example's answers after the title: no refused answer, no tone.
-constexpr char kWorkedExample[] = "\r\n1\r\n220\r\n12\r\n1\r\n4\r\n50\r\n1\r\n\r\n";
+// The worked example's answers: no refused answer, no tone.
+const std::string kWorkedExample = GoldenScreen::workedExample().answerLines();
 
 std::vector<std::string> entriesOf(const std::string& directory) {
   std::vector<std::string> entries;
@@ -45,17 +46,17 @@ std::vector<std::string> otherDescriptors(pid_t pid) {
 }
 
 TEST(BatchResources, AWaitingRunHasOneThreadAndOnlyItsStreamsAndItsDoorbell) {
-  HeldBatchRun run;
+  ChildProcess run = startHeldBatchRun();
   ASSERT_TRUE(run.waitForOutput("ENTER")) << run.output();
   // The title is written before the run waits for its answer: give it the
   // moment to get into the wait.
   usleep(50'000);
   EXPECT_EQ(entriesOf("/proc/" + std::to_string(run.pid()) + "/task").size(), 1u);
   EXPECT_EQ(otherDescriptors(run.pid()), (std::vector<std::string>{"anon_inode:[eventfd]"}));
-  run.answer(kWorkedExample);
-  const std::optional<int> status = run.waitForExit();
-  ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  run.sendInput(kWorkedExample, true);
+  ASSERT_TRUE(run.wait(5s));
+  EXPECT_TRUE(WIFEXITED(*run.waitStatus()) && WEXITSTATUS(*run.waitStatus()) == 0)
+      << describeWaitStatus(*run.waitStatus());
 }
 
 // The sound configuration is a FIFO nobody writes: reading it would hang.
@@ -64,12 +65,12 @@ TEST(BatchResources, ARunThatPlaysNoToneReadsNoSoundConfiguration) {
   unlink(fifo.c_str());
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   {
-    HeldBatchRun run({"ALSA_CONFIG_PATH=" + fifo});
+    ChildProcess run = startHeldBatchRun({"ALSA_CONFIG_PATH=" + fifo});
     ASSERT_TRUE(run.waitForOutput("ENTER")) << run.output();
-    run.answer(kWorkedExample);
-    const std::optional<int> status = run.waitForExit();
-    ASSERT_TRUE(status) << "still running, in the sound configuration";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    run.sendInput(kWorkedExample, true);
+    ASSERT_TRUE(run.wait(5s)) << "still running, in the sound configuration";
+    EXPECT_TRUE(WIFEXITED(*run.waitStatus()) && WEXITSTATUS(*run.waitStatus()) == 0)
+        << describeWaitStatus(*run.waitStatus());
   }
   unlink(fifo.c_str());
 }

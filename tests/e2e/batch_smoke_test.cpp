@@ -1,15 +1,20 @@
 // The real binary with both streams redirected.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
-#include <cstdio>
-#include <string>
+#include "support/child_process.h"
 
+namespace vornellumbrik::test {
 namespace {
 
 TEST(BatchSmoke, AnswersFromAFile) {
-  const std::string command =
-      std::string("printf '2\\r\\n' | ") + VORNELLUMBRIK_BINARY + " > /dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0);
+  ChildProcess run(
+      {VORNELLUMBRIK_BINARY},
+      {.inheritEnvironment = true, .input = Stream::pipe(), .error = Stream::inherited()});
+  run.sendInput("2\r\n", true);
+  EXPECT_EQ(run.wait(60s), 0);
+  EXPECT_TRUE(WIFEXITED(*run.waitStatus()));
 }
 
 }  // namespace
+}  // namespace vornellumbrik::test

@@ -3,14 +3,13 @@
 // either case no dialogue at all.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
+#include "support/child_process.h"
+
+namespace vornellumbrik::test {
 namespace {
 
 struct CommandRun {
@@ -19,32 +18,22 @@ struct CommandRun {
   int status = -1;
 };
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// Runs the binary with `arguments` (shell words), standard input holding the
-// worked example's first answers, and both outputs into files.
-CommandRun runWith(const std::string& arguments) {
-  std::string base = ::testing::TempDir() + "command_line_XXXXXX";
-  const int fd = ::mkstemp(base.data());
-  if (fd < 0) return {};
-  ::close(fd);
-  const std::string command = "printf '\\n1\\n220\\n' | timeout 60 " +
-                              std::string(VORNELLUMBRIK_BINARY) + " " + arguments + " > '" + base +
-                              ".out' 2> '" + base + ".err'";
-  CommandRun run;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.output = fileBytes(base + ".out");
-  run.errors = fileBytes(base + ".err");
-  for (const char* end : {"", ".out", ".err"}) std::remove((base + end).c_str());
-  return run;
+// Runs the binary with `arguments`, standard input holding the worked
+// example's first answers, and both outputs read back.
+CommandRun runWith(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{VORNELLUMBRIK_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  ChildProcess run(argv, {.inheritEnvironment = true,
+                          .input = Stream::pipe(),
+                          .output = Stream::pipe(),
+                          .error = Stream::pipe()});
+  run.sendInput("\n1\n220\n", true);
+  const std::optional<int> status = run.wait(60s);
+  return {run.output(), run.errors(), status.value_or(-1)};
 }
 
 TEST(CommandLine, HelpGoesToStandardOutput) {
-  const CommandRun run = runWith("--help");
+  const CommandRun run = runWith({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output.rfind("Usage: vornellumbrik [OPTION]...\n", 0), 0U) << run.output;
   EXPECT_NE(run.output.find("man vornellumbrik"), std::string::npos);
@@ -52,7 +41,7 @@ TEST(CommandLine, HelpGoesToStandardOutput) {
 }
 
 TEST(CommandLine, VersionIsTheProjectsWithTheLicence) {
-  const CommandRun run = runWith("--version");
+  const CommandRun run = runWith({"--version"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output,
             "vornellumbrik 1.2\nCopyright the Vornellumbrik authors; MIT licence, no warranty.\n");
@@ -60,7 +49,8 @@ TEST(CommandLine, VersionIsTheProjectsWithTheLicence) {
 }
 
 struct Refused {
-  const char* arguments;
+  const char* name;
+  std::vector<std::string> arguments;
   const char* error;
 };
 
@@ -76,18 +66,23 @@ TEST_P(RefusedCommandLineTest, SaysSoOnStandardErrorAndRunsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, RefusedCommandLineTest,
-    ::testing::Values(Refused{"--bogus", "unknown option '--bogus'"},
-                      Refused{"--charset koi8-r",
-                              "unknown character set 'koi8-r' (cp866 or utf-8)"},
-                      Refused{"--charset", "option '--charset' needs a value"},
-                      Refused{"answers.txt", "unexpected argument 'answers.txt'"}));
+    ::testing::Values(
+        Refused{"UnknownOption", {"--bogus"}, "unknown option '--bogus'"},
+        Refused{"UnknownCharset",
+                {"--charset", "koi8-r"},
+                "unknown character set 'koi8-r' (cp866 or utf-8)"},
+        Refused{"CharsetWithoutValue", {"--charset"}, "option '--charset' needs a value"},
+        Refused{"AnswersFileAsArgument", {"answers.txt"}, "unexpected argument 'answers.txt'"}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 // The help that cannot be written is not reported as shown.
 TEST(CommandLine, HelpThatCannotBeWrittenFails) {
-  const std::string command = std::string(VORNELLUMBRIK_BINARY) + " --help > /dev/full 2>/dev/null";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  ChildProcess run({VORNELLUMBRIK_BINARY, "--help"},
+                   {.inheritEnvironment = true, .output = Stream::writeTo("/dev/full")});
+  ASSERT_TRUE(run.wait(60s));
+  ASSERT_TRUE(WIFEXITED(*run.waitStatus())) << describeWaitStatus(*run.waitStatus());
+  EXPECT_EQ(WEXITSTATUS(*run.waitStatus()), 2);
 }
 
 }  // namespace
+}  // namespace vornellumbrik::test

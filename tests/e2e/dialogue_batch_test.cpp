@@ -11,6 +11,8 @@
 #include <regex>
 #include <string>
 
+#include "support/child_process.h"
+#include "support/temp_directory.h"
 #include "unit/dialogue_transcript.h"
 
 namespace vornellumbrik::test {
@@ -26,25 +28,21 @@ std::string fileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Runs the calculator on one of the answer files; `environment` is put in
-// front of the command (NO87 is cleared unless it is set there), `options`
-// after it.
-BatchRun runBatch(const std::string& answers, const std::string& environment = "",
-                  const std::string& options = "") {
-  const std::string input = std::string(VORNELLUMBRIK_SOURCE_DIR) + "/tests/e2e/answers/" + answers;
-  // A file of its own: the same test may run in other builds at the same time.
-  std::string result = ::testing::TempDir() + "dialogue_batch_XXXXXX";
-  const int fd = ::mkstemp(result.data());
-  if (fd < 0) return {};
-  ::close(fd);
-  const std::string command = "env -u NO87 " + environment + " timeout 60 " + VORNELLUMBRIK_BINARY +
-                              " " + options + " < '" + input + "' > '" + result + "' 2>/dev/null";
-  BatchRun run;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.output = fileBytes(result);
-  std::remove(result.c_str());
-  return run;
+// Runs the calculator on one of the answer files; `environment` is added to
+// the test's own (NO87 is cleared unless it is set there), `options` are its
+// arguments.
+BatchRun runBatch(const std::string& answers, const std::vector<std::string>& environment = {},
+                  const std::vector<std::string>& options = {}) {
+  std::vector<std::string> argv{VORNELLUMBRIK_BINARY};
+  argv.insert(argv.end(), options.begin(), options.end());
+  ChildProcess run(argv, {.environment = environment,
+                          .inheritEnvironment = true,
+                          .unset = {"NO87"},
+                          .input = Stream::readFrom(std::string(VORNELLUMBRIK_SOURCE_DIR) +
+                                                    "/tests/e2e/answers/" + answers),
+                          .output = Stream::pipe()});
+  const std::optional<int> status = run.wait(60s);
+  return {run.output(), status && WIFEXITED(*run.waitStatus()) ? *status : -1};
 }
 
 // The prompts as the redirected output shows them, with "? " and the answer.
@@ -70,13 +68,15 @@ std::string twoWindingEntries() {
   });
 }
 
+// The worked example: its answers file holds the golden answers, and the
+// run writes the golden transcript.
 TEST(DialogueBatch, OneWindingWeakCoreAnsweredOne) {
+  EXPECT_EQ(fileBytes(std::string(VORNELLUMBRIK_SOURCE_DIR) +
+                      "/tests/e2e/answers/one_winding_weak_core_continue.txt"),
+            GoldenScreen::workedExample().answerLines());
   const BatchRun run = runBatch("one_winding_weak_core_continue.txt");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, titleBlock("") +
-                            transcript({windings("1"), u1("220"), u2("12"), i2("1"), s("4"),
-                                        k("50"), weakCore("1")}) +
-                            firstExampleResults() + transcript({kExit}));
+  EXPECT_EQ(run.output, goldenTranscript());
 }
 
 TEST(DialogueBatch, TitleAnswerOneSkipsTheWindingsQuestion) {
@@ -228,19 +228,17 @@ TEST(DialogueBatch, InputThatEndsEarlyIsReportedOnTheLineThatAsked) {
 TEST(DialogueBatch, No87GivesTheSameResultsAfterItsEcho) {
   const BatchRun hardware = runBatch("two_windings_weak_core_again.txt");
   const BatchRun software =
-      runBatch("two_windings_weak_core_again.txt", "NO87='  software please'");
+      runBatch("two_windings_weak_core_again.txt", {"NO87=  software please"});
   EXPECT_EQ(software.status, 0);
   EXPECT_EQ(software.output, "software please\r\n" + hardware.output);
 }
 
 // With --charset utf-8 the worked example reads as plain UTF-8 text with LF
-// line ends: the transcript kept beside the tests, byte for byte.
+// line ends: the golden transcript, byte for byte.
 TEST(DialogueBatch, Utf8OutputOfTheWorkedExampleIsItsTranscript) {
-  const BatchRun run = runBatch("one_winding_weak_core_continue.txt", "", "--charset utf-8");
+  const BatchRun run = runBatch("one_winding_weak_core_continue.txt", {}, {"--charset", "utf-8"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output,
-            fileBytes(std::string(VORNELLUMBRIK_SOURCE_DIR) +
-                      "/tests/e2e/transcripts/one_winding_weak_core_continue.utf-8.txt"));
+  EXPECT_EQ(run.output, GoldenScreen::workedExample().utf8Transcript());
 }
 
 // The same text through iconv: every dialogue path and both error reports
@@ -252,21 +250,16 @@ TEST(DialogueBatch, Utf8OutputIsTheCodePageOutputThroughIconv) {
                            "one_winding_weak_core_again.txt", "power_overflow.txt",
                            "two_windings_restart.txt", "two_windings_weak_core_again.txt"}) {
     const BatchRun codePage = runBatch(name);
-    const BatchRun utf8 = runBatch(name, "", "--charset=UTF-8");
+    const BatchRun utf8 = runBatch(name, {}, {"--charset=UTF-8"});
     EXPECT_EQ(utf8.status, codePage.status) << name;
     ASSERT_FALSE(codePage.output.empty()) << name;
-    std::string path = ::testing::TempDir() + "dialogue_iconv_XXXXXX";
-    const int fd = ::mkstemp(path.data());
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, codePage.output.data(), codePage.output.size()),
-              static_cast<ssize_t>(codePage.output.size()));
-    ::close(fd);
-    const std::string command = "iconv -f CP866 -t UTF-8 < '" + path + "' > '" + path + ".utf-8'";
-    const int raw = std::system(command.c_str());
-    std::string expected = fileBytes(path + ".utf-8");
-    std::remove(path.c_str());
-    std::remove((path + ".utf-8").c_str());
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+    const TempFile input(codePage.output);
+    const RunResult iconv = runProgram({"iconv", "-f", "CP866", "-t", "UTF-8"},
+                                       {.inheritEnvironment = true,
+                                        .input = Stream::readFrom(input.path()),
+                                        .error = Stream::inherited()});
+    ASSERT_EQ(iconv.status, 0) << "iconv";
+    std::string expected = iconv.output;
     for (std::size_t at; (at = expected.find("\r\n")) != std::string::npos;) expected.erase(at, 1);
     EXPECT_EQ(utf8.output, expected) << name;
   }

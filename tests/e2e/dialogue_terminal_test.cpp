@@ -10,7 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "e2e/support/pty_terminal.h"
+#include "support/golden_screen.h"
+#include "support/pty_terminal.h"
 
 namespace vornellumbrik::test {
 namespace {
@@ -18,20 +19,10 @@ namespace {
 // The PC colour numbers of the dialogue as the terminal's palette indices: a
 // terminal without direct colour gets the 16 colours as SGR 30-37 and 90-97,
 // whose order (red before blue) differs from the PC's (blue before red).
-constexpr int terminalIndex(int pcColour) {
-  constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return (pcColour & 8) + kAnsiOfPc[pcColour & 7];
-}
-
-constexpr int kRed = terminalIndex(4);
-constexpr int kMagenta = terminalIndex(5);
-constexpr int kLightBlue = terminalIndex(9);
-constexpr int kLightGreen = terminalIndex(10);
-constexpr int kLightCyan = terminalIndex(11);
-constexpr int kYellow = terminalIndex(14);
-constexpr int kBrightWhite = terminalIndex(15);
-
-const std::string kStars = "                   ************************************************";
+const int kRed = terminalColour(4);
+const int kMagenta = terminalColour(5);
+const int kLightBlue = terminalColour(9);
+const int kYellow = terminalColour(14);
 
 class DialogueTerminal : public ::testing::Test {
  protected:
@@ -66,6 +57,11 @@ class DialogueTerminal : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  // A row of the golden screen, in its colour and blinking as it does.
+  ::testing::AssertionResult rowColour(int row, const GoldenScreen& golden) {
+    return rowColour(row, terminalColour(golden.rowAttribute(row) & 0x0F), golden.blinks(row));
+  }
+
   // Types an answer and waits for the next question to appear.
   void answer(const std::string& keys, const std::string& next) {
     term.send(keys);
@@ -76,24 +72,61 @@ class DialogueTerminal : public ::testing::Test {
   PtyTerminal term{{VORNELLUMBRIK_BINARY}};
 };
 
+// The worked example, answered as a user types it: at the title its first
+// rows, at the closing prompt every row of the golden screen with its colour
+// (the blinking ones blinked by the program), the key line never written,
+// and the cursor after the prompt.
 TEST_F(DialogueTerminal, WorkedExampleRowsAndColours) {
+  const GoldenScreen& golden = GoldenScreen::workedExample();
   ASSERT_TRUE(term.waitForText("Нажмите ENTER для продолжения")) << term.screenText();
   term.settle();
-  EXPECT_EQ(term.rowText(1), kStars);
-  EXPECT_EQ(term.rowText(2), "                                 Vornellumbrik v 1.2");
-  EXPECT_TRUE(term.waitForRow(3, "                          Нажмите ENTER для продолжения"))
-      << term.screenText();
-  EXPECT_TRUE(rowColour(1, kLightGreen));
-  EXPECT_TRUE(rowColour(2, kRed));
-  EXPECT_TRUE(rowColour(3, kLightCyan, true));
+  EXPECT_EQ(term.rowText(1), golden.rowText(1));
+  EXPECT_EQ(term.rowText(2), golden.rowText(2));
+  EXPECT_TRUE(term.waitForRow(3, golden.rowText(3))) << term.screenText();
+  for (int row = 1; row <= 3; ++row) EXPECT_TRUE(rowColour(row, golden));
 
+  // Each answer once the question before it stands on the screen: the next
+  // question is on a row further down, the cursor after it (the closing
+  // prompt last).
+  const std::vector<std::string>& answers = golden.answers();
+  int asked = 3;
+  for (std::size_t i = 0; i + 1 < answers.size(); ++i) {
+    term.send(answers[i] + "\r");
+    const bool closing = i + 2 == answers.size();
+    ASSERT_TRUE(term.waitUntil([&] {
+      const int row = term.cursor().row;
+      if (row <= asked ||
+          (closing ? row != golden.cursor().row : !term.rowText(row).ends_with("?"))) {
+        return false;
+      }
+      asked = row;
+      return true;
+    })) << "after the answer "
+        << i << "\n"
+        << term.screenText();
+  }
+  const int rows = static_cast<int>(golden.rows().size());
+  for (int row = 1; row <= rows; ++row) {
+    EXPECT_TRUE(term.waitForRow(row, golden.rowText(row))) << "row " << row << "\n"
+                                                           << term.screenText();
+    EXPECT_TRUE(rowColour(row, golden));
+  }
+  for (int row = rows + 1; row <= 25; ++row) EXPECT_EQ(term.rowText(row), "") << "row " << row;
+  EXPECT_EQ(term.cursor().row, golden.cursor().row);
+  EXPECT_EQ(term.cursor().column, golden.cursor().column);
+  EXPECT_TRUE(term.cursor().visible);
+  EXPECT_EQ(term.cursor().look, golden.cursor().insert ? CursorLook::block : CursorLook::underline);
+
+  term.send(answers.back() + "\r");
+  EXPECT_EQ(term.waitForExit(), 0);
+}
+
+// A design value of zero is refused with the red line, and asked again in
+// yellow below it.
+TEST_F(DialogueTerminal, ARefusedAnswerIsRedAndAskedAgainInYellow) {
+  ASSERT_TRUE(term.waitForText("Нажмите ENTER для продолжения")) << term.screenText();
   answer("\r", "Сколько вторичных");
-  EXPECT_EQ(term.rowText(4), kStars);
-  EXPECT_TRUE(rowColour(4, kLightGreen));
-  EXPECT_EQ(term.rowText(5), "Сколько вторичных обмоток в трансформаторе?");
-
   answer("1\r", "U1 (В) ?");
-  EXPECT_TRUE(rowColour(5, kBrightWhite));
   answer("0\r", "U1 (В) ?");
   ASSERT_TRUE(term.waitUntil([&] {
     return term.rowText(8) == "Напряжение первичной обмотки U1 (В) ?";
@@ -103,38 +136,8 @@ TEST_F(DialogueTerminal, WorkedExampleRowsAndColours) {
   EXPECT_TRUE(rowColour(6, kYellow));
   EXPECT_TRUE(rowColour(7, kRed));
   EXPECT_TRUE(rowColour(8, kYellow));
-
-  answer("220\r", "U2 (В) ?");
-  answer("12\r", "I2 (A) ?");
-  answer("1\r", "S (см^2) ?");
-  answer("4\r", "Коэффициент k ?");
-  answer("50\r", "Сердечник слабоват!");
-  EXPECT_EQ(term.rowText(12), " Коэффициент k ? 50");
-  EXPECT_TRUE(rowColour(12, kYellow));
-  EXPECT_EQ(term.rowText(13),
-            "Сердечник слабоват! Продолжить расчёт,? 1- Да; 2 - Ввести данные заново ?");
-  EXPECT_TRUE(rowColour(13, kLightBlue));
-
-  answer("1\r", "Нажмите ENTER для выхода из программы");
-  const char* const results[] = {
-      "*************************************************",
-      "Число витков в первичной обмотке W1= 2750",
-      "Сила тока в первичной обмотке I1= 5.454545E-02 A",
-      "Диаметр провода первичной обмотки D1= .1681558 мм^2",
-      "Число витков во вторичной обмотке W2= 154.5",
-      "Диаметр провода вторичной обмотки D2= .72 мм^2",
-      "**************************************************",
-      "Нажмите ENTER для выхода из программы",
-  };
-  for (int i = 0; i < 8; ++i) EXPECT_TRUE(term.waitForRow(14 + i, results[i])) << term.screenText();
-  EXPECT_TRUE(rowColour(14, kLightBlue));
-  for (int row = 15; row <= 20; ++row) EXPECT_TRUE(rowColour(row, kMagenta));
-  EXPECT_TRUE(rowColour(21, kLightCyan, true));
-  // The key line is never written.
-  EXPECT_EQ(term.rowText(25), "");
-
-  term.send("\r");
-  EXPECT_EQ(term.waitForExit(), 0);
+  term.signal(SIGTERM);
+  EXPECT_EQ(term.waitForExit(), 128 + SIGTERM);
 }
 
 TEST_F(DialogueTerminal, TwoWindingRestartKeepsTheOldResultsOnTheScreen) {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "e2e/support/held_batch_run.h"
-#include "e2e/support/pty_terminal.h"
+#include "support/pty_terminal.h"
 
 namespace vornellumbrik::test {
 namespace {
@@ -90,13 +90,13 @@ TEST_P(HangingSoundDevice, OnATerminalTheDialogueGoesOnAndATerminationEndsTheRun
 }
 
 TEST_P(HangingSoundDevice, InABatchRunTheSweepEndsAndSoDoesTheRun) {
-  HeldBatchRun run(environment());
+  ChildProcess run = startHeldBatchRun(environment());
   ASSERT_TRUE(run.waitForOutput("ENTER")) << run.output();
   const Clock::time_point answered = Clock::now();
-  run.answer("\r\n1\r\n0\r\n220\r\n12\r\n1\r\n4\r\n50\r\n1\r\n\r\n");
-  const std::optional<int> status = run.waitForExit(10s);
-  ASSERT_TRUE(status) << "still running: " << run.output();
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  run.sendInput("\r\n1\r\n0\r\n220\r\n12\r\n1\r\n4\r\n50\r\n1\r\n\r\n", true);
+  ASSERT_TRUE(run.wait(10s)) << "still running: " << run.output();
+  const int status = *run.waitStatus();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeWaitStatus(status);
   // The sweep's 0.83 s and the device's patience, no more.
   EXPECT_LT(Clock::now() - answered, 5s);
 }

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/support/pty_terminal.h"
+#include "support/pty_terminal.h"
 
 namespace vornellumbrik::test {
 namespace {

@@ -16,7 +16,7 @@
 #include <random>
 #include <string>
 
-#include "e2e/support/pty_terminal.h"
+#include "support/pty_terminal.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "e2e/support/pty_terminal.h"
+#include "support/pty_terminal.h"
 
 namespace vornellumbrik::test {
 namespace {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/support/pty_terminal.h"
+#include "support/pty_terminal.h"
 
 namespace vornellumbrik::test {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "e2e/support/held_batch_run.h"
-#include "e2e/support/pty_terminal.h"
+#include "support/pty_terminal.h"
 
 namespace vornellumbrik::test {
 namespace {
@@ -41,11 +41,6 @@ std::string nameOf(const ::testing::TestParamInfo<Signal>& info) {
   return info.param.name;
 }
 
-std::string describe(int waitStatus) {
-  if (WIFSIGNALED(waitStatus)) return "killed by signal " + std::to_string(WTERMSIG(waitStatus));
-  return "exit status " + std::to_string(WEXITSTATUS(waitStatus));
-}
-
 class TerminatingSignal : public ::testing::TestWithParam<Signal> {};
 
 TEST_P(TerminatingSignal, OnATerminalEndsTheRunAndGivesTheTerminalBack) {
@@ -57,19 +52,19 @@ TEST_P(TerminatingSignal, OnATerminalEndsTheRunAndGivesTheTerminalBack) {
   const std::optional<int> status = term.waitForExit();
   ASSERT_TRUE(status) << "still running";
   ASSERT_TRUE(term.waitStatus());
-  EXPECT_TRUE(WIFEXITED(*term.waitStatus())) << describe(*term.waitStatus());
+  EXPECT_TRUE(WIFEXITED(*term.waitStatus())) << describeWaitStatus(*term.waitStatus());
   EXPECT_EQ(*status, 128 + GetParam().number);
   EXPECT_EQ(term.differencesFromFound(), "");
 }
 
 TEST_P(TerminatingSignal, InABatchRunEndsTheRunWithItsStatus) {
-  HeldBatchRun run;
+  ChildProcess run = startHeldBatchRun();
   ASSERT_TRUE(run.waitForOutput("ENTER")) << run.output();
   run.signal(GetParam().number);
-  const std::optional<int> status = run.waitForExit();
-  ASSERT_TRUE(status) << "still running";
-  EXPECT_TRUE(WIFEXITED(*status)) << describe(*status);
-  EXPECT_EQ(WEXITSTATUS(*status), 128 + GetParam().number) << describe(*status);
+  ASSERT_TRUE(run.wait(5s)) << "still running";
+  const int status = *run.waitStatus();
+  EXPECT_TRUE(WIFEXITED(status)) << describeWaitStatus(status);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().number) << describeWaitStatus(status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminatingSignal, ::testing::ValuesIn(terminatingSignals()),

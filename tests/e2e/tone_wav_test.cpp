@@ -5,9 +5,6 @@
 // wall-clock time. Each capture is taken once: a sweep holds together on a
 // machine whose every processor is busy (the dialogue's thread may then come
 // late to queue a tone), so that any gap is a fault.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +25,7 @@
 #include <vector>
 
 #include "e2e/support/tone_samples.h"
-
-extern char** environ;
+#include "support/child_process.h"
 
 namespace {
 
@@ -55,53 +51,20 @@ struct ProbeRun {
 // Runs the tone probe with `sweeps`, the extra environment `env`, no input
 // and no output; its standard error is read back.
 ProbeRun runProbe(int sweeps, const std::vector<std::string>& env) {
-  const std::string probe = std::string(VORNELLUMBRIK_TEST_PROGRAMS) + "/tone_probe";
-  const std::string errorsPath = temporaryPath("probe-errors.txt");
-  std::vector<std::string> environment(env);
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry(*e);
-    if (entry.rfind("ALSA_CONFIG_PATH=", 0) != 0 && entry.rfind("TONE_WAV=", 0) != 0)
-      environment.push_back(entry);
-  }
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::string count = std::to_string(sweeps);
-  std::string program = probe;
-  char* argv[] = {program.data(), count.data(), nullptr};
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  pid_t pid = 0;
+  ChildProcess probe(
+      {std::string(VORNELLUMBRIK_TEST_PROGRAMS) + "/tone_probe", std::to_string(sweeps)},
+      {.environment = env,
+       .inheritEnvironment = true,
+       .unset = {"ALSA_CONFIG_PATH", "TONE_WAV"},
+       .error = Stream::pipe()});
   ProbeRun run;
-  const int spawned = posix_spawn(&pid, probe.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << probe << ": " << std::strerror(spawned);
-    return run;
-  }
-  int wstatus = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  pid_t done = 0;
-  while ((done = waitpid(pid, &wstatus, WNOHANG)) == 0 &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (done == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &wstatus, 0);
+  if (!probe.wait(30s)) {
+    probe.terminate(0ms);
     ADD_FAILURE() << "the probe did not finish";
-  } else if (WIFEXITED(wstatus)) {
-    run.status = WEXITSTATUS(wstatus);
+  } else if (WIFEXITED(*probe.waitStatus())) {
+    run.status = WEXITSTATUS(*probe.waitStatus());
   }
-
-  std::ifstream errors(errorsPath);
-  run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
-  std::remove(errorsPath.c_str());
+  run.errors = probe.errors();
   const std::size_t line = run.errors.find("tone_probe: ");
   if (line != std::string::npos) {
     std::istringstream fields(
@@ -211,17 +174,20 @@ struct CalculatorRun {
 };
 
 CalculatorRun runCalculator(int refusedU1, const std::string& wavPath) {
+  ChildProcess calculator(
+      {VORNELLUMBRIK_BINARY},
+      {.environment = {"ALSA_CONFIG_PATH=" + alsaConfig("wav_capture.conf"), "TONE_WAV=" + wavPath},
+       .inheritEnvironment = true,
+       .unset = {"NO87"},
+       .input = Stream::pipe()});
   std::string refused;
-  for (int i = 0; i < refusedU1; ++i) refused += "0\\r\\n";
-  const std::string command =
-      "(printf '\\r\\n1\\r\\n" + refused +
-      "'; sleep 3; printf '220\\r\\n12\\r\\n1\\r\\n10\\r\\n50\\r\\n\\r\\n') | "
-      "env -u NO87 ALSA_CONFIG_PATH='" +
-      alsaConfig("wav_capture.conf") + "' TONE_WAV='" + wavPath + "' timeout 60 " +
-      VORNELLUMBRIK_BINARY + " > /dev/null 2>&1";
+  for (int i = 0; i < refusedU1; ++i) refused += "0\r\n";
+  calculator.sendInput("\r\n1\r\n" + refused);
+  std::this_thread::sleep_for(3s);
+  calculator.sendInput("220\r\n12\r\n1\r\n10\r\n50\r\n\r\n", true);
   CalculatorRun run;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  const std::optional<int> status = calculator.wait(60s);
+  run.status = status && WIFEXITED(*calculator.waitStatus()) ? *status : -1;
   if (std::optional<Wav> read = readWav(wavPath)) run.wav = std::move(*read);
   return run;
 }
@@ -247,7 +213,11 @@ TEST_P(CalculatorToneTest, EachRefusedAnswerSoundsOneWholeSweep) {
               400.13, 6.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(OneAndTwoRefusals, CalculatorToneTest, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(OneAndTwoRefusals, CalculatorToneTest, ::testing::Values(1, 2),
+                         [](const auto& c) {
+                           return c.param == 1 ? std::string("OneRefusal")
+                                               : std::to_string(c.param) + "Refusals";
+                         });
 
 // Without a sound device the same timer runs silently, in real time: the
 // sweep still takes its 481 periods, and the program ends normally.

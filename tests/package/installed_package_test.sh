@@ -59,10 +59,16 @@ readelf -d "$root/usr/bin/vornellumbrik-window" | grep -q 'NEEDED.*\[libSDL2' ||
   fail "the window program does not load SDL2"
 
 # The worked example with redirected streams, in both character sets: the
-# bytes of the kept transcript (UTF-8, LF), and the same in code page 866
-# with CR LF, as the original program wrote it.
+# golden transcript (UTF-8, LF: the golden screen's rows, the closing answer
+# after the last), and the same in code page 866 with CR LF, as the original
+# program wrote it.
 answers="$source_dir/tests/e2e/answers/one_winding_weak_core_continue.txt"
-transcript="$source_dir/tests/e2e/transcripts/one_winding_weak_core_continue.utf-8.txt"
+transcript="$root/expected-utf-8.txt"
+awk '/^answer [|].*[|]$/ { answer = substr($0, 9, length($0) - 9) }
+  /^row [0-9A-F][0-9A-F] [|].*[|]$/ { rows[++n] = substr($0, 9, length($0) - 9) }
+  END { for (i = 1; i <= n; ++i) print rows[i] (i == n ? answer : "") }' \
+  "$source_dir/tests/golden/worked_example.txt" >"$transcript"
+[ -s "$transcript" ] || fail "no golden transcript"
 env -u NO87 timeout 60 "$binary" --charset utf-8 <"$answers" >"$root/utf-8.txt" ||
   fail "the UTF-8 run ended with status $?"
 cmp "$root/utf-8.txt" "$transcript" || fail "the UTF-8 transcript differs"

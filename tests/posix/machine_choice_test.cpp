@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/pseudo_terminal.h"
+
 namespace vornellumbrik {
 namespace {
 
@@ -91,18 +93,15 @@ TEST(MachineChoice, EachStandardStreamIsSeenForWhatItIs) {
   const std::string file = testing::TempDir() + "machine_choice_" + std::to_string(getpid());
   int pipeEnds[2];
   ASSERT_EQ(::pipe(pipeEnds), 0);
-  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  ASSERT_EQ(::grantpt(terminal), 0);
-  ASSERT_EQ(::unlockpt(terminal), 0);
+  const test::PseudoTerminal terminal;
   struct Stream {
     const char* what;
     int fd;
     StreamKind kind;
   };
   const Stream cases[] = {
-      {"a terminal that is not the controlling one", ::open(::ptsname(terminal), O_RDWR | O_NOCTTY),
-       StreamKind::terminal},
+      {"a terminal that is not the controlling one",
+       ::open(terminal.slavePath().c_str(), O_RDWR | O_NOCTTY), StreamKind::terminal},
       {"a file", ::open(file.c_str(), O_RDWR | O_CREAT, 0600), StreamKind::file},
       {"a pipe", pipeEnds[0], StreamKind::pipe},
       {"/dev/null", ::open("/dev/null", O_RDWR), StreamKind::other},
@@ -133,7 +132,6 @@ TEST(MachineChoice, EachStandardStreamIsSeenForWhatItIs) {
     if (cases[i].fd >= 0) ::close(cases[i].fd);
   }
   ::close(pipeEnds[1]);
-  ::close(terminal);
   ::unlink(file.c_str());
 }
 

@@ -21,6 +21,7 @@
 
 #include "platform/posix/terminal_input.h"
 #include "posix/descriptors_exhausted.h"
+#include "support/pseudo_terminal.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -59,28 +60,19 @@ class TestDoorbell final : public Doorbell {
 // protocol) or like a plain xterm.
 class FakeTerminal {
  public:
-  explicit FakeTerminal(bool knowsKeyboardProtocol) : knowsProtocol_(knowsKeyboardProtocol) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master_, 0);
-    EXPECT_EQ(::grantpt(master_), 0);
-    EXPECT_EQ(::unlockpt(master_), 0);
-    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-    EXPECT_GE(slave_, 0);
+  explicit FakeTerminal(bool knowsKeyboardProtocol)
+      : knowsProtocol_(knowsKeyboardProtocol), slave_(pty_.slave()) {
     tcgetattr(slave_, &before_);
     thread_ = std::thread([this] { run(); });
   }
   ~FakeTerminal() {
     stop_ = true;
     thread_.join();
-    ::close(slave_);
-    ::close(master_);
   }
 
   int tty() const { return slave_; }
   const termios& modesBefore() const { return before_; }
-  void type(std::string_view bytes) {
-    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
+  void type(std::string_view bytes) { ASSERT_TRUE(pty_.write(bytes)); }
   void answerCursorAt(int row, int column) {
     std::lock_guard lock(mutex_);
     cursor_ = std::to_string(row) + ";" + std::to_string(column);
@@ -143,10 +135,10 @@ class FakeTerminal {
   void run() {
     std::size_t scanned = 0;
     while (!stop_) {
-      pollfd p{master_, POLLIN, 0};
+      pollfd p{pty_.master(), POLLIN, 0};
       if (::poll(&p, 1, 20) <= 0) continue;
       char bytes[512];
-      const ssize_t n = ::read(master_, bytes, sizeof bytes);
+      const ssize_t n = ::read(pty_.master(), bytes, sizeof bytes);
       if (n <= 0) continue;
       std::string answer;
       {
@@ -195,8 +187,8 @@ class FakeTerminal {
   int levels_ = 1;
   int syncs_ = 0;
   std::string lateCursor_;
-  int master_ = -1;
-  int slave_ = -1;
+  test::PseudoTerminal pty_;
+  int slave_;
   termios before_{};
   std::mutex mutex_;
   std::string written_;

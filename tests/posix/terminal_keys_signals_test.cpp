@@ -20,6 +20,7 @@
 #include "platform/posix/posix_process.h"
 #include "platform/posix/signal_watcher.h"
 #include "posix/descriptors_exhausted.h"
+#include "support/child_process.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -235,43 +236,43 @@ TEST(TerminalKeysSignals, BreakCheckingDecidesWhereSigintGoes) {
 TEST(TerminalKeysSignals, SuspendStopsTheProcessAfterItsCallbackAndContinueWakesIt) {
   int report[2];
   ASSERT_EQ(::pipe(report), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The child: says what it sees on the pipe, and leaves after the continue.
-    std::mutex m;
-    std::condition_variable cv;
-    bool continued = false;
-    const auto watcher = SignalWatcher::open({
-        .onSuspend = [&] { [[maybe_unused]] auto n = ::write(report[1], "S", 1); },
-        .onContinue =
-            [&] {
-              [[maybe_unused]] auto n = ::write(report[1], "C", 1);
-              std::lock_guard lock(m);
-              continued = true;
-              cv.notify_all();
-            },
-    });
-    if (!watcher) ::_exit(2);
-    ::kill(::getpid(), SIGTSTP);
-    std::unique_lock lock(m);
-    const bool ok = cv.wait_for(lock, 5s, [&] { return continued; });
-    lock.unlock();
-    watcher->close();
-    ::_exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-  EXPECT_TRUE(WIFSTOPPED(status));
+  // The child: says what it sees on the pipe, and leaves after the continue.
+  test::ChildProcess child(
+      [&] {
+        std::mutex m;
+        std::condition_variable cv;
+        bool continued = false;
+        const auto watcher = SignalWatcher::open({
+            .onSuspend = [&] { [[maybe_unused]] auto n = ::write(report[1], "S", 1); },
+            .onContinue =
+                [&] {
+                  [[maybe_unused]] auto n = ::write(report[1], "C", 1);
+                  std::lock_guard lock(m);
+                  continued = true;
+                  cv.notify_all();
+                },
+        });
+        if (!watcher) return 2;
+        ::kill(::getpid(), SIGTSTP);
+        std::unique_lock lock(m);
+        const bool ok = cv.wait_for(lock, 5s, [&] { return continued; });
+        lock.unlock();
+        watcher->close();
+        return ok ? 0 : 1;
+      },
+      {.input = test::Stream::inherited(),
+       .output = test::Stream::inherited(),
+       .error = test::Stream::inherited()});
+  ASSERT_TRUE(child.waitForStop());
   char seen = 0;
   ASSERT_EQ(::read(report[0], &seen, 1), 1);
   EXPECT_EQ(seen, 'S');  // the terminal was given back before the stop
-  ::kill(child, SIGCONT);
+  child.signal(SIGCONT);
   ASSERT_EQ(::read(report[0], &seen, 1), 1);
   EXPECT_EQ(seen, 'C');
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(child.wait(), 0);
+  ASSERT_TRUE(child.waitStatus());
+  EXPECT_TRUE(WIFEXITED(*child.waitStatus())) << test::describeWaitStatus(*child.waitStatus());
   ::close(report[0]);
   ::close(report[1]);
 }

@@ -4,58 +4,38 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "charset/code_page_866.h"
-#include "platform/pc/standard_palette.h"
 #include "platform/posix/terminal_give_back.h"
 #include "platform/posix/terminal_screen.h"
+#include "support/terminal_emulator.h"
 
 namespace vornellumbrik::platform {
 namespace {
 
-// PC colour number of each terminal colour 0-7.
-constexpr std::array<int, 8> kPcOfAnsi{0, 4, 2, 6, 1, 5, 3, 7};
-
-// A PC colour number as the emulator shows it; -1 the default colour.
-int pcColour(const VTermColor& c, bool foreground) {
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
-  if (VTERM_COLOR_IS_INDEXED(&c)) {
-    const int i = c.indexed.idx;
-    return i < 16 ? kPcOfAnsi[static_cast<std::size_t>(i % 8)] + (i >= 8 ? 8 : 0) : -3;
-  }
-  const std::uint32_t rgb =
-      (std::uint32_t{c.rgb.red} << 16) | (std::uint32_t{c.rgb.green} << 8) | c.rgb.blue;
-  for (std::size_t i = 0; i < kStandardPalette.size(); ++i) {
-    if (kStandardPalette[i] == rgb) return static_cast<int>(i);
-  }
-  return -2;
-}
+using test::CursorLook;
 
 // A TerminalScreen writing into a pipe, and an emulator reading the pipe.
 class Rig {
  public:
   explicit Rig(TerminalTraits traits = {}, int rows = 25, int columns = 80, int cursorRow = 1,
-               int cursorColumn = 1, TerminalGiveBack* giveBack = nullptr) {
+               int cursorColumn = 1, TerminalGiveBack* giveBack = nullptr)
+      : screen_(rows, columns) {
     int fds[2];
     EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
     read_ = fds[0];
     write_ = fds[1];
     fcntl(read_, F_SETFL, O_NONBLOCK);
     fcntl(write_, F_SETPIPE_SZ, 1 << 20);
-    vt_ = vterm_new(rows, columns);
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_set_callbacks(screen_, &kCallbacks, this);
-    vterm_screen_reset(screen_, 1);
     feed("\x1b[" + std::to_string(cursorRow) + ";" + std::to_string(cursorColumn) + "H");
     term = std::make_unique<TerminalScreen>(write_, traits, rows, columns, cursorRow, cursorColumn,
                                             giveBack);
@@ -64,7 +44,6 @@ class Rig {
     term.reset();
     if (read_ >= 0) ::close(read_);
     ::close(write_);
-    vterm_free(vt_);
   }
 
   // Flushes the screen (unless told not to) and returns what it wrote.
@@ -78,37 +57,19 @@ class Rig {
     feed(bytes);
     return bytes;
   }
-  void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  void feed(const std::string& bytes) { screen_.feed(bytes); }
   void closeReadEnd() {
     ::close(read_);
     read_ = -1;
   }
 
-  VTermScreenCell cell(int row, int column) const {
-    VTermScreenCell c{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
-    return c;
-  }
-  char32_t charAt(int row, int column) const {
-    const std::uint32_t c = cell(row, column).chars[0];
-    return c == 0 ? U' ' : static_cast<char32_t>(c);
-  }
-  std::string rowText(int row, int from, int to) const {
-    std::string s;
-    for (int c = from; c <= to; ++c) {
-      char buffer[4];
-      s.append(buffer, appendUtf8(charAt(row, c), buffer, 0));
-    }
-    return s;
-  }
-  int foreground(int row, int column) const { return pcColour(cell(row, column).fg, true); }
-  int background(int row, int column) const { return pcColour(cell(row, column).bg, false); }
-  bool blink(int row, int column) const { return cell(row, column).attrs.blink != 0; }
-  VTermPos cursor() const {
-    VTermPos p{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
-    return VTermPos{p.row + 1, p.col + 1};
-  }
+  char32_t charAt(int row, int column) const { return screen_.cellCharacter(row, column); }
+  std::string rowText(int row, int from, int to) const { return screen_.rowCells(row, from, to); }
+  // PC colour numbers; -1 the terminal's default colour.
+  int foreground(int row, int column) const { return screen_.pcForeground(row, column); }
+  int background(int row, int column) const { return screen_.pcBackground(row, column); }
+  bool blink(int row, int column) const { return screen_.cellStyle(row, column).blink; }
+  test::CursorState cursor() const { return screen_.cursor(); }
 
   void write(int row, int column, std::string_view text, std::uint8_t attribute) {
     term->writeCells(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column),
@@ -116,23 +77,11 @@ class Rig {
   }
 
   std::unique_ptr<TerminalScreen> term;
-  bool cursorVisible = true;
-  int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
 
  private:
-  static int setTermProp(VTermProp prop, VTermValue* value, void* user) {
-    auto* rig = static_cast<Rig*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) rig->cursorVisible = value->boolean != 0;
-    if (prop == VTERM_PROP_CURSORSHAPE) rig->cursorShape = value->number;
-    return 1;
-  }
-  static constexpr VTermScreenCallbacks kCallbacks{nullptr, nullptr, nullptr, &setTermProp,
-                                                   nullptr, nullptr, nullptr, nullptr};
-
   int read_ = -1;
   int write_ = -1;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
+  test::TerminalEmulator screen_;
 };
 
 TerminalTraits withoutBce() {
@@ -294,8 +243,8 @@ TEST(TerminalScreenOutput, TypingOneCharacterAtTheEndOfAnEntryIsOneByte) {
   rig.term->setCursorShape(CursorSetting::normal);
   EXPECT_EQ(rig.pump(), "2");
   EXPECT_EQ(rig.cursor().row, 5);
-  EXPECT_EQ(rig.cursor().col, 12);
-  EXPECT_TRUE(rig.cursorVisible);
+  EXPECT_EQ(rig.cursor().column, 12);
+  EXPECT_TRUE(rig.cursor().visible);
 }
 
 TEST(TerminalScreenOutput, NothingIsWrittenBeforeTheFirstChangeNorAtACloseWithoutOne) {
@@ -316,9 +265,9 @@ TEST(TerminalScreenOutput, ACloseBeforeAnyFlushWritesTheCellsAndHandsBack) {
   rig.pump(false);
   EXPECT_EQ(rig.rowText(3, 1, 10), "last words");
   EXPECT_EQ(rig.foreground(3, 1), 14);
-  EXPECT_TRUE(rig.cursorVisible);
+  EXPECT_TRUE(rig.cursor().visible);
   EXPECT_EQ(rig.cursor().row, 4);
-  EXPECT_EQ(rig.cursor().col, 1);
+  EXPECT_EQ(rig.cursor().column, 1);
   rig.feed("shell");
   EXPECT_EQ(rig.foreground(4, 1), -1) << "the attributes were not reset";
 }
@@ -440,16 +389,16 @@ TEST(TerminalScreenCursor, ShapesAndVisibility) {
   rig.term->moveCursor(4, 7);
   rig.term->setCursorShape(CursorSetting::normal);
   rig.pump();
-  EXPECT_TRUE(rig.cursorVisible);
-  EXPECT_EQ(rig.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_TRUE(rig.cursor().visible);
+  EXPECT_EQ(rig.cursor().look, CursorLook::underline);
   EXPECT_EQ(rig.cursor().row, 4);
-  EXPECT_EQ(rig.cursor().col, 7);
+  EXPECT_EQ(rig.cursor().column, 7);
   rig.term->setCursorShape(CursorSetting::insert);
   rig.pump();
-  EXPECT_EQ(rig.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_EQ(rig.cursor().look, CursorLook::block);
   rig.term->setCursorShape(CursorSetting::hidden);
   rig.pump();
-  EXPECT_FALSE(rig.cursorVisible);
+  EXPECT_FALSE(rig.cursor().visible);
 }
 
 // The visible cursor stands where the console puts it, on any cell, the last
@@ -466,8 +415,8 @@ TEST(TerminalScreenCursor, GoesToEveryCellTheConsolePutsItOn) {
     rig.term->setCursorShape(CursorSetting::normal);
     rig.pump();
     EXPECT_EQ(rig.cursor().row, c.row);
-    EXPECT_EQ(rig.cursor().col, c.column);
-    EXPECT_TRUE(rig.cursorVisible);
+    EXPECT_EQ(rig.cursor().column, c.column);
+    EXPECT_TRUE(rig.cursor().visible);
   }
 }
 
@@ -540,11 +489,11 @@ TEST(TerminalScreenEnd, CloseHandsTheTerminalBackAsItWas) {
   rig.term->setCursorShape(CursorSetting::atStart);
   rig.term->close();
   rig.pump(false);
-  EXPECT_TRUE(rig.cursorVisible);
+  EXPECT_TRUE(rig.cursor().visible);
   // Where the console left it, (12, 5), is not the start of a row: the
   // cursor goes to the start of the next one, where the shell's prompt goes.
   EXPECT_EQ(rig.cursor().row, 13);
-  EXPECT_EQ(rig.cursor().col, 1);
+  EXPECT_EQ(rig.cursor().column, 1);
   EXPECT_EQ(rig.rowText(12, 1, 5), "row13");  // the screen stays as drawn
   // What the shell writes next has its own colours, and a line feed at the
   // bottom scrolls the whole terminal again.
@@ -579,7 +528,7 @@ TEST(TerminalScreenEnd, TheCursorIsLeftAtTheStartOfARow) {
     rig.term->close();
     rig.pump(false);
     EXPECT_EQ(rig.cursor().row, c.endRow);
-    EXPECT_EQ(rig.cursor().col, 1);
+    EXPECT_EQ(rig.cursor().column, 1);
     EXPECT_EQ(rig.rowText(1, 1, 3), c.scrolled ? "   " : "top");
   }
 }
@@ -598,7 +547,7 @@ TEST(TerminalScreenRepaint, RedrawsFromTheShadowAfterTheTerminalLostIt) {
   EXPECT_EQ(rig.foreground(1, 1), 11);
   EXPECT_EQ(rig.rowText(25, 1, 8), "key line");
   EXPECT_EQ(rig.background(25, 1), 7);
-  EXPECT_TRUE(rig.cursorVisible);
+  EXPECT_TRUE(rig.cursor().visible);
   EXPECT_EQ(rig.cursor().row, 3);
 }
 
@@ -632,8 +581,8 @@ TEST(TerminalScreenRepaint, TheCursorOnTheLastRowOfAShrunkTerminal) {
   rig.term->requestResize(20, 80);
   rig.pump();
   EXPECT_EQ(rig.cursor().row, 20);
-  EXPECT_EQ(rig.cursor().col, 8);
-  EXPECT_TRUE(rig.cursorVisible);
+  EXPECT_EQ(rig.cursor().column, 8);
+  EXPECT_TRUE(rig.cursor().visible);
   EXPECT_EQ(rig.rowText(20, 1, 6), "Value?");
 }
 
@@ -655,7 +604,7 @@ TEST(TerminalScreenRepaint, ALowTerminalShowsTheRowsAroundTheCursor) {
   EXPECT_EQ(rig.rowText(11, 1, 5), "row24");
   EXPECT_EQ(rig.rowText(12, 1, 4), "keys");
   EXPECT_EQ(rig.cursor().row, 11);
-  EXPECT_EQ(rig.cursor().col, 6);
+  EXPECT_EQ(rig.cursor().column, 6);
 
   // A new line at the window's bottom: the band scrolls, the key line stays.
   rig.term->setCursorShape(CursorSetting::hidden);
@@ -704,19 +653,19 @@ TEST(TerminalScreenRepaint, ANarrowTerminalShowsTheColumnsAroundTheCursor) {
   EXPECT_EQ(rig.foreground(2, 1), 14);
   EXPECT_EQ(rig.rowText(2, 51, 80), std::string(30, ' ')) << "nothing past the terminal's edge";
   EXPECT_EQ(rig.cursor().row, 2);
-  EXPECT_EQ(rig.cursor().col, 40);
-  EXPECT_TRUE(rig.cursorVisible);
+  EXPECT_EQ(rig.cursor().column, 40);
+  EXPECT_TRUE(rig.cursor().visible);
   // Within the band the view stays; typing on at the end moves the cursor.
   rig.term->moveCursor(2, 35);
   rig.pump();
-  EXPECT_EQ(rig.cursor().col, 5);
+  EXPECT_EQ(rig.cursor().column, 5);
   EXPECT_EQ(rig.rowText(2, 1, 5), digits.substr(30, 5));
   // Back to the start of the row: the band with it.
   rig.term->moveCursor(2, 1);
   rig.pump();
   EXPECT_EQ(rig.rowText(2, 1, 50), digits.substr(0, 50));
   EXPECT_EQ(rig.rowText(25, 1, 4), "keys");
-  EXPECT_EQ(rig.cursor().col, 1);
+  EXPECT_EQ(rig.cursor().column, 1);
   rig.term->requestResize(25, 80);
   rig.pump();
   EXPECT_EQ(rig.rowText(2, 1, 80), digits);
@@ -736,13 +685,13 @@ TEST(TerminalScreenBlink, TheTerminalsCursorStaysAtTheEntry) {
     rig.pump();
     rig.term->requestResize(25, width);
     rig.pump();
-    const VTermPos entry = rig.cursor();
+    const test::CursorState entry = rig.cursor();
     EXPECT_EQ(entry.row, 12);
     for (int turn = 0; turn < 4; ++turn) {
       rig.term->onDeadline();
       rig.pump(false);
       EXPECT_EQ(rig.cursor().row, entry.row) << "turn " << turn;
-      EXPECT_EQ(rig.cursor().col, entry.col) << "turn " << turn;
+      EXPECT_EQ(rig.cursor().column, entry.column) << "turn " << turn;
     }
   }
 }
@@ -813,7 +762,7 @@ TEST(TerminalScreenEnd, GivesTheCursorsShapeAndColourBackAsFound) {
     } else {
       EXPECT_EQ(end.find("\x1b]"), std::string::npos) << testing::PrintToString(end);
     }
-    EXPECT_TRUE(rig.cursorVisible);
+    EXPECT_TRUE(rig.cursor().visible);
   }
 }
 
@@ -826,9 +775,9 @@ TEST(TerminalScreenSuspend, GivesTheTerminalBackAndRepaintsOnResume) {
   rig.pump();
   rig.term->suspend();
   rig.pump(false);
-  EXPECT_TRUE(rig.cursorVisible);
+  EXPECT_TRUE(rig.cursor().visible);
   EXPECT_EQ(rig.cursor().row, 11);  // from (10, 2) to the start of the next row
-  EXPECT_EQ(rig.cursor().col, 1);
+  EXPECT_EQ(rig.cursor().column, 1);
   rig.feed("\x1b[2Jshell");
   rig.write(5, 1, "later", 0x1F);
   EXPECT_EQ(rig.pump(), "");  // nothing while the shell has the terminal
@@ -836,7 +785,7 @@ TEST(TerminalScreenSuspend, GivesTheTerminalBackAndRepaintsOnResume) {
   rig.pump();
   EXPECT_EQ(rig.rowText(5, 1, 5), "later");
   EXPECT_EQ(rig.background(5, 1), 1);
-  EXPECT_FALSE(rig.cursorVisible);
+  EXPECT_FALSE(rig.cursor().visible);
 }
 
 TEST(TerminalScreenFailure, AClosedTerminalIsReportedOnceAndThenIgnored) {

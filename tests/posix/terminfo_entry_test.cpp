@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/posix/terminfo_entry.h"
+#include "support/temp_directory.h"
 
 namespace vornellumbrik::platform {
 namespace {
@@ -195,13 +196,11 @@ TEST(TerminfoEntry, ADamagedExtendedPartLeavesTheStandardOne) {
 class SearchPath : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = testing::TempDir() + "terminfo_entry_" + std::to_string(getpid());
     for (const char* name : {"TERMINFO", "TERMINFO_DIRS", "HOME"}) {
       const char* value = std::getenv(name);
       saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
       unsetenv(name);
     }
-    mkdir(root_.c_str(), 0700);
   }
   void TearDown() override {
     for (const auto& [name, value] : saved_) {
@@ -211,8 +210,6 @@ class SearchPath : public ::testing::Test {
         unsetenv(name.c_str());
       }
     }
-    const std::string remove = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(std::system(remove.c_str()), 0);
   }
 
   // Writes an entry with bce as given under `dir`/`sub`/`name`; returns `dir`.
@@ -234,7 +231,8 @@ class SearchPath : public ::testing::Test {
     return entry->has(TerminfoEntry::Flag::backColorErase);
   }
 
-  std::string root_;
+  const test::TempDirectory directory_{"vl-terminfo"};
+  const std::string root_ = directory_.path();
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "sdl/support/child_process.h"
-#include "sdl/support/temp_directory.h"
+#include "support/child_process.h"
+#include "support/temp_directory.h"
 
 namespace vornellumbrik::test {
 namespace {
@@ -32,7 +32,7 @@ class MakeGlyphTable : public testing::Test {
     const std::string log = path("log");
     fs::remove(log);
     const RunResult result = runProgram({VORNELLUMBRIK_MAKE_GLYPH_TABLE, font, path("table.cpp")},
-                                        ChildOptions{.environment = {}, .errorLog = log});
+                                        {.error = Stream::appendTo(log)});
     std::ifstream in(log);
     message.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return result.status;

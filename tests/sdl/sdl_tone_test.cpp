@@ -23,7 +23,7 @@
 #include "e2e/support/tone_samples.h"
 #include "platform/pc/period_clock.h"
 #include "sdl/support/offscreen_sdl.h"
-#include "sdl/support/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace vornellumbrik::platform {
 namespace {

@@ -282,7 +282,15 @@ INSTANTIATE_TEST_SUITE_P(Table, SetColor,
                                            ColorCase{15, 15, 0x7F},  // background taken mod 8
                                            ColorCase{16, 8, 0x80}, ColorCase{31, 7, 0xFF},
                                            ColorCase{std::nullopt, 1, 0x13},
-                                           ColorCase{9, std::nullopt, 0x59}));
+                                           ColorCase{9, std::nullopt, 0x59}),
+                         // Foreground27Background0, NoForegroundBackground1, ...
+                         [](const auto& c) {
+                           const auto part = [](const char* what, std::optional<int> v) {
+                             return v ? what + std::to_string(*v) : std::string("No") + what;
+                           };
+                           return part("Foreground", c.param.foreground) +
+                                  part("Background", c.param.background);
+                         });
 
 TEST(SetColor, ColoursNeverRecolourCellsAlreadyWritten) {
   ConsoleRig rig;

@@ -89,28 +89,25 @@ Rows twoWindingResults() {
 }
 
 struct ScreenCase {
-  const char* name;
-  const char* keys;      // typed, 0Dh for Enter
+  std::string name;
+  std::string keys;      // typed, 0Dh for Enter
   Rows rows;             // rows 1 to 24 from the top; the rest blank
   bool toTheEnd = true;  // false: the run still waits for a key after the last one
 };
 
+// The golden worked example's rows.
+Rows goldenRows() {
+  Rows rows;
+  for (const test::GoldenRow& row : test::GoldenScreen::workedExample().rows()) {
+    rows.push_back({row.text, row.attribute});
+  }
+  return rows;
+}
+
 std::vector<ScreenCase> screenCases() {
   return {
-      {"FirstExampleWeakCoreOne", "\r1\r220\r12\r1\r4\r50\r1\r\r",
-       // clang-format off
-       titleRows("") + Rows{{kWindings + "? 1", kQuestion}, prompt(kU1, "220"), prompt(kU2, "12"),
-                            prompt(kI2, "1"), prompt(kS, "4"), prompt(kK, "50"),
-                            prompt(kWeak, "1", kCore)} +
-           // clang-format on
-           results({
-               "Число витков в первичной обмотке W1= 2750 ",
-               "Сила тока в первичной обмотке I1= 5.454545E-02 A",
-               "Диаметр провода первичной обмотки D1= .1681558 мм^2",
-               "Число витков во вторичной обмотке W2= 154.5 ",
-               "Диаметр провода вторичной обмотки D2= .72 мм^2",
-           }) +
-           Rows{{kExit, kBlinking}}},
+      // The closing prompt's Enter ends it, and leaves the screen as it was.
+      {"FirstExampleWeakCoreOne", test::GoldenScreen::workedExample().keys(true), goldenRows()},
       {"SecondExampleStrongCore", "1\r220\r24\r2\r10\r45\r\r",
        titleRows("1") +
            Rows{prompt(kU1, "220"), prompt(kU2, "24"), prompt(kI2, "2"), prompt(kS, "10"),
@@ -228,7 +225,40 @@ TEST_P(DialogueScreen, RowsAndColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, DialogueScreen, ::testing::ValuesIn(screenCases()),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         [](const auto& test) { return test.param.name; });
+
+// At its closing prompt the worked example is the golden screen, cell by
+// cell, and the cursor stands after the prompt in its normal shape.
+TEST(DialogueScreenGolden, TheWorkedExampleAtItsClosingPromptIsTheGoldenScreen) {
+  const test::GoldenScreen& golden = test::GoldenScreen::workedExample();
+  platform::MemoryMachine machine;
+  machine.keyboard.type(golden.keys());
+  Runtime runtime(machine.platform());
+  EXPECT_THROW(
+      {
+        runtime.start();
+        runDialogue(runtime);
+      },
+      platform::WaitForever);
+  for (int row = 1; row <= 25; ++row) {
+    std::string expected = cp866(golden.rowCells(row));
+    expected.resize(80, ' ');
+    EXPECT_EQ(machine.screen.rowText(row), expected) << "row " << row;
+    for (int column = 1; column <= 80; ++column) {
+      if (machine.screen.cell(row, column).attribute != golden.attribute(row, column)) {
+        ADD_FAILURE() << "row " << row << " column " << column << ": attribute "
+                      << int{machine.screen.cell(row, column).attribute} << ", expected "
+                      << int{golden.attribute(row, column)};
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(machine.screen.cursorRow(), golden.cursor().row);
+  EXPECT_EQ(machine.screen.cursorColumn(), golden.cursor().column);
+  EXPECT_EQ(machine.screen.cursorSetting(), golden.cursor().insert
+                                                ? platform::CursorSetting::insert
+                                                : platform::CursorSetting::normal);
+}
 
 // After a two-winding calculation, 2 at the closing prompt prints the title
 // block again below the old results, without clearing the screen.

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "charset/code_page_866.h"
+#include "support/golden_screen.h"
 
 namespace vornellumbrik::test {
 
@@ -63,17 +64,22 @@ inline std::string asked(std::string_view prompt, std::string_view answer) {
 
 inline constexpr std::string_view kBadValueLine = "*** Ошибка! Повторите ввод данных ***";
 
-// Results of the worked example: U1 220, U2 12, I2 1, S 4, k 50.
+// The golden worked example's transcript as a redirected run writes it.
+inline std::string goldenTranscript() {
+  std::string out;
+  for (const std::string& line : GoldenScreen::workedExample().transcriptLines()) {
+    out += cp866(line) + "\r\n";
+  }
+  return out;
+}
+
+// Results of the worked example (U1 220, U2 12, I2 1, S 4, k 50): the golden
+// screen's rows from the stars above them to the stars below.
 inline std::string firstExampleResults() {
-  return transcript({
-      "*************************************************",
-      "Число витков в первичной обмотке W1= 2750 ",
-      "Сила тока в первичной обмотке I1= 5.454545E-02 A",
-      "Диаметр провода первичной обмотки D1= .1681558 мм^2",
-      "Число витков во вторичной обмотке W2= 154.5 ",
-      "Диаметр провода вторичной обмотки D2= .72 мм^2",
-      "**************************************************",
-  });
+  const GoldenScreen& golden = GoldenScreen::workedExample();
+  std::string out;
+  for (int row = 12; row <= 18; ++row) out += cp866(golden.rowCells(row)) + "\r\n";
+  return out;
 }
 
 // Results of the two-winding example: U1 220, U2 12, U3 6, I2 2, I3 0.5,

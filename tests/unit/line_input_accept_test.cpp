@@ -8,6 +8,7 @@
 
 #include "console_support.h"
 #include "numeric/bit_cast.h"
+#include "support/case_names.h"
 
 namespace vornellumbrik::test {
 namespace {
@@ -95,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceptCase{"-1e40", Outcome::overflow},
                       AcceptCase{"1e400", Outcome::overflow},
                       AcceptCase{"3.4028236E+38", Outcome::overflow},
-                      AcceptCase{"1e40x", Outcome::overflow}));
+                      AcceptCase{"1e40x", Outcome::overflow}),
+    [](const auto& c) { return textCaseName(c.param.entry); });
 
 INSTANTIATE_TEST_SUITE_P(
     TypeSuffixes, Acceptance,
@@ -112,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceptCase{"%", Outcome::typeMismatch},
                       AcceptCase{"5E0%", Outcome::typeMismatch},
                       AcceptCase{"1e40%", Outcome::typeMismatch},
-                      AcceptCase{"1e40!", Outcome::overflow}));
+                      AcceptCase{"1e40!", Outcome::overflow}),
+    [](const auto& c) { return textCaseName(c.param.entry); });
 
 INSTANTIATE_TEST_SUITE_P(
     Radix, Acceptance,
@@ -130,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceptCase{"&H 1F", Outcome::redo},
                       AcceptCase{"  &H10", Outcome::value, 16.0F},  // every blank before it
                       AcceptCase{"\t \t&O17", Outcome::value, 15.0F},
-                      AcceptCase{"&H1F%", Outcome::value, 31.0F}));
+                      AcceptCase{"&H1F%", Outcome::value, 31.0F}),
+    [](const auto& c) { return textCaseName(c.param.entry); });
 // clang-format on
 
 }  // namespace

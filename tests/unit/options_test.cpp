@@ -21,6 +21,7 @@ CommandLine parse(std::vector<std::string> arguments, const BuildHelp& help = kW
 }
 
 struct RunCase {
+  const char* name;
   std::vector<std::string> arguments;
   OutputCharset charset;
 };
@@ -35,14 +36,18 @@ TEST_P(RunOptionsTest, RunsWithTheCharset) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, RunOptionsTest,
-    ::testing::Values(RunCase{{}, OutputCharset::codePage866},
-                      RunCase{{"--charset", "utf-8"}, OutputCharset::utf8},
-                      RunCase{{"--charset=UTF8"}, OutputCharset::utf8},
-                      RunCase{{"--char=utf-8"}, OutputCharset::utf8},  // an abbreviation
-                      RunCase{{"--charset=utf-8", "--charset=cp866"}, OutputCharset::codePage866},
-                      RunCase{{"--"}, OutputCharset::codePage866}));
+    ::testing::Values(RunCase{"NoOptions", {}, OutputCharset::codePage866},
+                      RunCase{"CharsetAndItsValue", {"--charset", "utf-8"}, OutputCharset::utf8},
+                      RunCase{"CharsetIsUtf8InCapitals", {"--charset=UTF8"}, OutputCharset::utf8},
+                      RunCase{"AbbreviatedCharset", {"--char=utf-8"}, OutputCharset::utf8},
+                      RunCase{"TheLastCharsetCounts",
+                              {"--charset=utf-8", "--charset=cp866"},
+                              OutputCharset::codePage866},
+                      RunCase{"EndOfOptions", {"--"}, OutputCharset::codePage866}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 struct ReplyCase {
+  const char* name;
   std::vector<std::string> arguments;
   std::string firstLine;  // of the reply
   bool toStandardError;
@@ -68,28 +73,66 @@ TEST_P(CommandLineReplyTest, AnswersInsteadOfRunning) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, CommandLineReplyTest,
     ::testing::Values(
-        ReplyCase{{"--help"}, "Usage: vornellumbrik [OPTION]...", false, 0},
-        ReplyCase{{"--he"}, "Usage: vornellumbrik [OPTION]...", false, 0},
-        ReplyCase{{"--version"}, "vornellumbrik 1.2", false, 0},
+        ReplyCase{"Help", {"--help"}, "Usage: vornellumbrik [OPTION]...", false, 0},
+        ReplyCase{"AbbreviatedHelp", {"--he"}, "Usage: vornellumbrik [OPTION]...", false, 0},
+        ReplyCase{"Version", {"--version"}, "vornellumbrik 1.2", false, 0},
         // The first of them answers; what follows is not looked at.
-        ReplyCase{{"--version", "--help", "--bogus"}, "vornellumbrik 1.2", false, 0},
-        ReplyCase{{"--charset=utf-8", "--help"}, "Usage: vornellumbrik [OPTION]...", false, 0},
-        ReplyCase{{"--bogus", "--help"}, "vornellumbrik: unknown option '--bogus'", true, 2},
-        ReplyCase{{"--bogus=1"}, "vornellumbrik: unknown option '--bogus=1'", true, 2},
-        ReplyCase{{"-h"}, "vornellumbrik: unknown option '-h'", true, 2},
-        ReplyCase{{"--charset"}, "vornellumbrik: option '--charset' needs a value", true, 2},
-        ReplyCase{{"--help=yes"}, "vornellumbrik: option '--help' takes no value", true, 2},
-        ReplyCase{{"--charset=koi8-r"},
+        ReplyCase{"VersionBeforeHelpAndAMistake",
+                  {"--version", "--help", "--bogus"},
+                  "vornellumbrik 1.2",
+                  false,
+                  0},
+        ReplyCase{"HelpAfterAnOption",
+                  {"--charset=utf-8", "--help"},
+                  "Usage: vornellumbrik [OPTION]...",
+                  false,
+                  0},
+        ReplyCase{"MistakeBeforeHelp",
+                  {"--bogus", "--help"},
+                  "vornellumbrik: unknown option '--bogus'",
+                  true,
+                  2},
+        ReplyCase{"UnknownOptionWithAValue",
+                  {"--bogus=1"},
+                  "vornellumbrik: unknown option '--bogus=1'",
+                  true,
+                  2},
+        ReplyCase{"ShortOption", {"-h"}, "vornellumbrik: unknown option '-h'", true, 2},
+        ReplyCase{"CharsetWithoutValue",
+                  {"--charset"},
+                  "vornellumbrik: option '--charset' needs a value",
+                  true,
+                  2},
+        ReplyCase{"HelpWithAValue",
+                  {"--help=yes"},
+                  "vornellumbrik: option '--help' takes no value",
+                  true,
+                  2},
+        ReplyCase{"UnknownCharset",
+                  {"--charset=koi8-r"},
                   "vornellumbrik: unknown character set 'koi8-r' (cp866 or utf-8)",
                   true,
                   2},
-        ReplyCase{
-            {"--charset", ""}, "vornellumbrik: unknown character set '' (cp866 or utf-8)", true, 2},
-        ReplyCase{{"answers.txt"}, "vornellumbrik: unexpected argument 'answers.txt'", true, 2},
-        ReplyCase{{"--", "--help"}, "vornellumbrik: unexpected argument '--help'", true, 2},
-        ReplyCase{{"-"}, "vornellumbrik: unexpected argument '-'", true, 2}));
+        ReplyCase{"EmptyCharset",
+                  {"--charset", ""},
+                  "vornellumbrik: unknown character set '' (cp866 or utf-8)",
+                  true,
+                  2},
+        ReplyCase{"AnArgument",
+                  {"answers.txt"},
+                  "vornellumbrik: unexpected argument 'answers.txt'",
+                  true,
+                  2},
+        ReplyCase{"HelpAfterTheEndOfOptions",
+                  {"--", "--help"},
+                  "vornellumbrik: unexpected argument '--help'",
+                  true,
+                  2},
+        ReplyCase{"ADash", {"-"}, "vornellumbrik: unexpected argument '-'", true, 2}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 struct WindowCase {
+  const char* name;
   std::vector<std::string> arguments;
   bool window;
   int columns, rows;
@@ -107,12 +150,15 @@ TEST_P(WindowOptionTest, AsksForTheWindowInItsTextMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Window, WindowOptionTest,
-    ::testing::Values(WindowCase{{}, false, 80, 25}, WindowCase{{"--window"}, true, 80, 25},
-                      WindowCase{{"--win"}, true, 80, 25},
-                      WindowCase{{"--window=40x25"}, true, 40, 25},
-                      WindowCase{{"--window=80x43"}, true, 80, 43},
-                      WindowCase{{"--window=80x50", "--charset=utf-8"}, true, 80, 50},
-                      WindowCase{{"--window=40x50"}, true, 40, 50}));
+    ::testing::Values(
+        WindowCase{"NoOptions", {}, false, 80, 25},
+        WindowCase{"Window", {"--window"}, true, 80, 25},
+        WindowCase{"AbbreviatedWindow", {"--win"}, true, 80, 25},
+        WindowCase{"Mode40x25", {"--window=40x25"}, true, 40, 25},
+        WindowCase{"Mode80x43", {"--window=80x43"}, true, 80, 43},
+        WindowCase{"Mode80x50AndACharset", {"--window=80x50", "--charset=utf-8"}, true, 80, 50},
+        WindowCase{"Mode40x50", {"--window=40x50"}, true, 40, 50}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST(WindowOption, RefusesAnUnknownModeAndASeparateValue) {
   for (const char* mode : {"--window=80x24", "--window=132x25", "--window=80", "--window="}) {

@@ -2,12 +2,15 @@
 // through unchanged, and UTF-8 with each CR LF made LF across piece borders.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "charset/output_charset.h"
+#include "support/case_names.h"
 
 namespace vornellumbrik {
 namespace {
@@ -34,7 +37,13 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"UTF-8", OutputCharset::utf8}, NameCase{"utf8", OutputCharset::utf8},
                       NameCase{"", std::nullopt}, NameCase{"utf", std::nullopt},
                       NameCase{"utf-8 ", std::nullopt}, NameCase{"utf-16", std::nullopt},
-                      NameCase{"cp8666", std::nullopt}, NameCase{"koi8-r", std::nullopt}));
+                      NameCase{"cp8666", std::nullopt}, NameCase{"koi8-r", std::nullopt}),
+    // The name with '_' for each sign in it: utf_8.
+    [](const auto& c) {
+      std::string name = c.param.name;
+      for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) != 0 ? ch : '_';
+      return name.empty() ? std::string("Empty") : name;
+    });
 
 // Encodes the pieces one after the other as separate writes, then finishes.
 std::string encode(OutputCharset charset, const std::vector<std::string>& pieces) {
@@ -82,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"a CR before CR LF", {"\r\r\n"}, "\r\n"},
                       Utf8Case{"CRs across three writes", {"\r", "\r", "\n"}, "\r\n"},
                       Utf8Case{"a CR at the very end is written by finish", {"a\r"}, "a\r"},
-                      Utf8Case{"an empty write changes nothing", {"a\r", "", "\n"}, "a\n"}));
+                      Utf8Case{"an empty write changes nothing", {"a\r", "", "\n"}, "a\n"}),
+    [](const auto& c) { return test::caseName(c.param.what); });
 
 TEST(OutputEncoder, FinishWritesAHeldCarriageReturnOnce) {
   OutputEncoder encoder(OutputCharset::utf8);

@@ -41,7 +41,11 @@ INSTANTIATE_TEST_SUITE_P(Rates, PeriodClockTest,
                                            ClockCase{48000, 962, 79258},
                                            ClockCase{48000, 65535, 5399305},  // the longest tone
                                            ClockCase{48000, 1193182, 98304000},  // a whole number of samples
-                                           ClockCase{44100, 481, 36409}, ClockCase{8000, 32, 440}));
+                                           ClockCase{44100, 481, 36409}, ClockCase{8000, 32, 440}),
+                         [](const auto& c) {
+                           return std::to_string(c.param.periods) + "PeriodsAt" +
+                                  std::to_string(c.param.rate) + "Hz";
+                         });
 // clang-format on
 
 TEST(PeriodClock, RestartBeginsAtPeriodZero) {
@@ -96,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Divisors, SquareWaveTest,
                          ::testing::Values(WaveCase{596, 4003},     // 2001.98 Hz
                                            WaveCase{2982, 800},     // 400.13 Hz
                                            WaveCase{32248, 74},     // 37 Hz
-                                           WaveCase{50, 47727}));   // 23.9 kHz, just below half the rate
+                                           WaveCase{50, 47727}),    // 23.9 kHz, just below half the rate
+                         [](const auto& c) { return "Divisor" + std::to_string(c.param.divisor); });
 
 TEST(SquareWave, ToneAtOrAboveHalfTheRateIsSilent) {
   for (const std::uint16_t divisor : {std::uint16_t{18}, std::uint16_t{49}}) {

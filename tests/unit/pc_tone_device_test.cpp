@@ -80,7 +80,13 @@ class DrivenHost final : public ToneHost {
       }
       return;
     }
-    ++idles_;
+    // A wake that came before this sleep (the handler's own stop, in the
+    // step that went idle) ends it at once: the thread has not gone to
+    // sleep, and goes round the loop to the sleep that counts.
+    if (wakes_ == ticket) {
+      ++idles_;
+      lastIdleTicket_ = ticket;
+    }
     changed_.notify_all();
     if (!changed_.wait_for(lock, kPatience, [&] { return wakes_ != ticket; })) overslept_ = true;
   }
@@ -120,6 +126,19 @@ class DrivenHost final : public ToneHost {
   bool waitIdle(int count) {
     return waitFor([&] { return idles_ >= count; });
   }
+  // The wakes so far: a start's is among them once the start has returned.
+  Ticket wakes() {
+    std::lock_guard lock(mutex_);
+    return wakes_;
+  }
+  // Until the thread has gone to sleep idle armed at wake `ticket` or after
+  // it: it has looked at the stream since, and played what was started
+  // before. (A count of idles is not enough after a first run: the first
+  // start's wake may come late, once its thread has played the run and
+  // gone idle, and send it round to a second idle of its own.)
+  bool waitIdleAfter(Ticket ticket) {
+    return waitFor([&] { return lastIdleTicket_ && *lastIdleTicket_ >= ticket; });
+  }
   void stallNextArm() {
     std::lock_guard lock(mutex_);
     stallArm_ = true;
@@ -149,6 +168,7 @@ class DrivenHost final : public ToneHost {
   Ticket wakes_ = 0;
   int timedSleeps_ = 0;
   int idles_ = 0;
+  std::optional<Ticket> lastIdleTicket_;
   int holdAt_ = 0;
   std::optional<nanoseconds> holdWhenAt_;
   bool held_ = false;
@@ -504,7 +524,7 @@ TEST(PushedNextRun, JoinsTheLingerOrBeginsAfreshOnceIdle) {
     const Clock::time_point startedAt = p.host->now();
     p.device->startPeriodicTimer(2048, second);
     if (inLinger) p.host->resume();
-    ASSERT_TRUE(p.host->waitIdle(inLinger ? 1 : 2));
+    ASSERT_TRUE(p.host->waitIdleAfter(p.host->wakes()));
 
     const std::vector<std::int16_t> samples = p.log->samplesNow();
     ASSERT_EQ(second.calls.size(), 9U);
@@ -555,7 +575,7 @@ TEST_P(PushedFailure, GivesTheDeviceUpAndTheRunGoesOnAsTheSilentTimers) {
 
   ToneRun again(*p.device, *p.host, 3);
   p.device->startPeriodicTimer(2048, again);
-  ASSERT_TRUE(p.host->waitIdle(2));
+  ASSERT_TRUE(p.host->waitIdleAfter(p.host->wakes()));
   EXPECT_EQ(again.calls.size(), 4U);
   EXPECT_EQ(p.log->traceNow(), trace) << "nothing more for the device";
   EXPECT_EQ(p.log->opens, 1);
@@ -717,7 +737,7 @@ TEST_P(PushedHang, TheWatchRunsTheSilentTimerAndTheCloseDoesNotWait) {
 
   ToneRun again(*p.device, *p.host, 3);
   p.device->startPeriodicTimer(2048, again);
-  ASSERT_TRUE(p.host->waitIdle(2));
+  ASSERT_TRUE(p.host->waitIdleAfter(p.host->wakes()));
   EXPECT_EQ(again.calls.size(), 4U);
   EXPECT_EQ(p.log->traceNow(), c.traceAtHang) << "nothing more for the device";
 

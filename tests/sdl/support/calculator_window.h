@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "sdl/support/child_process.h"
 #include "sdl/support/xvfb_display.h"
+#include "support/child_process.h"
 
 namespace vornellumbrik::test {
 

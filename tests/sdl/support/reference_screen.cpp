@@ -4,6 +4,7 @@
 #include "console/runtime.h"
 #include "dialogue/dialogue.h"
 #include "platform/memory/memory_machine.h"
+#include "unit/dialogue_transcript.h"
 
 namespace vornellumbrik::test {
 
@@ -38,6 +39,27 @@ platform::TextFrame referenceScreen(std::string_view keys, const platform::Scree
                                                                  : platform::CursorShape::normal;
   frame.cursor.row = machine.screen.cursorRow();
   frame.cursor.column = machine.screen.cursorColumn();
+  return frame;
+}
+
+platform::TextFrame goldenFrame(const GoldenScreen& golden) {
+  platform::TextFrame frame;
+  frame.columns = 80;
+  frame.rows = 25;
+  for (int row = 1; row <= frame.rows; ++row) {
+    std::string glyphs = cp866(golden.rowCells(row));
+    glyphs.resize(static_cast<std::size_t>(frame.columns), ' ');
+    for (int column = 1; column <= frame.columns; ++column) {
+      frame.cells.push_back(
+          static_cast<std::uint8_t>(glyphs[static_cast<std::size_t>(column - 1)]));
+      frame.cells.push_back(golden.attribute(row, column));
+    }
+  }
+  frame.cursor.visible = true;
+  frame.cursor.shape =
+      golden.cursor().insert ? platform::CursorShape::insert : platform::CursorShape::normal;
+  frame.cursor.row = golden.cursor().row;
+  frame.cursor.column = golden.cursor().column;
   return frame;
 }
 

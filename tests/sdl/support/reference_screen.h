@@ -9,6 +9,7 @@
 #include "platform/memory/scripted_keyboard.h"
 #include "platform/sdl/text_frame.h"
 #include "platform/text_screen.h"
+#include "support/golden_screen.h"
 
 namespace vornellumbrik::test {
 
@@ -18,5 +19,9 @@ namespace vornellumbrik::test {
 platform::TextFrame referenceScreen(
     std::string_view keys, const platform::ScreenInfo& info = {},
     const std::function<void(platform::ScriptedKeyboard&)>& more = {});
+
+// The golden screen (80 x 25) as a frame: its rows' glyphs in code page 866
+// and their attributes, the rest blank, and its cursor.
+platform::TextFrame goldenFrame(const GoldenScreen& golden);
 
 }  // namespace vornellumbrik::test

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "sdl/support/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace vornellumbrik::test {
 

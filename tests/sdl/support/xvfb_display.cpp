@@ -88,7 +88,7 @@ XvfbDisplay::XvfbDisplay() : directory_("vl-xvfb"), authority_(directory_.file("
         // each time its last client leaves.
         std::vector<std::string>{"Xvfb", "-displayfd", "3", "-auth", authority_, "-noreset",
                                  "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
-        ChildOptions{.environment = {}, .errorLog = log(), .passDescriptor = ready[1]});
+        ChildOptions{.error = Stream::appendTo(log()), .passDescriptor = ready[1]});
   } catch (...) {
     close(ready[0]);
     close(ready[1]);
@@ -116,11 +116,11 @@ std::unique_ptr<ChildProcess> XvfbDisplay::start(const std::vector<std::string>&
                                                  bool captureOutput,
                                                  const std::vector<std::string>& extraEnvironment,
                                                  bool newSession) const {
-  return std::make_unique<ChildProcess>(argv,
-                                        ChildOptions{.environment = environment(extraEnvironment),
-                                                     .captureOutput = captureOutput,
-                                                     .errorLog = log(),
-                                                     .newSession = newSession});
+  return std::make_unique<ChildProcess>(
+      argv, ChildOptions{.environment = environment(extraEnvironment),
+                         .output = captureOutput ? Stream::pipe() : Stream::null(),
+                         .error = Stream::appendTo(log()),
+                         .newSession = newSession});
 }
 
 // A connection of the test's own to this display, for one request.
@@ -176,7 +176,7 @@ void XvfbDisplay::resizeWindow(const std::string& window, int width, int height)
 std::string XvfbDisplay::run(const std::vector<std::string>& argv) const {
   // xdotool reads its text in the locale's character set.
   const RunResult result = runProgram(
-      argv, ChildOptions{.environment = environment({"LC_ALL=C.UTF-8"}), .errorLog = log()});
+      argv, {.environment = environment({"LC_ALL=C.UTF-8"}), .error = Stream::appendTo(log())});
   if (result.status != 0) {
     std::string command;
     for (const std::string& a : argv) command += a + " ";

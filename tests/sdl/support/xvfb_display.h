@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "sdl/support/child_process.h"
 #include "sdl/support/png_file.h"
-#include "sdl/support/temp_directory.h"
+#include "support/child_process.h"
+#include "support/temp_directory.h"
 
 namespace vornellumbrik::test {
 

@@ -44,15 +44,19 @@ TEST(CalculatorScreen, TheWorkedExampleShowsAsTheConsoleDrawsIt) {
                                       referenceScreen(""), testName() + "-title");
   EXPECT_TRUE(title.phase) << title.why;
 
-  answer(calculator.display(), {"", "1", "220", "12", "1", "4", "50", "1"});
-  const platform::TextFrame results = referenceScreen("\r1\r220\r12\r1\r4\r50\r1\r");
+  const GoldenScreen& golden = GoldenScreen::workedExample();
+  std::vector<std::string> answers = golden.answers();
+  const std::string closing = answers.back();
+  answers.pop_back();
+  answer(calculator.display(), answers);
+  const platform::TextFrame results = goldenFrame(golden);
   ASSERT_NE(glyphsOf(results).find("W1= 2750"), std::string::npos)
-      << "the reference has the results";
+      << "the golden screen has the results";
   const ShotMatch shown =
       matchWindow(calculator.display(), calculator.window(), results, testName() + "-results");
   EXPECT_TRUE(shown.phase) << shown.why;
 
-  answer(calculator.display(), {""});
+  answer(calculator.display(), {closing});
   EXPECT_EQ(calculator.program().wait(15s), 0);
 }
 

@@ -18,7 +18,7 @@
 
 #include "e2e/support/tone_samples.h"
 #include "sdl/support/calculator_window.h"
-#include "sdl/support/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace vornellumbrik::test {
 namespace {

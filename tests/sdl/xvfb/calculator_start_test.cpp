@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "sdl/support/calculator_window.h"
-#include "sdl/support/temp_directory.h"
 #include "sdl/support/xvfb_display.h"
+#include "support/temp_directory.h"
 
 namespace vornellumbrik::test {
 namespace {
@@ -43,9 +43,9 @@ TEST(CalculatorStart, ARedirectedStreamKeepsTheRunOutOfTheWindow) {
 TEST(CalculatorStart, WithoutADisplayTheWindowIsRefusedInOneLine) {
   const TempDirectory directory("vl-nodisplay");
   const std::string errors = directory.file("errors");
-  const RunResult run = runProgram(
-      {VORNELLUMBRIK_BINARY, "--window"},
-      {.environment = {"SDL_AUDIODRIVER=dummy"}, .captureOutput = true, .errorLog = errors});
+  const RunResult run =
+      runProgram({VORNELLUMBRIK_BINARY, "--window"},
+                 {.environment = {"SDL_AUDIODRIVER=dummy"}, .error = Stream::appendTo(errors)});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.output, "");
   std::ifstream in(errors);
@@ -96,8 +96,9 @@ TEST(CalculatorStart, ADisplayThatCannotBeOpenedIsSaidWhy) {
     // check finds what the X libraries that SDL loaded and unloaded again
     // keep, and can name none of it.
     environment.insert(environment.end(), {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
-    const RunResult run = runProgram({VORNELLUMBRIK_BINARY, "--window"},
-                                     {.environment = environment, .errorLog = errors});
+    const RunResult run =
+        runProgram({VORNELLUMBRIK_BINARY, "--window"},
+                   {.environment = environment, .error = Stream::appendTo(errors)});
     EXPECT_EQ(run.status, 2);
     std::ifstream in(errors);
     std::string line;
@@ -117,9 +118,8 @@ TEST(CalculatorStart, WithoutTheWindowProgramBesideItTheWindowIsRefusedInOneLine
   std::filesystem::copy_file(VORNELLUMBRIK_BINARY, alone);
   std::filesystem::permissions(alone, std::filesystem::perms::owner_all);
   const std::string errors = directory.file("errors");
-  const RunResult run =
-      runProgram({alone, "--window"},
-                 {.environment = {"DISPLAY=:0"}, .captureOutput = true, .errorLog = errors});
+  const RunResult run = runProgram(
+      {alone, "--window"}, {.environment = {"DISPLAY=:0"}, .error = Stream::appendTo(errors)});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.output, "");
   std::ifstream in(errors);

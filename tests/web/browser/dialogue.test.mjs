@@ -8,48 +8,25 @@ import {test} from 'node:test';
 
 import {
   answer, blankScreen, browserOfTheseTests, screenPixels, differingCells, key, mirrorRows,
-  openPage, phaseOf, renderScreen, serve, typeWorkedExample, waitForText, writeRow,
+  openPage, phaseOf, renderScreen, serve, typeWorkedExample, waitForText, workedExample, writeRow,
 } from './harness.mjs';
 
 const tests = browserOfTheseTests();
 
-const kStars48 = ' '.repeat(19) + '*'.repeat(48);
-
-// The worked example's screen at its closing prompt: the rows and their
-// colours (attributes), as the dialogue writes them.
+// The worked example's screen at its closing prompt: the golden rows and
+// their colours (attributes), as the dialogue writes them.
 function workedExampleScreen() {
+  const golden = workedExample();
   const screen = blankScreen();
-  const rows = [
-    [kStars48, 0x0A],
-    [' '.repeat(33) + 'Vornellumbrik v 1.2', 0x04],
-    [' '.repeat(26) + 'Нажмите ENTER для продолжения', 0x8B],
-    [kStars48, 0x0A],
-    ['Сколько вторичных обмоток в трансформаторе? 1', 0x0F],
-    ['Напряжение первичной обмотки U1 (В) ? 220', 0x0E],
-    ['Напряжение вторичной обмотки U2 (В) ? 12', 0x0E],
-    ['Сила тока во вторичной обмотке I2 (A) ? 1', 0x0E],
-    [' Сечение рабочего керна S (см^2) ? 4', 0x0E],
-    [' Коэффициент k ? 50', 0x0E],
-    ['Сердечник слабоват! Продолжить расчёт,? 1- Да; 2 - Ввести данные заново ? 1', 0x09],
-    ['*'.repeat(49), 0x09],
-    ['Число витков в первичной обмотке W1= 2750', 0x05],
-    ['Сила тока в первичной обмотке I1= 5.454545E-02 A', 0x05],
-    ['Диаметр провода первичной обмотки D1= .1681558 мм^2', 0x05],
-    ['Число витков во вторичной обмотке W2= 154.5', 0x05],
-    ['Диаметр провода вторичной обмотки D2= .72 мм^2', 0x05],
-    ['*'.repeat(50), 0x05],
-    ['Нажмите ENTER для выхода из программы', 0x8B],
-  ];
-  rows.forEach(([text, attribute], i) => writeRow(screen, i + 1, text, attribute));
-  return {screen, rows: rows.map(([text]) => text.trimEnd()),
-          cursor: {row: 19, column: 38, shape: 'normal'}};
+  golden.rows.forEach(({text, attribute}, i) => writeRow(screen, i + 1, text, attribute));
+  return {screen, rows: golden.rows.map(({text}) => text.trimEnd()), cursor: golden.cursor};
 }
 
 test('the worked example: every row, every colour and the cursor, dot for dot', async () => {
   const {page, cdp, errors, context} = await openPage(tests.browser);
   await typeWorkedExample(cdp, page);
   const expected = workedExampleScreen();
-  assert.deepEqual((await mirrorRows(page)).slice(0, 19), expected.rows);
+  assert.deepEqual((await mirrorRows(page)).slice(0, expected.rows.length), expected.rows);
   // The picture is the cells in one of the blink's phases; over half a
   // second it shows the blinking prompts both shown and hidden.
   const phases = new Set();

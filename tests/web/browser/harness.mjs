@@ -187,17 +187,49 @@ export async function answer(cdp, text) {
   await key(cdp, 'Enter');
 }
 
-// The worked example typed, from the title to the closing prompt: ENTER,
-// one winding, U1 220, U2 12, I2 1, S 4, k 50, and 1 to the weak core.
+// The worked example's golden screen (tests/golden/worked_example.txt), which
+// every level of the tests compares with: its answers in turn (the last the
+// closing prompt's), its rows at the closing prompt (text as written, and
+// the attribute of every cell the text writes), and the cursor there.
+export function workedExample() {
+  const file = fs.readFileSync(new URL('../../golden/worked_example.txt', import.meta.url), 'utf8');
+  const golden = {answers: [], rows: [], cursor: null};
+  for (const line of file.split('\n')) {
+    let m;
+    if ((m = /^answer \|(.*)\|$/.exec(line))) {
+      golden.answers.push(m[1]);
+    } else if ((m = /^row ([0-9A-F]{2}) \|(.*)\|$/.exec(line))) {
+      golden.rows.push({attribute: parseInt(m[1], 16), text: m[2]});
+    } else if ((m = /^cursor (\d+) (\d+) (\w+)$/.exec(line))) {
+      golden.cursor = {row: Number(m[1]), column: Number(m[2]), shape: m[3]};
+    }
+  }
+  return golden;
+}
+
+// The golden questions in turn, as the screen shows each before its answer:
+// the rows that end with the answers, and the closing prompt's row.
+export function questionsOf(golden) {
+  const questions = [];
+  let row = 0;
+  for (const answer of golden.answers.slice(1, -1)) {
+    while (!golden.rows[row].text.endsWith('? ' + answer)) ++row;
+    questions.push(golden.rows[row].text.slice(0, -answer.length).trimEnd());
+    ++row;
+  }
+  questions.push(golden.rows[golden.cursor.row - 1].text.trimEnd());
+  return questions;
+}
+
+// The worked example typed, from the title to the closing prompt: each
+// golden answer but the closing one, once the question it answers is there.
 export async function typeWorkedExample(cdp, page) {
   await waitForText(page, 'Нажмите ENTER для продолжения');
-  await key(cdp, 'Enter');
-  await waitForText(page, 'трансформаторе?');
-  for (const [text, next] of [['1', 'U1 (В) ?'], ['220', 'U2 (В) ?'], ['12', 'I2 (A) ?'],
-                              ['1', 'S (см^2) ?'], ['4', 'Коэффициент k ?'], ['50', 'слабоват!'],
-                              ['1', 'выхода из программы']]) {
-    await answer(cdp, text);
-    await waitForText(page, next);
+  const golden = workedExample();
+  const questions = questionsOf(golden);
+  for (let i = 0; i + 1 < golden.answers.length; ++i) {
+    await answer(cdp, golden.answers[i]);
+    await waitForText(page, questions[i]);
   }
 }
 

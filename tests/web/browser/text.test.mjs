@@ -7,6 +7,7 @@ import {test} from 'node:test';
 
 import {
   answer, browserOfTheseTests, key, mirrorRows, openPage, typeWorkedExample, waitForText,
+  workedExample,
 } from './harness.mjs';
 
 const tests = browserOfTheseTests();
@@ -21,21 +22,17 @@ const said = (page) => page.evaluate(() => [...document.querySelectorAll('#spoke
 
 test('the rows as text, for reading and copying, and in the accessibility tree', async () => {
   const {page, cdp, context} = await openPage(tests.browser);
+  const golden = workedExample().rows.map(({text}) => text.trimEnd());
   await waitForText(page, 'Нажмите ENTER для продолжения');
   let rows = await mirrorRows(page);
   assert.equal(rows.length, 25);
-  assert.deepEqual(rows.slice(0, 4), [' '.repeat(19) + '*'.repeat(48),
-                                      ' '.repeat(33) + 'Vornellumbrik v 1.2',
-                                      ' '.repeat(26) + 'Нажмите ENTER для продолжения',
-                                      '']);
+  assert.deepEqual(rows.slice(0, 4), [...golden.slice(0, 3), '']);
   await typeWorkedExample(cdp, page);
   rows = await mirrorRows(page);
-  assert.equal(rows[13], 'Сила тока в первичной обмотке I1= 5.454545E-02 A');
+  assert.equal(rows[13], golden[13]);
   const texts = (await accessibleTexts(cdp)).join('\n');
-  for (const wanted of ['Сердечник слабоват! Продолжить расчёт,? 1- Да; 2 - Ввести данные заново ? 1',
-                        'Число витков в первичной обмотке W1= 2750',
-                        'Диаметр провода вторичной обмотки D2= .72 мм^2',
-                        'Нажмите ENTER для выхода из программы']) {
+  // The warning with its answer, the results, the closing prompt.
+  for (const wanted of [golden[10], golden[12], golden[16], golden[18]]) {
     assert.ok(texts.includes(wanted), `the accessibility tree has "${wanted}"`);
   }
   // What was said: each question as it came, each answer as it was typed,
@@ -44,7 +41,7 @@ test('the rows as text, for reading and copying, and in the accessibility tree',
   assert.ok(spoken.includes('Сколько вторичных обмоток в трансформаторе?'), spoken.join('|'));
   const u1 = spoken.indexOf('Напряжение первичной обмотки U1 (В) ?');
   assert.deepEqual(spoken.slice(u1, u1 + 4), ['Напряжение первичной обмотки U1 (В) ?', ' 2', '2', '0']);
-  assert.ok(spoken.includes('Число витков во вторичной обмотке W2= 154.5'));
+  assert.ok(spoken.includes(golden[15]));
   assert.equal(spoken.filter((s) => s.includes('Vornellumbrik v 1.2')).length, 1);
   await context.close();
 });

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "support/golden_screen.h"
 #include "win32/support/console_session.h"
 
 namespace vornellumbrik::test {
@@ -15,67 +16,73 @@ namespace {
 using namespace std::chrono_literals;
 
 // The dialogue's colours as console attributes (the PC's, bit for bit).
-constexpr WORD kRed = 0x04;
-constexpr WORD kMagenta = 0x05;
-constexpr WORD kLightBlue = 0x09;
-constexpr WORD kLightGreen = 0x0A;
 constexpr WORD kLightCyan = 0x0B;
-constexpr WORD kYellow = 0x0E;
-constexpr WORD kBrightWhite = 0x0F;
 
-const std::string kStars = "                   ************************************************";
+// The golden screen's row as the console holds it: its text, every inked
+// cell in the row's colour (the blink drawn by the program: the blink bit is
+// never sent, and the text of a blinking row is there or blank, in its
+// phase).
+bool rowIsGolden(const Win32Screen& s, const GoldenScreen& golden, int row) {
+  if (golden.blinks(row) && s.row(row).empty()) return true;
+  if (s.row(row) != golden.rowText(row)) return false;
+  return golden.rowText(row).empty() || s.rowColoured(row, golden.rowAttribute(row) & 0x7F);
+}
 
+// The worked example, typed as key records: its first rows at the title; at
+// the closing prompt every row of the golden screen in its colour, the
+// blinking ones shown, and the cursor after the prompt.
 TEST(ConsoleDialogue, WorkedExampleRowsAndColours) {
+  const GoldenScreen& golden = GoldenScreen::workedExample();
   ConsoleSession console;
   console.start();
   ASSERT_TRUE(console.waitForText("Нажмите ENTER для продолжения")) << console.screen().dump();
   Win32Screen s = console.screen();
   EXPECT_EQ(s.columns, 80);
   EXPECT_EQ(s.rows, 25) << "the program's own buffer, of the text mode's size";
-  EXPECT_EQ(s.row(1), kStars);
-  EXPECT_EQ(s.row(2), "                                 Vornellumbrik v 1.2");
-  EXPECT_EQ(s.row(3), "                          Нажмите ENTER для продолжения");
-  EXPECT_TRUE(s.rowColoured(1, kLightGreen)) << s.dump();
-  EXPECT_TRUE(s.rowColoured(2, kRed));
+  for (int row = 1; row <= 3; ++row) EXPECT_TRUE(rowIsGolden(s, golden, row)) << s.dump();
+  EXPECT_EQ(s.row(3), golden.rowText(3)) << "the text found shown";
   EXPECT_TRUE(s.rowColoured(3, kLightCyan)) << "the blink bit is never sent";
 
-  console.press(keys::kEnter);
-  ASSERT_TRUE(console.waitForText("Сколько вторичных"));
-  console.type("1\r220\r12\r1\r4\r50\r");
-  ASSERT_TRUE(console.waitForText("Сердечник слабоват!")) << console.screen().dump();
-  console.type("1\r");
-  ASSERT_TRUE(console.waitFor([](const Win32Screen& now) {
-    return now.row(19) == "Нажмите ENTER для выхода из программы";
+  // Each answer once the question before it stands on the screen: the next
+  // question is on a row further down, the cursor after it.
+  const std::vector<std::string>& answers = golden.answers();
+  int asked = 3;
+  for (std::size_t i = 0; i + 1 < answers.size(); ++i) {
+    if (answers[i].empty()) {
+      console.press(keys::kEnter);
+    } else {
+      console.type(answers[i] + "\r");
+    }
+    const bool closing = i + 2 == answers.size();
+    ASSERT_TRUE(console.waitFor([&](const Win32Screen& now) {
+      const int row = now.cursor.Y + 1;
+      if (row <= asked || (closing ? row != golden.cursor().row : !now.row(row).ends_with("?"))) {
+        return false;
+      }
+      asked = row;
+      return true;
+    })) << "after the answer "
+        << i << "\n"
+        << console.screen().dump();
+  }
+  const int rows = static_cast<int>(golden.rows().size());
+  ASSERT_TRUE(console.waitFor([&](const Win32Screen& now) {
+    for (int row = 1; row <= 25; ++row) {
+      if (!rowIsGolden(now, golden, row)) return false;
+    }
+    return now.row(3) == golden.rowText(3) && now.row(rows) == golden.rowText(rows);
   })) << console.screen().dump();
   s = console.screen();
-  const std::string expected[] = {
-      kStars,
-      "Сколько вторичных обмоток в трансформаторе? 1",
-      "Напряжение первичной обмотки U1 (В) ? 220",
-      "Напряжение вторичной обмотки U2 (В) ? 12",
-      "Сила тока во вторичной обмотке I2 (A) ? 1",
-      " Сечение рабочего керна S (см^2) ? 4",
-      " Коэффициент k ? 50",
-      "Сердечник слабоват! Продолжить расчёт,? 1- Да; 2 - Ввести данные заново ? 1",
-      "*************************************************",
-      "Число витков в первичной обмотке W1= 2750",
-      "Сила тока в первичной обмотке I1= 5.454545E-02 A",
-      "Диаметр провода первичной обмотки D1= .1681558 мм^2",
-      "Число витков во вторичной обмотке W2= 154.5",
-      "Диаметр провода вторичной обмотки D2= .72 мм^2",
-      "**************************************************",
-  };
-  for (int i = 0; i < static_cast<int>(std::size(expected)); ++i) {
-    EXPECT_EQ(s.row(4 + i), expected[i]) << s.dump();
-  }
-  EXPECT_TRUE(s.rowColoured(4, kLightGreen));
-  EXPECT_TRUE(s.rowColoured(5, kBrightWhite));
-  for (int r = 6; r <= 10; ++r) EXPECT_TRUE(s.rowColoured(r, kYellow)) << r << "\n" << s.dump();
-  EXPECT_TRUE(s.rowColoured(11, kLightBlue));
-  EXPECT_TRUE(s.rowColoured(12, kLightBlue));
-  for (int r = 13; r <= 18; ++r) EXPECT_TRUE(s.rowColoured(r, kMagenta)) << r;
+  EXPECT_EQ(s.cursor.Y + 1, golden.cursor().row);
+  EXPECT_EQ(s.cursor.X + 1, golden.cursor().column);
+  EXPECT_EQ(s.cursorInfo.bVisible, TRUE);
+  EXPECT_EQ(s.cursorInfo.dwSize, golden.cursor().insert ? 50U : 13U);
 
-  console.press(keys::kEnter);
+  if (answers.back().empty()) {
+    console.press(keys::kEnter);
+  } else {
+    console.type(answers.back() + "\r");
+  }
   EXPECT_EQ(console.waitForExit(), 0U);
 }
 
@@ -174,14 +181,15 @@ TEST(ConsoleGiveBack, TheUsersBufferComesBackAsItWasWithTheLastScreenBelowItsCur
   EXPECT_EQ(after.outputCodePage, before.outputCodePage);
 
   const Win32Screen s = console.screen();
+  const GoldenScreen& golden = GoldenScreen::workedExample();
   EXPECT_EQ(s.row(1), "C:\\> dir");
   EXPECT_EQ(s.row(2), " Volume in drive C has no label.");
   EXPECT_EQ(s.row(3), "C:\\> vornellumbrik");
-  EXPECT_EQ(s.row(4), kStars) << s.dump();
-  EXPECT_EQ(s.row(5), "                                 Vornellumbrik v 1.2");
-  EXPECT_EQ(s.row(6), "                          Нажмите ENTER для продолжения2")
+  EXPECT_EQ(s.row(4), golden.rowText(1)) << s.dump();
+  EXPECT_EQ(s.row(5), golden.rowText(2));
+  EXPECT_EQ(s.row(6), golden.rowText(3) + "2")
       << "shown, whatever the blink's phase was, with the answer";
-  EXPECT_TRUE(s.rowColoured(4, kLightGreen));
+  EXPECT_TRUE(s.rowColoured(4, golden.rowAttribute(1)));
   EXPECT_GE(s.cursor.Y, 6) << "the cursor below the program's last screen";
 }
 

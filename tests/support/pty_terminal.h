@@ -19,23 +19,20 @@
 // query). Rows and columns count from 1, as on the program's own screen.
 #pragma once
 
+#include <termios.h>
+
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <sys/types.h>
-#include <termios.h>
-
-struct VTerm;
-struct VTermScreen;
+#include "support/child_process.h"
+#include "support/pseudo_terminal.h"
+#include "support/terminal_emulator.h"
 
 namespace vornellumbrik::test {
-
-using namespace std::chrono_literals;
 
 struct PtyOptions {
   int rows = 25;
@@ -44,6 +41,9 @@ struct PtyOptions {
   // and keep track of the flags the program pushes and pops. Off: the query is
   // left unanswered, as by a terminal that does not know the protocol.
   bool kittyKeyboard = false;
+  // Answer the cursor report and the device attributes; off, a terminal that
+  // answers nothing at all.
+  bool answerQueries = true;
   // The program's TERM, whose entry it reads from the tests' own terminfo
   // (TERMINFO); COLORTERM, TERMINFO_DIRS, the variables that tell kitty and
   // tmux, and the locale's (LANG, LC_*, LOCPATH) are removed unless given in
@@ -70,45 +70,21 @@ struct PtyOptions {
   std::optional<std::string> cursorColour{};
 };
 
-// The colours of one cell. Indices are those of the 256-colour palette
-// (0-15 the 16 standard colours); -1 is the terminal's default colour. A cell
-// drawn in direct RGB colour shows the standard colour of that RGB value, or
-// -2 when it is none of them.
-struct CellStyle {
-  int foreground = -1;
-  int background = -1;
-  bool blink = false;
-  bool bold = false;
-  bool reverse = false;
-  friend bool operator==(const CellStyle&, const CellStyle&) = default;
-};
-
-// The PC colour number (0-15) of a terminal colour index 0-15 (whose order
-// is black, red, green, yellow, blue, ...); other values are returned as they are.
-int pcColour(int terminalColour);
-
-enum class CursorLook : std::uint8_t { block, underline, bar };
-
-struct CursorState {
-  int row = 1;
-  int column = 1;
-  bool visible = true;
-  CursorLook look = CursorLook::block;
-  bool blinking = true;
-};
-
 class PtyTerminal {
  public:
   // Starts argv[0] (looked up in PATH when it has no slash) with its standard
   // streams on the pseudo-terminal, as the session leader with it as the
   // controlling terminal.
-  explicit PtyTerminal(std::vector<std::string> argv, PtyOptions options = {});
+  explicit PtyTerminal(const std::vector<std::string>& argv, PtyOptions options = {});
   ~PtyTerminal();  // ends the program (SIGKILL, by its pid) if it still runs
   PtyTerminal(const PtyTerminal&) = delete;
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 
   // Types bytes, as a terminal sends them for keys (legacy or CSI u sequences).
   void send(std::string_view bytes);
+  // Reads and emulates what the program wrote within `timeout`, answering
+  // its queries; false when nothing came.
+  bool pump(std::chrono::milliseconds timeout);
   // Reads and emulates the program's output until nothing more comes for
   // `quiet` (or `limit` passes).
   void settle(std::chrono::milliseconds quiet = 100ms, std::chrono::milliseconds limit = 5s);
@@ -120,23 +96,30 @@ class PtyTerminal {
   // blink itself, so a blinking row reads blank half the time: read it so.
   bool waitForRow(int row, std::string_view utf8, std::chrono::milliseconds timeout = 5s);
 
-  // A row's text as UTF-8, trailing blanks removed.
-  std::string rowText(int row) const;
-  // A row's text as UTF-8 with every cell, blanks kept.
-  std::string rowCells(int row) const;
-  // The whole screen, rows joined by newlines, each trimmed (for messages).
-  std::string screenText() const;
-  // One cell's text as UTF-8 (a blank for an empty cell).
-  std::string cellText(int row, int column) const;
-  // One cell as a code page 866 byte, or nothing when its character has none.
-  std::optional<std::uint8_t> cellByte(int row, int column) const;
-  CellStyle cellStyle(int row, int column) const;
-  CursorState cursor() const;
+  // What the emulator shows.
+  const TerminalEmulator& screen() const { return screen_; }
+  std::string rowText(int row) const { return screen_.rowText(row); }
+  std::string rowCells(int row) const { return screen_.rowCells(row); }
+  std::string screenText() const { return screen_.screenText(); }
+  std::string cellText(int row, int column) const { return screen_.cellText(row, column); }
+  std::optional<std::uint8_t> cellByte(int row, int column) const {
+    return screen_.cellByte(row, column);
+  }
+  CellStyle cellStyle(int row, int column) const { return screen_.cellStyle(row, column); }
+  CursorState cursor() const { return screen_.cursor(); }
+  // The attributes the terminal would give the next text written to it.
+  CellStyle penStyle() const { return screen_.penStyle(); }
+  int rows() const { return screen_.rows(); }
+  int columns() const { return screen_.columns(); }
+  // How many bells (BEL) the program has rung.
+  int bells() const { return screen_.bells(); }
+  // The keyboard protocol flags the program has pushed and not popped yet
+  // (kittyKeyboard mode only; empty when none are in force).
+  const std::vector<int>& keyboardFlagStack() const { return screen_.keyboardFlagStack(); }
+
   // The cursor's colour as the program last set it; the colour found when it
   // set none; "" for the terminal's own default.
-  const std::string& cursorColour() const { return cursorColour_; }
-  int rows() const { return options_.rows; }
-  int columns() const { return options_.columns; }
+  const std::string& cursorColour() const { return screen_.cursorColour(); }
 
   // Changes the pseudo-terminal's size (the program gets SIGWINCH).
   void resize(int rows, int columns);
@@ -151,28 +134,23 @@ class PtyTerminal {
   // Pumps output until the program has ended; its exit status, 128 + the
   // signal for a program killed by a signal, or nothing after the timeout.
   std::optional<int> waitForExit(std::chrono::milliseconds timeout = 5s);
-  bool running();
+  bool running() { return child_.running(); }
   // The ended program's wait status as waitpid gave it, which tells an exit
   // with 128 + n from a death by signal n; nothing while it runs.
-  std::optional<int> waitStatus() const { return waitStatus_; }
+  std::optional<int> waitStatus() const { return child_.waitStatus(); }
 
   // The terminal modes of the pseudo-terminal (as `stty -g` shows them), now
   // and as they were when the program was started.
-  std::string terminalModes() const;
+  std::string terminalModes() const { return PseudoTerminal::modesText(pty_.modes()); }
   const std::string& initialModes() const { return initialModes_; }
-  // The attributes the terminal would give the next text written to it.
-  CellStyle penStyle() const;
   // Hands bytes to the emulator as if the program had written them: to see
   // how the terminal treats what comes after (a shell's output), or to spoil
   // the screen the way a terminal's own reflow would.
-  void feedEmulator(std::string_view bytes);
-  // Everything the program wrote, as received.
+  void feedEmulator(std::string_view bytes) { screen_.feedDirectly(bytes); }
+  // Everything the program wrote, as received, and when the last of it was
+  // read (before the emulator took it).
   const std::string& output() const { return output_; }
-  // How many bells (BEL) the program has rung.
-  int bells() const { return bells_; }
-  // The keyboard protocol flags the program has pushed and not popped yet
-  // (kittyKeyboard mode only; empty when none are in force).
-  const std::vector<int>& keyboardFlagStack() const { return keyboardFlags_; }
+  std::chrono::steady_clock::time_point lastReadAt() const { return lastReadAt_; }
 
   // Every way in which the terminal differs from how the program found it,
   // one line each ("input modes differ", "cursor hidden", "scroll region not
@@ -182,45 +160,28 @@ class PtyTerminal {
   // program would write: so it is the last look at a run.
   std::string differencesFromFound();
 
+  // The program's (a shell job's own, not its shell's).
   pid_t pid() const { return program_; }
+  // When the program was started: just before its spawn.
+  std::chrono::steady_clock::time_point startedAt() const { return child_.startedAt(); }
 
  private:
-  bool pumpOnce(std::chrono::milliseconds timeout);
-  void reply(std::string_view bytes);
-  void emulate(std::string_view bytes);
-  void keyboardProtocol(char leader, const std::string& parameters);
-  void operatingSystemCommand(const std::string& command);
+  ChildProcess start(const std::vector<std::string>& argv);
+  void answer(std::string_view bytes);
 
   PtyOptions options_;
-  int master_ = -1;
-  pid_t pid_ = -1;      // the child: the program, or a shell job's stand-in shell
-  pid_t program_ = -1;  // the program
-  std::optional<int> status_;
-  std::optional<int> waitStatus_;
-  termios foundModes_{};
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  std::string output_;
+  PseudoTerminal pty_;
+  TerminalEmulator screen_;
+  termios foundModes_;
   std::string initialModes_;
-  std::string replies_;
-  bool visible_ = true;
-  CursorLook look_ = CursorLook::block;
-  bool blinking_ = true;
+  // The cursor's shape as the program found it.
   CursorLook foundLook_ = CursorLook::block;
   bool foundBlinking_ = true;
-  std::string cursorColour_;
-  int bells_ = 0;
-  std::vector<int> keyboardFlags_;
-  enum class CsiState : std::uint8_t {
-    none,
-    escape,
-    introduced,
-    command,        // in an OSC
-    commandEscape,  // an ESC in an OSC: its ST, or something else
-  } csiState_ = CsiState::none;
-  std::string csi_;  // parameter and intermediate bytes of the sequence being read, or the OSC
-
-  friend struct PtyTerminalCallbacks;
+  std::string output_;
+  std::chrono::steady_clock::time_point lastReadAt_;
+  int jobReport_[2] = {-1, -1};  // a shell job's shell says its job's pid here
+  ChildProcess child_;           // the program, or a shell job's stand-in shell; it ends first
+  pid_t program_ = -1;           // the program
 };
 
 }  // namespace vornellumbrik::test

@@ -1,15 +1,13 @@
 // Whether a program gave its pseudo-terminal back as it found it: the line
 // discipline's modes, the cursor, the private modes, the cursor shape, the
 // keyboard protocol, the scroll region and the pen.
-#include <vterm.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <regex>
 #include <string>
 
-#include "e2e/support/pty_terminal.h"
+#include "support/pty_terminal.h"
 
 namespace vornellumbrik::test {
 namespace {
@@ -72,10 +70,8 @@ std::string modeDifferences(const termios& now, const termios& found) {
 }  // namespace
 
 std::string PtyTerminal::differencesFromFound() {
-  termios now{};
-  tcgetattr(master_, &now);
-  std::string out = modeDifferences(now, foundModes_);
-  if (!visible_) out += "cursor hidden\n";
+  std::string out = modeDifferences(pty_.modes(), foundModes_);
+  if (!cursor().visible) out += "cursor hidden\n";
 
   // Private modes the program may switch: each ends as the terminal began.
   for (const auto& [mode, on] : privateModes(output_)) {
@@ -87,30 +83,29 @@ std::string PtyTerminal::differencesFromFound() {
   // The cursor's shape and blinking as the emulator found them, whatever the
   // sequence that put them back (the shape found, as the terminal told it,
   // or the terminal's own, 0); and its colour.
-  if (look_ != foundLook_ || blinking_ != foundBlinking_) {
+  const CursorState cursorNow = screen_.cursor();
+  if (cursorNow.look != foundLook_ || cursorNow.blinking != foundBlinking_) {
     out += "cursor shape " + lastCursorShape(output_) + " left\n";
   }
-  if (cursorColour_ != options_.cursorColour.value_or("")) {
-    out += "cursor colour " + cursorColour_ + " left\n";
+  if (screen_.cursorColour() != options_.cursorColour.value_or("")) {
+    out += "cursor colour " + screen_.cursorColour() + " left\n";
   }
   if (keyboardProtocolDepth(output_) != 0) out += "keyboard protocol left pushed\n";
 
   // The pen and the scroll region, as the next program would meet them: a
   // marker on the top row, a line feed on the bottom row must scroll it
   // away, and a character written now must have the default attributes.
-  feedEmulator("\x1b[1;1H@@TOP@@\x1b[" + std::to_string(options_.rows) + ";1H\nZ");
+  feedEmulator("\x1b[1;1H@@TOP@@\x1b[" + std::to_string(rows()) + ";1H\nZ");
   if (rowText(1).find("@@TOP@@") != std::string::npos) out += "scroll region not reset\n";
   const CursorState at = cursor();
-  VTermScreenCell cell{};
-  vterm_screen_get_cell(screen_, VTermPos{at.row - 1, at.column - 2}, &cell);
-  if (cell.chars[0] != 'Z') out += "probe not written where expected\n";
-  if (cell.attrs.bold || cell.attrs.underline || cell.attrs.italic || cell.attrs.blink ||
-      cell.attrs.reverse || cell.attrs.strike) {
+  if (screen_.cellCharacter(at.row, at.column - 1) != U'Z') {
+    out += "probe not written where expected\n";
+  }
+  const CellStyle cell = cellStyle(at.row, at.column - 1);
+  if (cell.bold || cell.underline || cell.italic || cell.blink || cell.reverse || cell.strike) {
     out += "attributes not reset\n";
   }
-  if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
-    out += "colours not reset\n";
-  }
+  if (cell.foreground != -1 || cell.background != -1) out += "colours not reset\n";
   return out;
 }
 

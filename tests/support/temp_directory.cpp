@@ -1,11 +1,13 @@
 // mkdtemp, so that two tests running at once never share a directory.
-#include "sdl/support/temp_directory.h"
+#include "support/temp_directory.h"
 
 #include <stdlib.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace vornellumbrik::test {
@@ -19,6 +21,17 @@ TempDirectory::TempDirectory(const std::string& prefix)
 TempDirectory::~TempDirectory() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+TempFile::TempFile(std::string_view bytes, const std::string& name) : path_(directory_.file(name)) {
+  std::ofstream out(path_, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw std::runtime_error("cannot write " + path_);
+}
+
+std::string TempFile::bytes() const {
+  std::ifstream in(path_, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace vornellumbrik::test
