@@ -25,17 +25,10 @@ std::uint32_t lookOf(Cell cell, web::ScreenLayer layer) {
          std::uint32_t{blank} << 16;
 }
 
-ScreenInfo foundIn(PageMode mode) {
-  ScreenInfo info;
-  info.columns = mode.columns;
-  info.rows = mode.rows;
-  return info;
-}
-
 }  // namespace
 
-WebScreen::WebScreen(PageMode mode, std::function<void()> beep)
-    : CellScreen(foundIn(mode)), beep_(std::move(beep)) {}
+WebScreen::WebScreen(TextMode mode, std::function<void()> beep)
+    : CellScreen(mode.screenInfo()), beep_(std::move(beep)) {}
 
 void WebScreen::cellsChanged(const CellChange& change) {
   if (change.kind == CellChange::Kind::scrolled) ++scrolled_;

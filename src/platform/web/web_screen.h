@@ -18,16 +18,11 @@
 #include <vector>
 
 #include "platform/pc/cell_screen.h"
+#include "platform/pc/vga/text_mode.h"
 #include "platform/pc/vga/text_renderer.h"
 #include "platform/web/web_host.h"
 
 namespace vornellumbrik::platform {
-
-// A text mode of the page: 40 or 80 columns, 25, 43 or 50 rows.
-struct PageMode {
-  std::uint8_t columns = 80;
-  std::uint8_t rows = 25;
-};
 
 class WebScreen final : public CellScreen {
  public:
@@ -35,7 +30,7 @@ class WebScreen final : public CellScreen {
 
   // The screen found in `mode`, blank, the cursor at (1, 1). `beep` sounds
   // the console's beep. The page always shows the standard palette.
-  WebScreen(PageMode mode, std::function<void()> beep);
+  WebScreen(TextMode mode, std::function<void()> beep);
 
   // The last picture, left on the page when the program has ended: the
   // blinking cells shown, the cursor as it stands, the blink stopped.
