@@ -15,13 +15,10 @@ for (const [name, options] of [
 ]) {
   const {page, cdp, context} = await openPage(browser, options);
   await typeWorkedExample(cdp, page);
-  // The blinking prompts in their shown phase, before and after the picture.
-  const promptShown = () => page.evaluate(() => {
-    const canvas = document.querySelector('#screen');
-    const row = canvas.getContext('2d').getImageData(0, 18 * 16, 340, 16).data;
-    for (let i = 0; i < row.length; i += 4) if (row[i] === 0x55 && row[i + 1] === 0xFF) return true;
-    return false;
-  });
+  // The blinking prompts in their shown phase (the layer of blinking cells
+  // over the screen shown), before and after the picture.
+  const promptShown = () => page.evaluate(
+      () => getComputedStyle(document.querySelector('#blinking')).opacity === '1');
   for (;;) {
     while (!await promptShown()) await page.waitForTimeout(10);
     await page.screenshot({path: path.join(out, name)});

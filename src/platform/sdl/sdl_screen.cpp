@@ -4,20 +4,9 @@
 #include <utility>
 
 namespace vornellumbrik::platform {
-namespace {
-
-ScreenInfo foundIn(TextMode mode) {
-  ScreenInfo info;
-  info.columns = mode.columns;
-  info.rows = mode.rows;
-  return info;
-}
-
-}  // namespace
-
 SdlScreen::SdlScreen(TextMode mode, FrameMailbox& mailbox, std::function<void()> published,
                      std::function<void()> beep)
-    : CellScreen(foundIn(mode)),
+    : CellScreen(mode.screenInfo()),
       mailbox_(mailbox),
       published_(std::move(published)),
       beep_(std::move(beep)) {}

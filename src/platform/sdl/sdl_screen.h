@@ -9,16 +9,10 @@
 #include <functional>
 
 #include "platform/pc/cell_screen.h"
+#include "platform/pc/vga/text_mode.h"
 #include "platform/sdl/text_frame.h"
 
 namespace vornellumbrik::platform {
-
-// A text mode of the window: 40 or 80 columns, 25, 43 or 50 rows.
-struct TextMode {
-  std::uint8_t columns = 80;
-  std::uint8_t rows = 25;
-  friend bool operator==(const TextMode&, const TextMode&) = default;
-};
 
 class SdlScreen final : public CellScreen {
  public:

@@ -40,8 +40,17 @@ EM_JS(void, vl_host_set_canvas_size, (int width, int height), {
   Module.vlHost.setCanvasSize(width, height);
 });
 
-EM_JS(void, vl_host_paint, (const void* rgba, int length, int x, int y, int width, int height), {
-  Module.vlHost.paint(HEAPU8.subarray(rgba, rgba + length), x, y, width, height);
+EM_JS(void, vl_host_paint, (int layer, const void* rgba, int length, int x, int y, int width,
+                            int height), {
+  Module.vlHost.paint(layer, HEAPU8.subarray(rgba, rgba + length), x, y, width, height);
+});
+
+EM_JS(void, vl_host_show_cursor, (int visible, int x, int y, int width, int height, int rgb), {
+  Module.vlHost.showCursor({visible: !!visible, x: x, y: y, width: width, height: height, rgb: rgb});
+});
+
+EM_JS(void, vl_host_set_blinking, (int running, double elapsed), {
+  Module.vlHost.setBlinking(!!running, elapsed);
 });
 
 EM_JS(void, vl_host_mirror_rows, (const char* text, int length, int scrolled), {
@@ -149,8 +158,18 @@ void setCanvasSize(int width, int height) {
   vl_host_set_canvas_size(width, height);
 }
 
-void paint(std::span<const std::uint8_t> rgba, int x, int y, int width, int height) {
-  vl_host_paint(rgba.data(), sizeOf(rgba.size()), x, y, width, height);
+void paint(ScreenLayer layer, std::span<const std::uint8_t> rgba, int x, int y, int width,
+           int height) {
+  vl_host_paint(static_cast<int>(layer), rgba.data(), sizeOf(rgba.size()), x, y, width, height);
+}
+
+void showCursor(const CursorBox& box) {
+  vl_host_show_cursor(box.visible ? 1 : 0, box.x, box.y, box.width, box.height,
+                      static_cast<int>(box.rgb));
+}
+
+void setBlinking(bool running, double elapsed) {
+  vl_host_set_blinking(running ? 1 : 0, elapsed);
 }
 
 void mirrorRows(std::string_view utf8Rows, int scrolled) {

@@ -37,10 +37,31 @@ void wake();
 
 // --- The page's screen -------------------------------------------------------
 
-// The canvas is `width` by `height` pixels from now on (blank).
+// The screen's two layers: the cells, with the blinking ones blank, and over
+// it the blinking cells as they look when shown (clear elsewhere).
+enum class ScreenLayer : std::uint8_t { screen = 0, blinking = 1 };
+// Both layers are `width` by `height` pixels from now on (blank).
 void setCanvasSize(int width, int height);
-// `rgba` (4 bytes a pixel, `width` pixels a line) onto the canvas at (x, y).
-void paint(std::span<const std::uint8_t> rgba, int x, int y, int width, int height);
+// `rgba` (4 bytes a pixel, `width` pixels a line) onto `layer` at (x, y).
+void paint(ScreenLayer layer, std::span<const std::uint8_t> rgba, int x, int y, int width,
+           int height);
+// The cursor, a box over the layers: `width` by `height` dots at (x, y) of
+// the screen in `rgb` (0xRRGGBB), or nothing while !visible.
+struct CursorBox {
+  bool visible = false;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  std::uint32_t rgb = 0;
+  friend bool operator==(const CursorBox&, const CursorBox&) = default;
+};
+void showCursor(const CursorBox& box);
+// While `running`, the page blinks on the VGA's blink clock, which started
+// `elapsed` ms ago: the cursor shown for the first 8 frames of 70 Hz of
+// every 16, the upper layer for the first 16 of every 32. Otherwise both
+// stand shown.
+void setBlinking(bool running, double elapsed);
 // The screen's rows as text, one line each (UTF-8, trailing blanks cut),
 // after the text window has scrolled up `scrolled` rows since the last call.
 void mirrorRows(std::string_view utf8Rows, int scrolled);

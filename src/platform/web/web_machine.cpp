@@ -35,7 +35,6 @@ class WiredWeb final : public AssembledMachine<WebMachine, WebServices> {
       page_ = page.get();
       screen_ = std::move(page);
       doorbell.addCompanion(*page_);
-      doorbell.addCompanion(page_->blinkTurns());
     }
   }
 

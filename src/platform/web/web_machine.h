@@ -33,7 +33,7 @@
 namespace vornellumbrik::platform {
 
 struct WebOptions {
-  PageMode mode;
+  TextMode mode;
   // The character set of a batch run's standard output.
   OutputCharset outputCharset = OutputCharset::codePage866;
 };

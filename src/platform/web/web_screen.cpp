@@ -1,5 +1,5 @@
 // The page's text screen: the cells whose look changed painted onto the
-// canvas, the blink clock's turns, and the rows mirrored as text.
+// canvases, the cursor over them, and the rows mirrored as text.
 #include "platform/web/web_screen.h"
 
 #include <algorithm>
@@ -7,29 +7,28 @@
 #include <utility>
 
 #include "charset/code_page_866.h"
-#include "platform/web/web_host.h"
+#include "platform/pc/standard_palette.h"
 
 namespace vornellumbrik::platform {
 namespace {
 
-// How a cell looks in a phase: its glyph and attribute, whether the blink
-// hides it, and the cursor on it (none, the underline, the lower half).
-std::uint32_t lookOf(Cell cell, bool hidden, std::uint32_t cursor) {
-  return std::uint32_t{cell.glyph} | std::uint32_t{cell.attribute} << 8 |
-         std::uint32_t{hidden} << 16 | cursor << 17;
-}
+// A cell that the upper layer leaves clear: the screen below shows.
+constexpr std::uint32_t kClear = 0xFFFFFFFF;
 
-ScreenInfo foundIn(PageMode mode) {
-  ScreenInfo info;
-  info.columns = mode.columns;
-  info.rows = mode.rows;
-  return info;
+// How a cell looks on `layer`: its glyph and attribute, and whether it is
+// drawn blank; kClear where the layer does not hold it.
+std::uint32_t lookOf(Cell cell, web::ScreenLayer layer) {
+  const bool blinking = blinks(cell);
+  if (layer == web::ScreenLayer::blinking && !blinking) return kClear;
+  const bool blank = layer == web::ScreenLayer::screen && blinking;
+  return std::uint32_t{cell.glyph} | std::uint32_t{cell.attribute} << 8 |
+         std::uint32_t{blank} << 16;
 }
 
 }  // namespace
 
-WebScreen::WebScreen(PageMode mode, std::function<void()> beep)
-    : CellScreen(foundIn(mode)), beep_(std::move(beep)) {}
+WebScreen::WebScreen(TextMode mode, std::function<void()> beep)
+    : CellScreen(mode.screenInfo()), beep_(std::move(beep)) {}
 
 void WebScreen::cellsChanged(const CellChange& change) {
   if (change.kind == CellChange::Kind::scrolled) ++scrolled_;
@@ -43,66 +42,89 @@ void WebScreen::soundBell() {
 }
 
 void WebScreen::paint() {
-  paintedAt_ = Clock::now() - epoch_;
-  paintIn(blinkPhaseAt(paintedAt_));
-}
-
-// The blink clock's next turn after the last flush: once it has come, the
-// wait flushes again, in the new phase.
-std::optional<WebScreen::Clock::time_point> WebScreen::BlinkTurns::deadline() {
-  if (screen_.cursorHidden() && screen_.cells().blinkingCells() == 0) return std::nullopt;
-  return screen_.epoch_ + nextBlinkChange(screen_.paintedAt_);
-}
-
-std::vector<std::uint32_t> WebScreen::cellLooks(BlinkPhase phase) const {
-  std::vector<std::uint32_t> looks;
-  looks.reserve(static_cast<std::size_t>(columns() * rows()));
-  const bool cursorDrawn = !cursorHidden() && phase.cursorShown;
-  const bool insert = cursorShape() == CursorSetting::insert;
-  for (int row = 1; row <= rows(); ++row) {
-    for (int column = 1; column <= columns(); ++column) {
-      const Cell cell = cells().at(row, column);
-      const bool hidden = blinks(cell) && !phase.textShown;
-      const bool cursorHere = cursorDrawn && cursorRow() == row && cursorColumn() == column;
-      const std::uint32_t cursor = !cursorHere ? 0 : insert ? 2 : 1;
-      looks.push_back(lookOf(cell, hidden, cursor));
-    }
+  takeDamage();
+  paintLayers();
+  if (!blinking_) {
+    const std::chrono::duration<double, std::milli> elapsed = Clock::now() - epoch_;
+    web::setBlinking(true, elapsed.count());
+    blinking_ = true;
   }
-  return looks;
 }
 
-void WebScreen::paintIn(BlinkPhase phase) {
+void WebScreen::paintLast() {
+  takeDamage();
+  paintLayers();
+  web::setBlinking(false, 0);
+  blinking_ = false;
+}
+
+// The cursor as the VGA draws it: the scan lines of its shape across the
+// whole cell, in the cell's foreground colour.
+web::CursorBox WebScreen::cursorBox() const {
+  web::CursorBox box;
+  box.visible = !cursorHidden() && cursorRow() >= 1 && cursorRow() <= rows() &&
+                cursorColumn() >= 1 && cursorColumn() <= columns();
+  if (!box.visible) return box;
+  const int across = columns() == 40 ? 2 : 1;
+  const int firstLine = cursorFirstLine(
+      cursorShape() == CursorSetting::insert ? CursorShape::insert : CursorShape::normal);
+  box.x = (cursorColumn() - 1) * kCellWidth * across;
+  box.y = (cursorRow() - 1) * kCellHeight + firstLine;
+  box.width = kCellWidth * across;
+  box.height = kCellHeight - firstLine;
+  box.rgb = kStandardPalette[cells().at(cursorRow(), cursorColumn()).attribute & 0x0F];
+  return box;
+}
+
+// Each layer's cells whose look changed (all of them after a change of
+// mode), row by row from the first changed cell to the last; then the
+// cursor and the rows' text.
+void WebScreen::paintLayers() {
   const int width = columns();
   const int height = rows();
-  // The damage is in the looks: a cell is painted when its look changed.
-  takeDamage();
-  std::vector<std::uint32_t> looks = cellLooks(phase);
-  const bool everything = !sized_ || looks.size() != shown_.size();
-  if (!everything && looks == shown_) return;
+  const bool everything = !sized_;
   if (!sized_) {
     web::setCanvasSize(canvasWidth(width), canvasHeight(height));
     sized_ = true;
   }
-  for (int row = 0; row < height; ++row) {
-    int first = width;
-    int last = -1;
-    for (int column = 0; column < width; ++column) {
-      const std::size_t at = static_cast<std::size_t>(row * width + column);
-      if (everything || looks[at] != shown_[at]) {
-        first = std::min(first, column);
-        last = column;
-      }
+  for (const web::ScreenLayer layer : {web::ScreenLayer::screen, web::ScreenLayer::blinking}) {
+    std::vector<std::uint32_t> looks;
+    looks.reserve(static_cast<std::size_t>(width * height));
+    for (int row = 1; row <= height; ++row) {
+      for (const Cell& cell : cells().row(row)) looks.push_back(lookOf(cell, layer));
     }
-    if (last >= 0) paintSpan(row, first, last, phase);
+    std::vector<std::uint32_t>& shown = shown_[static_cast<int>(layer)];
+    const bool all = everything || shown.size() != looks.size();
+    if (!all && looks == shown) continue;
+    for (int row = 0; row < height; ++row) {
+      int first = width;
+      int last = -1;
+      for (int column = 0; column < width; ++column) {
+        const std::size_t at = static_cast<std::size_t>(row * width + column);
+        if (all || looks[at] != shown[at]) {
+          first = std::min(first, column);
+          last = column;
+        }
+      }
+      if (last >= 0) paintSpan(layer, row, first, last);
+    }
+    shown = std::move(looks);
   }
-  shown_ = std::move(looks);
+  const web::CursorBox cursor = cursorBox();
+  if (cursor != cursor_) {
+    web::showCursor(cursor);
+    cursor_ = cursor;
+  }
   mirror();
 }
 
-// Cells first..last of one row (counted from 0) onto the canvas: the row
-// in dots, as the VGA's text mode draws it, then the span of it.
-void WebScreen::paintSpan(int row, int first, int last, BlinkPhase phase) {
+// Cells first..last of one row (counted from 0) onto a layer: the row in
+// dots, as the VGA's text mode draws it (the blinking cells blank on the
+// screen below, shown on the layer above, which is clear elsewhere), then
+// the span of it.
+void WebScreen::paintSpan(web::ScreenLayer layer, int row, int first, int last) {
   const int width = columns();
+  const bool upper = layer == web::ScreenLayer::blinking;
   std::vector<std::uint8_t> page;
   page.reserve(2 * static_cast<std::size_t>(width));
   for (const Cell& cell : cells().row(row + 1)) {
@@ -110,14 +132,9 @@ void WebScreen::paintSpan(int row, int first, int last, BlinkPhase phase) {
     page.push_back(cell.attribute);
   }
   const TextPage line{width, 1, page};
-  // At the start the cursor was the underline, as the PC leaves it.
-  const TextCursor cursor{
-      .visible = !cursorHidden() && cursorRow() == row + 1,
-      .shape = cursorShape() == CursorSetting::insert ? CursorShape::insert : CursorShape::normal,
-      .row = 1,
-      .column = cursorColumn()};
   dots_.resize(static_cast<std::size_t>(line.pixelWidth() * line.pixelHeight()));
-  renderTextPage(line, phase, cursor, {dots_, line.pixelWidth()});
+  renderTextPage(line, {.textShown = upper, .cursorShown = false}, TextCursor{},
+                 {dots_, line.pixelWidth()});
 
   const int across = width == 40 ? 2 : 1;
   const int spanWidth = (last - first + 1) * kCellWidth * across;
@@ -127,14 +144,16 @@ void WebScreen::paintSpan(int row, int first, int last, BlinkPhase phase) {
     const std::uint32_t* dots =
         dots_.data() + static_cast<std::ptrdiff_t>(y) * line.pixelWidth() + first * kCellWidth;
     for (int x = 0; x < spanWidth; ++x) {
-      const std::uint32_t dot = dots[x / across];
-      *out++ = static_cast<std::uint8_t>(dot >> 16);
-      *out++ = static_cast<std::uint8_t>(dot >> 8);
-      *out++ = static_cast<std::uint8_t>(dot);
-      *out++ = 0xFF;
+      const int dot = x / across;
+      const bool clear = upper && !blinks(cells().at(row + 1, first + 1 + dot / kCellWidth));
+      const std::uint32_t rgb = dots[dot];
+      *out++ = static_cast<std::uint8_t>(rgb >> 16);
+      *out++ = static_cast<std::uint8_t>(rgb >> 8);
+      *out++ = static_cast<std::uint8_t>(rgb);
+      *out++ = clear ? 0x00 : 0xFF;
     }
   }
-  web::paint(rgba_, first * kCellWidth * across, row * kCellHeight, spanWidth, kCellHeight);
+  web::paint(layer, rgba_, first * kCellWidth * across, row * kCellHeight, spanWidth, kCellHeight);
 }
 
 // The rows as text for the page (screen readers, selection, copying): each

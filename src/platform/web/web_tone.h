@@ -17,6 +17,9 @@
 // it falls due on the monotonic clock, the pump is paced by the device's
 // samples alone: a browser's timers are coarser (4 ms) than a period
 // (1.7 ms), and the dialogue's turn between periods is had by giving way.
+// A device whose clock stands still (a suspended audio context) is the
+// host's to give up: its clock then counts the samples off instead, and the
+// pump runs on (docs/web.md).
 #pragma once
 
 #include <cstdint>

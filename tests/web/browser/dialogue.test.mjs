@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
 import {
-  answer, blankScreen, browserOfTheseTests, canvasPixels, differingCells, key, mirrorRows,
+  answer, blankScreen, browserOfTheseTests, screenPixels, differingCells, key, mirrorRows,
   openPage, phaseOf, renderScreen, serve, typeWorkedExample, waitForText, workedExample, writeRow,
 } from './harness.mjs';
 
@@ -31,7 +31,7 @@ test('the worked example: every row, every colour and the cursor, dot for dot', 
   // second it shows the blinking prompts both shown and hidden.
   const phases = new Set();
   for (let i = 0; i < 12; ++i) {
-    const picture = await canvasPixels(page);
+    const picture = await screenPixels(page);
     assert.equal(picture.width, 720);
     assert.equal(picture.height, 400);
     const phase = phaseOf(picture, expected.screen, expected.cursor);
@@ -46,6 +46,13 @@ test('the worked example: every row, every colour and the cursor, dot for dot', 
   await key(cdp, 'Enter');
   await page.waitForSelector('#end:not([hidden])');
   assert.equal(await page.textContent('#end-words'), 'The calculation has ended.');
+  // The last picture stands: the blinking cells shown, the cursor too.
+  for (let i = 0; i < 6; ++i) {
+    assert.deepEqual(await page.evaluate(() => ['#blinking', '#cursor'].map(
+                         (s) => getComputedStyle(document.querySelector(s)).opacity)),
+                     ['1', '1']);
+    await page.waitForTimeout(50);
+  }
   assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), '0');
   // Starting again is loading the page again; closing it asks nothing.
   await page.click('#again');
@@ -59,6 +66,34 @@ test('the worked example: every row, every colour and the cursor, dot for dot', 
   await page.close({runBeforeUnload: true});
   assert.equal(asked, false);
   assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a waiting prompt blinks on the blink clock with nothing painted', async () => {
+  const {page, cdp, context} = await openPage(tests.browser);
+  await key(cdp, 'Enter');
+  await waitForText(page, 'трансформаторе?');
+  const screen = blankScreen();
+  const rows = workedExampleScreen().screen;
+  screen.cells.splice(0, 4 * 80, ...rows.cells.slice(0, 4 * 80));
+  writeRow(screen, 5, 'Сколько вторичных обмоток в трансформаторе? ', 0x0F);
+  const cursor = {row: 5, column: 45, shape: 'normal'};
+  await page.waitForTimeout(100);
+  const paints = await page.evaluate(() => window.vornellumbrik.figures.paints);
+  // The title's prompt blinks every 16 frames of 70 Hz, the cursor every 8:
+  // over a second, every phase of the two.
+  const phases = new Set();
+  for (const start = Date.now(); Date.now() - start < 1200;) {
+    const picture = await screenPixels(page);
+    const phase = phaseOf(picture, screen, cursor);
+    assert.ok(phase, `the page shows the cells in a phase of the blink; cells differing: ${
+                         differingCells(picture, renderScreen(screen), 80).join(' ')}`);
+    phases.add(`${phase.textShown}/${phase.cursorDrawn}`);
+    await page.waitForTimeout(10);
+  }
+  assert.deepEqual([...phases].sort(), ['false/false', 'false/true', 'true/false', 'true/true']);
+  assert.equal(await page.evaluate(() => window.vornellumbrik.figures.paints), paints,
+               'no cell painted while the prompt waits');
   await context.close();
 });
 

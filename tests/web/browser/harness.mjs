@@ -54,25 +54,41 @@ export function browserOfTheseTests() {
   return tests;
 }
 
+// The content types a common static host gives by the file's name.
+export const kCommonTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
 // A static server on the loopback address for the build's folder, with no
-// special headers (no cross-origin isolation), as a common static host.
-export async function serve(dir = webDir) {
+// special headers (no cross-origin isolation), as a common static host:
+// a folder's address serves its index.html, each file with its type from `types` by its name's ending (anything else
+// application/octet-stream). `requests` lists the paths asked for,
+// `missing` those it had no file for.
+export async function serve(dir = webDir, types = kCommonTypes) {
+  const requests = [];
+  const missing = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = path.join(dir, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
+    requests.push(name);
+    const file = path.join(dir, path.normalize(name).replace(/^(\.\.[/\\])+/, ''),
+                           name.endsWith('/') ? 'index.html' : '');
     fs.readFile(file, (error, data) => {
       if (error) {
+        missing.push(name);
         response.writeHead(404);
         response.end();
         return;
       }
-      const type = file.endsWith('.html') ? 'text/html; charset=utf-8' : 'application/octet-stream';
+      const type = types[path.extname(file)] || 'application/octet-stream';
       response.writeHead(200, {'Content-Type': type});
       response.end(data);
     });
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {url: `http://127.0.0.1:${server.address().port}`, close: () => server.close()};
+  return {url: `http://127.0.0.1:${server.address().port}`, requests, missing,
+          close: () => server.close()};
 }
 
 // The page opened in a new context: from disk unless `url` is given.
@@ -85,11 +101,15 @@ export async function openPage(browser, options = {}) {
   });
   const page = await context.newPage();
   const errors = [];
+  const consoleErrors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') consoleErrors.push(message.text());
+  });
   const address = (options.url || 'file://' + pageFile) + (options.query || '');
   await page.goto(address);
   await page.waitForFunction(() => document.querySelector('#text').children.length > 0);
-  return {page, context, errors, cdp: await context.newCDPSession(page)};
+  return {page, context, errors, consoleErrors, cdp: await context.newCDPSession(page)};
 }
 
 // --- Keys ----------------------------------------------------------------------
@@ -226,14 +246,53 @@ export async function waitForText(page, text, timeout = 10000) {
       text, {timeout});
 }
 
-// The canvas's pixels, RGBA, as the page shows them.
-export async function canvasPixels(page) {
+// The screen's pixels, RGBA, as the page shows them: the canvas, over it
+// the layer of blinking cells, and over both the cursor's box where the
+// browser laid it out (measured in the canvas's dots) in its colour, each
+// at its opacity now (in its blink).
+export async function screenPixels(page) {
   const {width, height, data} = await page.evaluate(() => {
     const canvas = document.querySelector('#screen');
-    const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    const pixels = (element) =>
+        element.getContext('2d').getImageData(0, 0, element.width, element.height).data;
+    const image = pixels(canvas);
+    const over = (at, rgb, alpha) => {
+      for (let k = 0; k < 3; ++k) {
+        image[at + k] = Math.round((rgb[k] * alpha + image[at + k] * (255 - alpha)) / 255);
+      }
+    };
+    const opacity = (element) => {
+      const style = getComputedStyle(element);
+      return element.hidden || style.display === 'none' || style.visibility === 'hidden'
+                 ? 0 : Number(style.opacity);
+    };
+    const blinking = document.querySelector('#blinking');
+    const layer = pixels(blinking);
+    const layerOpacity = opacity(blinking);
+    for (let at = 0; at < image.length && layerOpacity > 0; at += 4) {
+      over(at, layer.subarray(at, at + 3), layer[at + 3] * layerOpacity);
+    }
+    const cursor = document.querySelector('#cursor');
+    const cursorOpacity = opacity(cursor);
+    if (cursorOpacity > 0) {
+      const screen = canvas.getBoundingClientRect();
+      const box = cursor.getBoundingClientRect();
+      const across = canvas.width / screen.width;
+      const down = canvas.height / screen.height;
+      const left = Math.round((box.left - screen.left) * across);
+      const top = Math.round((box.top - screen.top) * down);
+      const right = Math.round((box.right - screen.left) * across);
+      const bottom = Math.round((box.bottom - screen.top) * down);
+      const rgb = getComputedStyle(cursor).backgroundColor.match(/\d+/g).map(Number);
+      for (let y = Math.max(top, 0); y < Math.min(bottom, canvas.height); ++y) {
+        for (let x = Math.max(left, 0); x < Math.min(right, canvas.width); ++x) {
+          over((y * canvas.width + x) * 4, rgb, cursorOpacity * 255);
+        }
+      }
+    }
     let binary = '';
-    for (let i = 0; i < image.data.length; i += 0x8000) {
-      binary += String.fromCharCode.apply(null, image.data.subarray(i, i + 0x8000));
+    for (let i = 0; i < image.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, image.subarray(i, i + 0x8000));
     }
     return {width: canvas.width, height: canvas.height, data: btoa(binary)};
   });

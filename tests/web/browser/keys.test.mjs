@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
 import {
-  answer, blankScreen, browserOfTheseTests, canvasPixels, key, mirrorRows, openPage, phaseOf,
+  answer, blankScreen, browserOfTheseTests, screenPixels, key, mirrorRows, openPage, phaseOf,
   type, waitForText, writeRow,
 } from './harness.mjs';
 
@@ -40,7 +40,7 @@ function windingsScreen(typed) {
 // phase, or nothing.
 async function pictureWithCursor(page, screen, cursor) {
   for (let i = 0; i < 20; ++i) {
-    const phase = phaseOf(await canvasPixels(page), screen, cursor);
+    const phase = phaseOf(await screenPixels(page), screen, cursor);
     if (phase && phase.cursorDrawn) return phase;
     await page.waitForTimeout(25);
   }

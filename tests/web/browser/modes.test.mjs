@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {browserOfTheseTests, canvasPixels, mirrorRows, openPage, waitForText} from './harness.mjs';
+import {browserOfTheseTests, screenPixels, mirrorRows, openPage, waitForText} from './harness.mjs';
 
 const tests = browserOfTheseTests();
 
@@ -13,7 +13,7 @@ for (const [columns, rows] of [[80, 25], [80, 43], [80, 50], [40, 25], [40, 43],
   test(`${columns} by ${rows}`, async () => {
     const {page, errors, context} = await openPage(tests.browser, {query: `?mode=${columns}x${rows}`});
     await waitForText(page, 'umbrik v 1.2');  // wrapped at 40 columns
-    const picture = await canvasPixels(page);
+    const picture = await screenPixels(page);
     assert.equal(picture.width, 720);
     assert.equal(picture.height, rows * 16);
     const text = await mirrorRows(page);

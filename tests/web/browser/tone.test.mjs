@@ -83,3 +83,40 @@ test('one refused answer: one sweep of 481 periods from 2000 Hz to 400 Hz, no ga
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test('a device that stops pulling is given up: the tone runs on silent, and comes back with it', async () => {
+  const {page, cdp, errors, context} = await openPage(tests.browser);
+  await waitForText(page, 'Нажмите ENTER для продолжения');
+  await key(cdp, 'Enter');
+  await page.waitForFunction(() => window.vornellumbrik.sound.ready);
+  await waitForText(page, 'трансформаторе?');
+  await answer(cdp, '1');
+  await waitForText(page, 'U1 (В) ?');
+  await answer(cdp, '0');
+  await page.waitForFunction(() => window.vornellumbrik.sound.onDevice);
+  // The sweep's stream is on the device; its context stops (as a tab's may).
+  const before = await page.evaluate(async () => {
+    await window.vornellumbrik.sound.context.suspend();
+    return window.vornellumbrik.sound.pushed;
+  });
+  await page.waitForTimeout(1500);
+  const after = await page.evaluate(() => {
+    const {givenUp, onDevice, pushed} = window.vornellumbrik.sound;
+    return {givenUp, onDevice, pushed};
+  });
+  assert.equal(after.givenUp, 1, 'the device given up');
+  assert.equal(after.onDevice, false);
+  // The sweep is 0.83 s: the rest of it ran on the host's clock.
+  assert.ok(after.pushed - before > 0.6 * kRate,
+            `the tone clock went on: ${after.pushed - before} samples`);
+  await answer(cdp, '220');
+  await waitForText(page, 'U2 (В) ?');
+  // Once the context runs again, so does the next tone on it.
+  await page.evaluate(() => window.vornellumbrik.sound.context.resume());
+  await page.waitForTimeout(100);
+  await answer(cdp, '0');
+  await page.waitForFunction(() => window.vornellumbrik.sound.onDevice);
+  assert.equal(await page.evaluate(() => window.vornellumbrik.sound.givenUp), 1);
+  assert.deepEqual(errors, []);
+  await context.close();
+});

@@ -17,12 +17,6 @@ constexpr std::uint32_t kOpaque = 0xFF000000;
 constexpr std::uint8_t kFirstLineGraphic = 0xC0;
 constexpr std::uint8_t kLastLineGraphic = 0xDF;
 
-// The scan lines the cursor covers: the bottom two for the underline, the
-// lower half in insert mode.
-constexpr int cursorFirstLine(CursorShape shape) {
-  return shape == CursorShape::insert ? kCellHeight / 2 : kCellHeight - 2;
-}
-
 struct CellLook {
   std::uint32_t foreground;
   std::uint32_t background;

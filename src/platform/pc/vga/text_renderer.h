@@ -37,6 +37,12 @@ struct TextCursor {
   friend bool operator==(const TextCursor&, const TextCursor&) = default;
 };
 
+// The scan lines the cursor covers, from this one to the cell's last: the
+// bottom two for the underline, the lower half in insert mode.
+constexpr int cursorFirstLine(CursorShape shape) {
+  return shape == CursorShape::insert ? kCellHeight / 2 : kCellHeight - 2;
+}
+
 // 32-bit pixels, 0xAARRGGBB with alpha FFh (SDL's ARGB8888); `pitch` pixels
 // from the start of one line to the next, at least page.pixelWidth().
 struct PixelTarget {

@@ -85,6 +85,8 @@ function runBatch(io) {
       toneEndStream() {},
       setCanvasSize() {},
       paint() {},
+      showCursor() {},
+      setBlinking() {},
       mirrorRows() {},
     };
 

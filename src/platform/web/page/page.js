@@ -9,7 +9,8 @@
   const $ = (id) => document.getElementById(id);
   const display = $('display');
   const canvas = $('screen');
-  const painter = canvas.getContext('2d', {alpha: false});
+  const blinkLayer = $('blinking');
+  const painters = [canvas.getContext('2d', {alpha: false}), blinkLayer.getContext('2d')];
   const textLayer = $('text');
   const spoken = $('spoken');
   const typing = $('typing');
@@ -53,6 +54,7 @@
     canvas.style.width = cssWidth + 'px';
     canvas.style.height = cssHeight + 'px';
     canvas.classList.toggle('smooth', smooth);
+    blinkLayer.classList.toggle('smooth', smooth);
     display.style.width = cssWidth + 'px';
     display.style.height = cssHeight + 'px';
     fitText(cssWidth, cssHeight);
@@ -76,6 +78,43 @@
   }
 
   window.addEventListener('resize', layOut);
+
+  // --- The cursor and the blink -----------------------------------------
+
+  // The cursor is a box over the canvas, placed in shares of the canvas so
+  // that it scales with it. The blink is the VGA's, from the blink clock's
+  // start: the cursor shown for 8 frames of 70 Hz and hidden for 8, the
+  // layer of blinking cells shown for 16 and hidden for 16; animations of
+  // their opacity, which the compositor runs: no task of the page, no
+  // repaint of a canvas.
+  const cursor = $('cursor');
+  const kFrame = 1000 / 70;  // ms
+  const kOnThenOff = [{opacity: 1}, {opacity: 1, offset: 0.5}, {opacity: 0, offset: 0.5},
+                      {opacity: 0}];
+  let blinks = [];
+
+  function showCursor(box) {
+    cursor.hidden = !box.visible;
+    if (!box.visible) return;
+    const share = (dots, of) => (dots * 100 / of) + '%';
+    cursor.style.left = share(box.x, canvas.width);
+    cursor.style.top = share(box.y, canvas.height);
+    cursor.style.width = share(box.width, canvas.width);
+    cursor.style.height = share(box.height, canvas.height);
+    cursor.style.backgroundColor = '#' + box.rgb.toString(16).padStart(6, '0');
+  }
+
+  function setBlinking(running, elapsed) {
+    for (const blink of blinks) blink.cancel();
+    blinks = [];
+    if (!running) return;
+    const startTime = performance.now() - elapsed;
+    for (const [element, frames] of [[cursor, 16], [blinkLayer, 32]]) {
+      const blink = element.animate(kOnThenOff, {duration: frames * kFrame, iterations: Infinity});
+      blink.startTime = startTime;
+      blinks.push(blink);
+    }
+  }
 
   // --- The screen's rows as text ----------------------------------------
 
@@ -290,16 +329,42 @@
   }
   $('again').addEventListener('click', () => location.reload());
 
+  // The module could not be had (the folder's page opened from disk, which
+  // may fetch nothing beside it; a file missing on the server), or it
+  // stopped without an end of its own: said under the screen, with the way
+  // to try again.
+  function aborted(reason) {
+    if (ended) return;
+    if (figures.firstPaintAt !== null) {
+      end('', `The program has failed: ${reason}.`);
+    } else if (location.protocol === 'file:') {
+      end('', 'The calculator could not be started: this page loads its program from the web ' +
+                  'server it is on. Opened from disk, open vornellumbrik.html.');
+    } else {
+      end('', `The calculator could not be started: ${reason}.`);
+    }
+  }
+
   // --- The sound -------------------------------------------------------
 
   const kRate = 48000;
   const kAudioLead = 1024;  // silence before a stream on the device: 21 ms
+  // How long the device's clock may stand still while it holds samples of
+  // a stream before the device is given up: before it has ever run (an
+  // audio device that has to open first), and once it has.
+  const kOpenPatience = 1000;  // ms
+  const kPatience = 250;  // ms: the device holds a lead of 60 ms
   const sound = {
     context: null,
     node: null,
     ready: false,  // the worklet runs
     onDevice: false,  // the stream under way is the device's
     endsAt: 0,  // when the stream's samples will have been played: ms (host's clock) or s (device's)
+    deviceTime: 0,  // the device's clock when last seen to move (s), and when that was (ms)
+    deviceMovedAt: 0,
+    stalledAt: null,  // the device's clock when it was last given up (s)
+    givenUp: 0,  // how many times
+    pushed: 0,  // samples the tone clock has run, on the device or not
   };
 
   // Browsers allow sound only after a gesture: the first key or touch.
@@ -373,11 +438,17 @@
     }, milliseconds);
   }
 
+  // A stream plays on the device while its context runs; one that was
+  // given up only once its clock has moved again since (a context resumed).
   function toneBeginStream() {
-    sound.onDevice = sound.ready && sound.context.state === 'running';
+    const context = sound.context;
+    sound.onDevice = sound.ready && context.state === 'running' &&
+                     context.currentTime !== sound.stalledAt;
     if (sound.onDevice) {
       sound.node.port.postMessage({begin: true});
-      sound.endsAt = sound.context.currentTime;
+      sound.endsAt = context.currentTime;
+      sound.deviceTime = context.currentTime;
+      sound.deviceMovedAt = performance.now();
       tonePush(new Int16Array(kAudioLead));
     } else {
       sound.endsAt = performance.now();
@@ -385,21 +456,51 @@
   }
 
   function tonePush(samples) {
+    sound.pushed += samples.length;
     if (sound.onDevice) {
       const floats = new Float32Array(samples.length);
       for (let i = 0; i < samples.length; ++i) floats[i] = samples[i] / 32768;
       sound.node.port.postMessage({samples: floats}, [floats.buffer]);
       sound.endsAt = Math.max(sound.endsAt, sound.context.currentTime) + samples.length / kRate;
     } else {
-      sound.endsAt = Math.max(sound.endsAt, performance.now()) + samples.length * 1000 / kRate;
+      // The host's clock counts the samples off from the stream's start:
+      // periods that fell due while the page was held up (its timers held
+      // back in a tab in the background) are run when it comes back.
+      sound.endsAt += samples.length * 1000 / kRate;
     }
   }
 
+  // The watch over the device: one whose clock stands still while it holds
+  // samples (a context suspended, an audio thread that stopped pulling) is
+  // given up within its patience, and the host's clock takes over the
+  // stream where the device's stood, what it held counted as played, so
+  // that the tone clock and the dialogue waiting on it go on, silent.
+  function watchDevice() {
+    const context = sound.context;
+    const now = performance.now();
+    if (context.currentTime !== sound.deviceTime) {
+      sound.deviceTime = context.currentTime;
+      sound.deviceMovedAt = now;
+      return;
+    }
+    const patience = sound.deviceTime > 0 ? kPatience : kOpenPatience;
+    if (sound.endsAt <= context.currentTime || now - sound.deviceMovedAt <= patience) return;
+    const held = (sound.endsAt - context.currentTime) * 1000;
+    sound.node.port.postMessage({cut: true});
+    sound.onDevice = false;
+    sound.stalledAt = context.currentTime;
+    sound.endsAt = now + held;
+    ++sound.givenUp;
+  }
+
+  // Negative when the host's clock has passed the stream's end: the pump
+  // catches up.
   function toneSamplesAhead() {
+    if (sound.onDevice) watchDevice();
     if (sound.onDevice) {
       return Math.max(0, sound.endsAt - sound.context.currentTime) * kRate;
     }
-    return Math.max(0, sound.endsAt - performance.now()) * kRate / 1000;
+    return (sound.endsAt - performance.now()) * kRate / 1000;
   }
 
   function toneCut() {
@@ -416,14 +517,21 @@
   const host = {
     batch: false,
     setCanvasSize(width, height) {
-      canvas.width = width;
-      canvas.height = height;
+      // The page starts at 80x25's size, laid out already: a canvas given
+      // its own size again would be cleared and laid out for nothing.
+      if (canvas.width === width && canvas.height === height) return;
+      for (const layer of [canvas, blinkLayer]) {
+        layer.width = width;
+        layer.height = height;
+      }
       layOut();
     },
-    paint(rgba, x, y, width, height) {
-      painter.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), x, y);
+    paint(layer, rgba, x, y, width, height) {
+      painters[layer].putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), x, y);
       figures.painted();
     },
+    showCursor,
+    setBlinking,
     mirrorRows,
     readInput() {
       return 0;
@@ -450,13 +558,15 @@
   };
 
   // What the page's figures read: when the first picture was painted (after
-  // the page began to load), and for each key press the time from the key
-  // to the frame that shows what it changed.
+  // the page began to load), how many spans were painted, and for each key
+  // press the time from the key to the frame that shows what it changed.
   const figures = {
     firstPaintAt: null,
+    paints: 0,
     keyAt: null,
     keyToFrame: [],
     painted() {
+      ++figures.paints;
       if (figures.firstPaintAt === null) figures.firstPaintAt = performance.now();
       if (figures.keyAt === null) return;
       const keyAt = figures.keyAt;
@@ -478,7 +588,10 @@
     print: (line) => console.log(line),
     printErr: (line) => console.error(line),
   };
-  display.focus();
   calculator = moduleObject;  // the exports are on it before main runs
-  createVornellumbrik(moduleObject);
+  // The module first: its WebAssembly compiles while the page is laid out.
+  moduleObject.onAbort = (what) => aborted(String(what));
+  createVornellumbrik(moduleObject).catch((error) => aborted(String((error && error.message) || error)));
+  layOut();
+  display.focus();
 })();
