@@ -116,11 +116,15 @@ TEST_F(StandInLp, AnLpThatGivesUpFailsTheWriteWithoutKillingTheProgram) {
   installLp("exit 1");  // as lp does with no default destination
   LpPrinter printer;
   // More than a pipe holds: the write meets the closed pipe (EPIPE) or finds
-  // lp gone. Either way it reports the failure and the process lives on.
+  // lp gone, or, should lp not even have started yet (a loaded machine), the
+  // job is given up once too much waits for it. Each way the write reports
+  // the failure and the process lives on.
   const std::string big(256 * 1024, 'x');
   bool failed = false;
-  for (int i = 0; i < 4 && !failed; ++i) failed = !printer.writePrinter(bytesOf(big));
+  for (int i = 0; i < 40 && !failed; ++i) failed = !printer.writePrinter(bytesOf(big));
   EXPECT_TRUE(failed);
+  // An lp given up before it ran ends on its own, and is no child then.
+  for (int i = 0; i < 1000 && !printer.unfinishedJobs().empty(); ++i) usleep(10'000);
   EXPECT_TRUE(noChildLeft());
   // A SIGPIPE must not be left pending for the program to meet later.
   sigset_t pending;

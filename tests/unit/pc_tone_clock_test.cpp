@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/pc/tone_clock.h"
@@ -115,6 +116,54 @@ TEST(ToneClock, PeriodsHeldOffAreMadeUpAfterTheRelease) {
   EXPECT_EQ(clock.wakes, wakesBefore + 1);
   runPeriod(clock);
   EXPECT_EQ(sequencer.calls, 4) << "both periods made up, then this one";
+}
+
+// A device whose lead lasts does not defer: a hold-off that has begun by the
+// call (after the device last looked at heldOff()) leaves the period to the
+// release, so that the period sounds as its own call leaves the generator.
+TEST(ToneClock, APeriodHeldOffAtItsCallWaitsForTheReleaseWhenItMay) {
+  for (const bool begun : {true, false}) {
+    SCOPED_TRACE(begun ? "a run under way" : "a run before its first call");
+    TestClock clock;
+    Sequencer sequencer(clock);
+    clock.startPeriodicTimer(2048, sequencer);
+    clock.restartStream();
+    if (begun) runPeriod(clock);
+    const int callsBefore = sequencer.calls;
+    const std::uint64_t at = begun ? 1 : 0;
+    clock.holdOff();
+    std::vector<std::int16_t> samples(clock.longestPeriod(), 1);
+    EXPECT_FALSE(clock.runPeriodUnlessHeld(samples).has_value());
+    EXPECT_EQ(sequencer.calls, callsBefore) << "no call while held off";
+    EXPECT_EQ(clock.nextPeriodStart(), periodStart(at, 2048)) << "the period is not run";
+    clock.release();
+    const std::optional<ToneClock::Period> period = clock.runPeriodUnlessHeld(samples);
+    ASSERT_TRUE(period.has_value());
+    EXPECT_TRUE(period->begun);
+    EXPECT_EQ(sequencer.calls, callsBefore + 1) << "its own call, nothing to make up";
+    EXPECT_EQ(clock.nextPeriodStart(), periodStart(at + 1, 2048));
+    runPeriod(clock);
+    EXPECT_EQ(sequencer.calls, callsBefore + 2);
+  }
+}
+
+// A device that holds silence after a run takes a run begun since its last
+// look in that silence's place: the run's first call waits for the look.
+TEST(ToneClock, ARunsFirstCallWaitsWhenItMayNotBeginAndARunUnderWayGoesOn) {
+  TestClock clock;
+  Sequencer sequencer(clock);
+  clock.startPeriodicTimer(2048, sequencer);
+  clock.restartStream();
+  std::vector<std::int16_t> samples(clock.longestPeriod(), 1);
+  EXPECT_FALSE(clock.runPeriodUnlessHeld(samples, false).has_value());
+  EXPECT_EQ(sequencer.calls, 0);
+  EXPECT_EQ(clock.nextPeriodStart(), periodStart(0, 2048)) << "the period is not run";
+  EXPECT_TRUE(clock.runWaiting());
+  ASSERT_TRUE(clock.runPeriodUnlessHeld(samples, true).has_value());
+  const std::optional<ToneClock::Period> next = clock.runPeriodUnlessHeld(samples, false);
+  ASSERT_TRUE(next.has_value()) << "begun already";
+  EXPECT_TRUE(next->begun);
+  EXPECT_EQ(sequencer.calls, 2);
 }
 
 TEST(ToneClock, ARunHeldOffBeforeItsFirstCallBeginsAfterTheRelease) {

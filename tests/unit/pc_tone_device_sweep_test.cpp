@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -85,23 +88,84 @@ class CollectingSink final : public PushSink {
   SinkFormat format_;
 };
 
-// What the sweeps sound period by period on the PC (the divisor, or 0 for
-// silence), rendered as the tone clock renders each period.
-std::vector<std::int16_t> reference() {
+// What the sweeps sound period by period on the PC: the divisor of each
+// period, or 0 for silence.
+std::vector<std::uint16_t> referencePeriods() {
   MemoryMachine machine;
   Runtime runtime(machine.platform());
   for (int i = 0; i < kSweeps; ++i) playErrorTone(runtime, kToneLine);
   runtime.tones.waitForSilence();
+  return machine.timer.periods();
+}
+
+// The periods rendered as the tone clock renders each period.
+std::vector<std::int16_t> rendered(const std::vector<std::uint16_t>& periods) {
   PeriodClock clock(kToneSampleRate, kCountsPerPeriod);
   SquareWave wave(kToneSampleRate);
   std::vector<std::int16_t> samples;
-  for (const std::uint16_t divisor : machine.timer.periods()) {
+  for (const std::uint16_t divisor : periods) {
     const std::size_t at = samples.size();
     samples.resize(at + clock.nextPeriodSamples());
     wave.setDivisor(divisor);
     wave.render(samples.data() + at, samples.size() - at, divisor != 0);
   }
   return samples;
+}
+
+// Where `played` leaves the sound of `periods` (both from their first
+// sample heard): the period, the divisor it should have had and the one it
+// was played with, for this period and the few after it.
+std::string whereItDiffers(const std::vector<std::uint16_t>& periods,
+                           const std::vector<std::int16_t>& played) {
+  PeriodClock clock(kToneSampleRate, kCountsPerPeriod);
+  SquareWave wave(kToneSampleRate);
+  std::vector<std::int16_t> out(PeriodClock(kToneSampleRate, kCountsPerPeriod).nextPeriodSamples() +
+                                1);
+  std::size_t at = 0;
+  std::size_t first = 0;
+  while (first < periods.size() && periods[first] == 0) {
+    clock.nextPeriodSamples();
+    ++first;
+  }
+  std::ostringstream said;
+  int reported = 0;
+  for (std::size_t p = first; p < periods.size() && reported < 4; ++p) {
+    const std::uint32_t count = clock.nextPeriodSamples();
+    const auto renders = [&](SquareWave w, std::uint16_t divisor) {
+      w.setDivisor(divisor);
+      w.render(out.data(), count, divisor != 0);
+      return at + count <= played.size() &&
+             std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(count),
+                        played.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    if (reported == 0 && renders(wave, periods[p])) {
+      wave.setDivisor(periods[p]);
+      wave.render(out.data(), count, periods[p] != 0);
+      at += count;
+      continue;
+    }
+    // The divisor this period was played with, among the sweep's.
+    std::optional<std::uint16_t> playedWith;
+    for (const std::uint16_t divisor : periods) {
+      if (renders(wave, divisor)) {
+        playedWith = divisor;
+        break;
+      }
+    }
+    said << "period " << p << " (sample " << at << "): divisor " << periods[p] << ", played ";
+    if (playedWith) {
+      said << *playedWith;
+    } else {
+      said << "with none of the sweep's";
+    }
+    said << "; ";
+    const std::uint16_t divisor = playedWith.value_or(periods[p]);
+    wave.setDivisor(divisor);
+    wave.render(out.data(), count, divisor != 0);
+    at += count;
+    ++reported;
+  }
+  return said.str();
 }
 
 std::vector<std::int16_t> soundOf(const std::vector<std::int16_t>& s) {
@@ -112,7 +176,8 @@ std::vector<std::int16_t> soundOf(const std::vector<std::int16_t>& s) {
 }
 
 TEST(ToneDeviceSweep, ALateDialogueStillGivesTheDeviceEverySampleOfTheSweeps) {
-  const std::vector<std::int16_t> expected = soundOf(reference());
+  const std::vector<std::uint16_t> periods = referencePeriods();
+  const std::vector<std::int16_t> expected = soundOf(rendered(periods));
   ASSERT_EQ(expected.size(), static_cast<std::size_t>(kSweeps) * 39'629);
 
   auto samples = std::make_shared<Samples>();
@@ -149,7 +214,8 @@ TEST(ToneDeviceSweep, ALateDialogueStillGivesTheDeviceEverySampleOfTheSweeps) {
   ASSERT_EQ(played.size(), expected.size());
   const auto difference = std::mismatch(played.begin(), played.end(), expected.begin());
   EXPECT_EQ(difference.first, played.end())
-      << "differs from sample " << (difference.first - played.begin());
+      << "differs from sample " << (difference.first - played.begin()) << ": "
+      << whereItDiffers(periods, played);
 }
 
 }  // namespace

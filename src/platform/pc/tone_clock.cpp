@@ -100,7 +100,19 @@ std::chrono::nanoseconds ToneClock::nextPeriodStart() const {
 }
 
 ToneClock::Period ToneClock::runPeriod(std::span<std::int16_t> out) {
-  const bool begun = runHandler();
+  return *run(out, true, true);
+}
+
+std::optional<ToneClock::Period> ToneClock::runPeriodUnlessHeld(std::span<std::int16_t> out,
+                                                                bool mayBegin) {
+  return run(out, false, mayBegin);
+}
+
+std::optional<ToneClock::Period> ToneClock::run(std::span<std::int16_t> out, bool deferWhenHeld,
+                                                bool mayBegin) {
+  const std::optional<bool> called = runHandler(deferWhenHeld, mayBegin);
+  if (!called) return std::nullopt;
+  const bool begun = *called;
   const std::uint32_t count = clock_.nextPeriodSamples();
   assert(count <= out.size());
   bool sounded = false;
@@ -110,10 +122,10 @@ ToneClock::Period ToneClock::runPeriod(std::span<std::int16_t> out) {
   } else {
     wave_.render(out.data(), count, false);
   }
-  return {.samples = count,
-          .begun = begun,
-          .runs = begun_.load(std::memory_order_seq_cst),
-          .silent = !sounded};
+  return Period{.samples = count,
+                .begun = begun,
+                .runs = begun_.load(std::memory_order_seq_cst),
+                .silent = !sounded};
 }
 
 std::optional<std::chrono::steady_clock::time_point> ToneClock::takeRunStart() {
@@ -123,12 +135,15 @@ std::optional<std::chrono::steady_clock::time_point> ToneClock::takeRunStart() {
 }
 
 // Runs the handler for one period boundary, with the handshake. Returns
-// whether the generator's state belongs to a run of the timer.
-bool ToneClock::runHandler() {
+// whether the generator's state belongs to a run of the timer; nothing when
+// the dialogue holds the handler off and the call is not to be deferred, or
+// when the call would begin a run that may not begin.
+std::optional<bool> ToneClock::runHandler(bool deferWhenHeld, bool mayBegin) {
   handlerThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
   inHandler_.store(true, std::memory_order_seq_cst);
   if (held_.load(std::memory_order_seq_cst)) {
     inHandler_.store(false, std::memory_order_seq_cst);
+    if (!deferWhenHeld) return std::nullopt;
     // A run under way makes the period up at the next one; a run not begun
     // begins then.
     const bool begun = begun_.load(std::memory_order_seq_cst);
@@ -143,6 +158,10 @@ bool ToneClock::runHandler() {
     inHandler_.store(false, std::memory_order_seq_cst);
     deferred_ = 0;
     return false;
+  }
+  if (!mayBegin && !begun_.load(std::memory_order_seq_cst)) {
+    inHandler_.store(false, std::memory_order_seq_cst);
+    return std::nullopt;
   }
   for (std::uint32_t calls = deferred_ + 1; calls > 0 && handler != nullptr; --calls) {
     handler->onPeriod();

@@ -68,7 +68,14 @@ class ToneClock : public ToneGenerator, public PeriodicTimer {
   std::chrono::nanoseconds nextPeriodStart() const;
   // The period now beginning: the handler's call for it (with the handshake),
   // then its samples into `out`, which holds at least longestPeriod().
+  // A hold-off that comes while the call is under way defers the call to the
+  // next period, which makes it up.
   Period runPeriod(std::span<std::int16_t> out);
+  // The same, unless the dialogue holds the handler off at the call, or
+  // (`mayBegin` false) the call would be the first of a run: then nothing is
+  // run, and the device looks again (the dialogue may hold off, or start a
+  // run, between a look at heldOff() or runWaiting() and the call).
+  std::optional<Period> runPeriodUnlessHeld(std::span<std::int16_t> out, bool mayBegin = true);
   // The last `periods` periods run are taken back, as silence no run was
   // under way in: the next runPeriod begins where the first of them began.
   void takeBackPeriods(std::uint32_t periods) { clock_.takeBack(periods); }
@@ -85,7 +92,8 @@ class ToneClock : public ToneGenerator, public PeriodicTimer {
   virtual void wakeDevice() = 0;
 
  private:
-  bool runHandler();
+  std::optional<Period> run(std::span<std::int16_t> out, bool deferWhenHeld, bool mayBegin);
+  std::optional<bool> runHandler(bool deferWhenHeld, bool mayBegin);
   void waitForHandlerCall() const;
 
   const std::uint32_t sampleRate_;

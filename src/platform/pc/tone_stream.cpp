@@ -3,6 +3,7 @@
 #include "platform/pc/tone_stream.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/pc/period_clock.h"
 
@@ -125,23 +126,27 @@ ToneStream::Step ToneStream::next(Clock::time_point now) {
       wait.until = held_.empty() ? due_ : std::min(due_, held_.front().by);
       return wait;
     }
-    if (clock_.heldOff()) {
-      // The dialogue holds the handler off (for a few microseconds, unless
-      // its thread lost the processor meanwhile): the period waits for the
-      // release, which wakes the device's side, so that the handler's call
-      // comes before its samples, as on the PC, where the timer's interrupt
-      // waits for the processor's. Only as long as the lead lasts: then the
-      // period is rendered as the generator stands, and its call made up at
-      // the next one.
-      const Clock::time_point latest = due_ + std::max(room(), kPeriod / 2);
-      if (now < latest) {
-        Step wait = stepOf(Step::Kind::wait);
-        wait.until = held_.empty() ? latest : std::min(latest, held_.front().by);
-        return wait;
-      }
+    // While the dialogue holds the handler off (for a few microseconds,
+    // unless its thread lost the processor meanwhile) the period waits for
+    // the release, which wakes the device's side, so that the handler's call
+    // comes before its samples, as on the PC, where the timer's interrupt
+    // waits for the processor's. Only as long as the lead lasts: then the
+    // period is rendered as the generator stands, and its call made up at
+    // the next one.
+    const Clock::time_point latest = due_ + std::max(room(), kPeriod / 2);
+    if (now < latest && clock_.heldOff()) {
+      Step wait = stepOf(Step::Kind::wait);
+      wait.until = held_.empty() ? latest : std::min(latest, held_.front().by);
+      return wait;
     }
+    // A hold-off that begins after the look above holds the period too, and
+    // a run that begins after the look at the silence held is taken there.
+    const std::optional<ToneClock::Period> ran =
+        now < latest ? clock_.runPeriodUnlessHeld(period_, held_.empty())
+                     : clock_.runPeriod(period_);
+    if (!ran) continue;
     dueKnown_ = false;
-    const ToneClock::Period period = clock_.runPeriod(period_);
+    const ToneClock::Period period = *ran;
     if (period.begun) {
       idlePeriods_ = 0;
     } else if (++idlePeriods_ > shape_.lingerPeriods) {
@@ -156,7 +161,8 @@ ToneStream::Step ToneStream::next(Clock::time_point now) {
       continue;
     }
     if (!held_.empty()) {
-      // A run that began after the look above: it follows the silence held.
+      // A run that began after the look above, in a period rendered when
+      // the lead ran out: it follows the silence held.
       periodWaits_ = true;
       periodSamples_ = period.samples;
       periodBegun_ = period.begun;

@@ -29,7 +29,12 @@ using test::Samples;
 // the sweep has had time to end.
 Samples playOneRefusal(const std::string& file) {
   CalculatorStart start;
-  start.environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + file};
+  // The disk driver takes the samples as fast as they come, the pace the
+  // callback's own, as a sound card's: left to sleep a buffer's length after
+  // each callback as well, it would play at half the speed, and the stream,
+  // behind by its whole lead at every callback, would have no lead left to
+  // hold the silence after a tone for a late next one.
+  start.environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + file, "SDL_DISKAUDIODELAY=0"};
   CalculatorWindow calculator(start);
   calculator.display().type("1");
   calculator.display().keys({"Return"});
