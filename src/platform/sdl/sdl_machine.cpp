@@ -134,6 +134,9 @@ int WiredWindow::run(const std::function<int()>& program) {
     serveSdl();
   }
   worker.join();
+  // A connection lost from here on, while the window is destroyed and SDL
+  // shut down, ends the process with the run's status.
+  if (!fault) endProcessOnX11ConnectionLoss(status);
   if (x11ConnectionLost()) {
     // Nothing of SDL's may talk to the display again: the window and SDL
     // are left to the end of the process.

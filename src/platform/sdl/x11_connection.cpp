@@ -5,8 +5,10 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 // Last: Xlib's macros (None, Bool, Status) would spoil the headers above.
@@ -28,6 +30,9 @@ void (*setIOErrorExitHandler)(Display*, IOErrorExitHandler, void*) = nullptr;
 std::atomic<unsigned long> watched{0};
 std::atomic<bool> windowGone{false};
 std::atomic<bool> connectionLost{false};
+// The status a loss ends the process with, once the run is over.
+std::atomic<bool> endOnLoss{false};
+std::atomic<int> statusOnLoss{0};
 
 int onError(Display* display, XErrorEvent* error) {
   const unsigned long window = watched.load();
@@ -40,8 +45,17 @@ int onError(Display* display, XErrorEvent* error) {
   return handlerBefore != nullptr ? handlerBefore(display, error) : 0;
 }
 
+// On every connection of the process's, SDL's own too.
 int onIOError(Display*) {
   connectionLost.store(true);
+  if (endOnLoss.load()) {
+    // Everything of the run's is handed back by now. The process ends as
+    // where the audio hangs: the C library's end would flush every open
+    // file, a hung audio driver's own among them.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(statusOnLoss.load());
+  }
   return 0;
 }
 
@@ -93,6 +107,11 @@ std::optional<X11Window> watchX11Window(SDL_Window* window) {
   watchX11Window(info.info.x11.window, info.info.x11.display);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return X11Window{ConnectionNumber(info.info.x11.display), info.info.x11.window};
+}
+
+void endProcessOnX11ConnectionLoss(int status) {
+  statusOnLoss.store(status);
+  endOnLoss.store(true);
 }
 
 bool x11WindowGone() {

@@ -43,6 +43,14 @@ void watchX11Window(unsigned long window, void* display);
 bool x11WindowGone();
 bool x11ConnectionLost();
 
+// The run is over and handed back, its status `status`: from here on a lost
+// connection ends the process at once with that status. What is left (the
+// window destroyed, SDL shut down) cannot live through a loss: SDL waits for
+// the window's unmapping in XIfEvent, which on a lost connection loops for
+// ever, and closes a second connection of its own, where Xlib's exit ends
+// the process with status 1.
+void endProcessOnX11ConnectionLoss(int status);
+
 // Whether `message` (an SDL_SYSWMEVENT's) says the watched window was
 // destroyed; noted as gone if so.
 bool x11WindowDestroyed(const SDL_SysWMmsg& message);

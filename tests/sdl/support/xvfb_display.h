@@ -14,6 +14,8 @@
 //   RgbImage shot = display.screenshot(window);
 #pragma once
 
+#include <signal.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +77,9 @@ class XvfbDisplay {
 
   // Ends the server, as one that goes away under its clients does.
   void stopServer() { server_.reset(); }
+  // Holds the server where it is (SIGSTOP) until it is ended: a client's
+  // next request that waits for an answer waits until the server goes.
+  void pauseServer() { server_->signal(SIGSTOP); }
 
   // Destroys the window, as a client other than the window's own may.
   void destroyWindow(const std::string& window) const;

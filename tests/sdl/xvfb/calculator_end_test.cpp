@@ -166,5 +166,22 @@ TEST(CalculatorEnd, ADisplayThatGoesEndsTheRunAsAHangUpWithTheOutputWritten) {
   }
 }
 
+// A SIGTERM and the server's end together: the run ends by the signal, its
+// window is being destroyed and SDL shut down, when the connection is lost.
+// The server is held while the signal ends the run, so that the end's first
+// request that waits for the server's answer meets the loss.
+TEST(CalculatorEnd, AServerThatGoesWhileATerminationEndsTheRunLetsTheProcessEnd) {
+  CalculatorStart start;
+  start.captureOutput = true;  // no key wait at the end
+  CalculatorWindow calculator(start);
+  calculator.display().pauseServer();
+  ::kill(calculator.program().pid(), SIGTERM);
+  // Well into the window's end, which waits for the server; the signal is
+  // taken in a moment, as the hanging print command's test shows.
+  std::this_thread::sleep_for(500ms);
+  calculator.display().stopServer();
+  EXPECT_EQ(calculator.program().wait(15s), 128 + SIGTERM) << calculator.messages();
+}
+
 }  // namespace
 }  // namespace vornellumbrik::test
