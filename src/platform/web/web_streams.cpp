@@ -8,10 +8,11 @@
 namespace vornellumbrik::platform {
 
 WebStreams::WebStreams(bool console, OutputCharset charset)
-    : BufferedStreams(charset, console, console), console_(console) {}
+    : BufferedStreams(charset, console, console) {}
 
 WebStreams::Read WebStreams::readInput(std::span<std::uint8_t> into) {
-  if (console_) return {InputStatus::endOfInput};
+  // The page's keys come through its keyboard, never as standard input.
+  if (inputIsConsole()) return {InputStatus::endOfInput};
   // What is gathered goes out before the read, which may sleep.
   flush();
   const int n = web::readInput(into);

@@ -30,7 +30,6 @@ class WebStreams final : public BufferedStreams {
   Read readInput(std::span<std::uint8_t> into) override;
   bool writeAll(std::string_view bytes) override;
 
-  const bool console_;
   std::optional<std::string> writeError_;
 };
 
